@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "serial/serialport.h"
+
+namespace serial {
+
+// A scriptable serial component for tests. It records every property write and read in order
+// ("CommPort=1", "PortOpen?", "Output=01 03 00 00 00 02 C4 0B", ...), fails the operations a test
+// names, and delivers received bytes and line events on demand, synchronously.
+class FakeSerialPort final : public SerialPort {
+    Q_OBJECT
+public:
+    explicit FakeSerialPort(QObject* parent = nullptr);
+
+    // Every operation so far, in order. A write reads "Name=value", a read "Name?".
+    const QStringList& log() const { return m_log; }
+    void clearLog() { m_log.clear(); }
+
+    // Makes every later operation matching pattern fail: either a whole entry ("PortOpen=true")
+    // or a name with its kind ("PortOpen?" for reads, "PortOpen=" for any write, "Output").
+    void failOperation(const QString& pattern, const QString& reason = QStringLiteral("simulated failure"));
+    void clearFailures() { m_failures.clear(); }
+
+    // Port numbers whose open fails as if the device were missing or held by another program.
+    void setUnavailable(std::int16_t number, bool unavailable = true);
+
+    // Bytes arriving from the line. While the port is open they join the receive buffer, and
+    // OnComm(comEvReceive) is raised when the threshold is reached; while closed they are lost.
+    void deliver(const QByteArray& bytes);
+    // Raises OnComm with the given code (a line error, a lost device, ...).
+    void raiseEvent(std::int16_t code);
+    // The far end goes away: the port closes and OnComm(comEventDeviceLost) is raised.
+    void loseDevice();
+
+    // Every byte written with Output while open, concatenated.
+    const QByteArray& written() const { return m_written; }
+    bool isOpen() const { return m_open; }
+    std::int16_t threshold() const { return m_rThreshold; }
+    std::int16_t inputMode() const { return static_cast<std::int16_t>(m_inputMode); }
+    const QByteArray& waiting() const { return m_buffer; }
+    QString settingsValue() const { return m_settings; }
+    std::int16_t commPortValue() const { return m_commPort; }
+
+    Status setCommPort(std::int16_t number) override;
+    Result<std::int16_t> CommPort() const override;
+    Status setSettings(const QString& settings) override;
+    Result<QString> Settings() const override;
+    Status setPortOpen(bool open) override;
+    Result<bool> PortOpen() const override;
+    Status setInputMode(std::int32_t mode) override;
+    Status setInputLen(std::int16_t length) override;
+    Status setInBufferCount(std::int16_t count) override;
+    Result<std::int16_t> InBufferCount() const override;
+    Status setOutBufferCount(std::int16_t count) override;
+    Status setRThreshold(std::int16_t threshold) override;
+    Status setSThreshold(std::int16_t threshold) override;
+    Status Output(const QByteArray& bytes) override;
+    Result<QByteArray> Input() override;
+    Result<std::int16_t> CommEvent() const override;
+
+private:
+    // Records the entry; returns the failure reason when the entry is to fail.
+    std::optional<QString> record(const QString& entry) const;
+    void raiseReceiveIfDue();
+
+    mutable QStringList m_log;
+    QList<QPair<QString, QString>> m_failures;
+    QSet<std::int16_t> m_unavailable;
+
+    std::int16_t m_commPort = 1;
+    QString m_settings = QStringLiteral("9600,N,8,1");
+    bool m_open = false;
+    std::int32_t m_inputMode = 0;
+    std::int16_t m_inputLen = 0;
+    std::int16_t m_rThreshold = 0;
+    std::int16_t m_sThreshold = 0;
+    std::int16_t m_event = 0;
+    QByteArray m_buffer;
+    QByteArray m_written;
+};
+
+} // namespace serial
