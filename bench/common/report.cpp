@@ -1,0 +1,32 @@
+#include "bench/common/report.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+} // namespace
+
+void PrintRow(const Row& row) {
+    const std::string ratio = row.reference != 0 ? Number(row.tool / row.reference) : "-";
+    std::printf("ROW\t%s\t%s %s\t%s %s (%s)\t%s\t%s\t%s\n", row.figure.c_str(), Number(row.tool).c_str(),
+                row.unit.c_str(), Number(row.reference).c_str(), row.unit.c_str(), row.versus.c_str(),
+                ratio.c_str(), row.target.c_str(), row.met ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+Row RatioRow(std::string figure, std::string unit, double tool, double reference, std::string versus,
+             double limit) {
+    Row row{std::move(figure), std::move(unit), tool, reference, std::move(versus), "", false};
+    row.target = "ratio <= " + Number(limit);
+    row.met = reference > 0 && std::isfinite(tool) && tool / reference <= limit;
+    return row;
+}
+
+} // namespace bench

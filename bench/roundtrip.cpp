@@ -1,0 +1,92 @@
+// Round trip of one measurement poll over a pseudo-terminal, against the simulated sensor:
+// the tool (real serial component and controller, headless view) beside libmodbus, or, with
+// --pace, beside the time the bytes need on a real 9600 Bd wire.
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include <QCoreApplication>
+
+#include "bench/common/modbuspeer.h"
+#include "bench/common/options.h"
+#include "bench/common/report.h"
+#include "bench/common/simprocess.h"
+#include "bench/common/stats.h"
+#include "bench/common/toolroundtrip.h"
+
+namespace {
+
+std::vector<std::string> SimArguments(int baud, bool paced) {
+    std::vector<std::string> arguments{"--pm25", "12.3", "--pm10", "45.6", "--seed", "1", "--baud",
+                                       std::to_string(baud)};
+    if (paced)
+        arguments.push_back("--pace");
+    return arguments;
+}
+
+void Describe(const char* who, const bench::Summary& s, int failures) {
+    std::printf("# %-10s n=%zu median=%.4f ms p99=%.4f ms max=%.4f ms mean=%.4f ms lost=%d\n", who, s.count,
+                s.median, s.p99, s.max, s.mean, failures);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const bench::Options options(argc, argv, {"--polls", "--warmup", "--baud", "--turnaround-chars"}, {"--pace"});
+    const int polls = static_cast<int>(options.number("--polls", 2000));
+    const int warmup = static_cast<int>(options.number("--warmup", 20));
+    const int baud = static_cast<int>(options.number("--baud", 9600));
+    const bool paced = options.flag("--pace");
+    // The simulator waits 3.5 character times between the end of a request and its reply, the
+    // silent interval that ends an RTU frame.
+    const double turnaroundChars = options.number("--turnaround-chars", 3.5);
+
+    try {
+        bench::ToolRun tool;
+        {
+            bench::SimProcess sim(SimArguments(baud, paced));
+            tool = bench::ToolRoundTrips(sim.device(), baud, polls, warmup);
+        }
+        if (!tool.error.empty())
+            throw std::runtime_error("tool: " + tool.error);
+        bench::PeerRun peer;
+        {
+            bench::SimProcess sim(SimArguments(baud, paced));
+            peer = bench::LibmodbusRoundTrips(sim.device(), baud, polls, warmup);
+        }
+        if (!peer.error.empty())
+            throw std::runtime_error("libmodbus: " + peer.error);
+
+        const bench::Summary t = bench::Summarize(tool.milliseconds);
+        const bench::Summary p = bench::Summarize(peer.milliseconds);
+        Describe("tool", t, tool.lost);
+        Describe("libmodbus", p, peer.failures);
+        const bool complete = tool.lost == 0 && static_cast<int>(t.count) == polls;
+
+        if (!paced) {
+            auto median = bench::RatioRow("round trip median, instant reply", "ms", t.median, p.median, "libmodbus", 1.0);
+            auto p99 = bench::RatioRow("round trip p99, instant reply", "ms", t.p99, p.p99, "libmodbus", 1.0);
+            median.met = median.met && complete;
+            p99.met = p99.met && complete;
+            bench::PrintRow(median);
+            bench::PrintRow(p99);
+        } else {
+            // 8 request bytes, 9 reply bytes and the turnaround, 10 bit times a character (8N1).
+            const double charMs = 10.0 * 1000.0 / baud;
+            const double limit = (8 + 9 + turnaroundChars) * charMs;
+            std::printf("# wire limit %.4f ms = (8 + 9 + %.1f) characters x %.4f ms\n", limit, turnaroundChars, charMs);
+            const std::string versus = std::to_string(baud) + " Bd wire";
+            auto median = bench::RatioRow("round trip median, paced", "ms", t.median, limit, versus, 1.02);
+            auto p99 = bench::RatioRow("round trip p99, paced", "ms", t.p99, limit, versus, 1.02);
+            median.met = median.met && complete;
+            p99.met = p99.met && complete;
+            bench::PrintRow(median);
+            bench::PrintRow(p99);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench-roundtrip: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,115 @@
+// Start-up: from exec to the first paint of the window with COM1 open, and the peak resident
+// memory of that process, for the tool's benchmark build beside a bare Qt window of the same size.
+// Both run under the same platform plugin (offscreen unless QT_QPA_PLATFORM says otherwise) and
+// alternate, so a change in the machine's load touches both; each figure is the median of --runs.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bench/common/options.h"
+#include "bench/common/report.h"
+#include "bench/common/simprocess.h"
+#include "bench/common/stats.h"
+
+extern char** environ;
+
+namespace {
+
+struct Launch {
+    double milliseconds = 0; // exec to first paint
+    double peakMiB = 0;      // ru_maxrss of the child
+    std::string port;        // COM1 state the child saw at its first paint
+};
+
+long long MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+Launch Run(const std::string& program) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = -1;
+    const long long start = MonotonicNs();
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
+    }
+    std::string output;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+
+    long long painted = 0;
+    char port[16] = "";
+    if (std::sscanf(output.c_str(), "painted %lld port=%15s", &painted, port) != 2 || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        throw std::runtime_error(program + " did not report a first paint: " + output);
+    return {static_cast<double>(painted - start) / 1e6, static_cast<double>(usage.ru_maxrss) / 1024.0, port};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bench::Options options(argc, argv, {"--runs"}, {});
+    const int runs = static_cast<int>(options.number("--runs", 11));
+    const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const std::string tool = (here / "bench-startup-tool").string();
+    const std::string bare = (here / "bench-startup-bare").string();
+    setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
+
+    try {
+        bench::SimProcess sim({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
+        setenv("VT28C71_PORTS", sim.device().c_str(), 1);
+
+        // One unmeasured launch of each first: the font cache and the shared libraries warm up.
+        Run(tool);
+        Run(bare);
+        std::vector<double> toolMs, bareMs, toolMiB, bareMiB;
+        for (int i = 0; i < runs; ++i) {
+            const Launch t = Run(tool);
+            if (t.port != "open")
+                throw std::runtime_error("the tool painted with COM1 " + t.port);
+            const Launch b = Run(bare);
+            toolMs.push_back(t.milliseconds);
+            toolMiB.push_back(t.peakMiB);
+            bareMs.push_back(b.milliseconds);
+            bareMiB.push_back(b.peakMiB);
+            std::printf("# run %d: tool %.2f ms %.1f MiB, bare window %.2f ms %.1f MiB\n", i + 1, t.milliseconds,
+                        t.peakMiB, b.milliseconds, b.peakMiB);
+        }
+        const std::string versus = "bare Qt window";
+        bench::PrintRow(bench::RatioRow("start-up to first paint, median", "ms", bench::Median(toolMs),
+                                        bench::Median(bareMs), versus, 1.25));
+        bench::PrintRow(bench::RatioRow("start-up peak RSS, median", "MiB", bench::Median(toolMiB),
+                                        bench::Median(bareMiB), versus, 1.15));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench-startup: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
