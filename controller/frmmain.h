@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -13,6 +14,12 @@ namespace controller {
 
 // The program's state and one operation per event of the window, the timer and the serial
 // component. Everything runs on the one user-interface thread; each operation runs to its end.
+//
+// Failures of the serial component are handled in three ways, chosen per operation: validation
+// (a message box, nothing sent), skip-on-error (a failing step is skipped, a failing test takes the
+// "true" branch) and a guarded block (the open button: any failure shows the red lamp and a
+// warning). Operations without failure handling of their own skip a failing property write and go
+// on, so nothing the component reports can stop the program.
 class frmMain : public QObject {
     Q_OBJECT
 public:
@@ -20,18 +27,18 @@ public:
     frmMain(MainView& view, serial::SerialPort& port, QObject* parent = nullptr);
 
     // Events.
-    void Form_Load();          // start-up
-    void comDoOnce_Click();    // single read
-    void cmdOneM_Click();      // cyclic start
-    void cmdStopOnce_Click();  // cyclic stop
-    void Timer2_Timer();       // cyclic tick
-    void cmdReadAdd_Click();   // read address
-    void cmdChangeID_Click();  // change address
-    void Combo1_Click();       // port selection
-    void Combo2_Click();       // baud selection
-    void cmdCom_Click();       // open button
-    void Command1_Click();     // close button
-    void MSComm1_OnComm();     // receive handler
+    void Form_Load();         // start-up
+    void comDoOnce_Click();   // single read
+    void cmdOneM_Click();     // cyclic start
+    void cmdStopOnce_Click(); // cyclic stop
+    void Timer2_Timer();      // cyclic tick
+    void cmdReadAdd_Click();  // read address
+    void cmdChangeID_Click(); // change address
+    void Combo1_Click();      // port selection
+    void Combo2_Click();      // baud selection
+    void cmdCom_Click();      // open button
+    void Command1_Click();    // close button
+    void MSComm1_OnComm();    // receive handler
 
     // Fields, readable for the window and for tests.
     std::int16_t CommNum = 0;
@@ -49,8 +56,34 @@ private:
     static QString FormatHex(std::uint8_t bb);
     serial::Status OpenOnComm();
 
+    // "<CommRate>,N,8,1": the line format is fixed, only the baud rate varies.
+    QString SettingsText() const;
+    // Selects the first of positions 0..23 whose text is exactly `text`, then runs the list's click
+    // operation as an operator's choice would.
+    void SelectListEntry(MainView::List list, const QString& text);
+
+    // Bytes 6 and 7 from Crc16 of bytes 0..5.
+    void AppendCrc(protocol::RequestFrame& frame);
+    // Appends the echo text of the frame (each byte followed by one space) to SendText.
+    void AppendEchoText(const protocol::RequestFrame& frame);
+    // Empties the receive buffer and switches receive events off while a request is being built.
+    void PrepareForRequest();
+    // The end of both address commands: the lamp, then the frame goes out if the port is open.
+    void SendAddressRequest(const protocol::RequestFrame& frame);
+
+    void DecodeMeasurement(const QByteArray& bytes);
+    void DecodeChangedAddress(const QByteArray& bytes);
+    void ShowAddress(std::uint8_t address);
+
+    void ShowMessage(const QString& text);
+    // A message box of the single read; Timer2 ticks that fall due while it is open are dropped.
+    void ShowSingleReadMessage(const QString& text);
+    // The open button's failure report, also used by a baud selection whose reopen fails.
+    void ReportOpenFailure(const QString& reason);
+
     MainView& m_view;
     serial::SerialPort& m_port;
+    bool m_singleReadMessageOpen = false;
 };
 
 } // namespace controller
