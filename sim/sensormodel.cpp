@@ -1,0 +1,158 @@
+#include "sim/sensormodel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sim/rtuframe.h"
+
+namespace sim {
+
+namespace {
+
+constexpr double CoarseMin = 1.0;
+constexpr double CoarseMax = 100.0;
+constexpr double Pm1ShareMin = 0.55;
+constexpr double Pm1ShareMax = 0.85;
+
+std::uint16_t Word(const QByteArray& frame, int at) {
+    return static_cast<std::uint16_t>((static_cast<std::uint8_t>(frame[at]) << 8) |
+                                      static_cast<std::uint8_t>(frame[at + 1]));
+}
+
+void AppendWord(QByteArray& bytes, std::uint16_t value) {
+    bytes.append(static_cast<char>(value >> 8));
+    bytes.append(static_cast<char>(value & 0xFF));
+}
+
+// A reading in tenths, as the registers carry it, kept inside 16 bits.
+std::uint16_t Tenths(double value) {
+    return static_cast<std::uint16_t>(std::clamp<long>(std::lround(value * 10.0), 0, 0xFFFF));
+}
+
+std::uint16_t SignedTenths(double value) {
+    return static_cast<std::uint16_t>(
+        static_cast<std::int16_t>(std::clamp<long>(std::lround(value * 10.0), -32768, 32767)));
+}
+
+} // namespace
+
+SensorModel::SensorModel(const SensorConfig& config)
+    : address_(config.address), fixedPm25_(config.pm25), fixedPm10_(config.pm10), random_(config.seed) {
+    auto between = [this](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random_);
+    };
+    pm25_ = between(10.0, 40.0);
+    coarse_ = between(5.0, 30.0);
+    pm1Share_ = between(Pm1ShareMin, Pm1ShareMax);
+    temperature_ = between(20.0, 26.0);
+    humidity_ = between(40.0, 60.0);
+    updateRegisters();
+}
+
+void SensorModel::drift() {
+    // A bounded random walk with a gentle pull towards the middle of each range, so values wander
+    // like room air instead of sticking to a bound.
+    auto walk = [this](double& value, double step, double low, double high) {
+        const double middle = (low + high) / 2.0;
+        value += std::uniform_real_distribution<double>(-step, step)(random_) + (middle - value) * 0.002;
+        value = std::clamp(value, low, high);
+    };
+    walk(pm25_, 0.4, Pm25Min, Pm25Max);
+    walk(coarse_, 0.3, CoarseMin, CoarseMax);
+    walk(pm1Share_, 0.005, Pm1ShareMin, Pm1ShareMax);
+    walk(temperature_, 0.05, TemperatureMin, TemperatureMax);
+    walk(humidity_, 0.1, HumidityMin, HumidityMax);
+    updateRegisters();
+}
+
+void SensorModel::updateRegisters() {
+    const double pm25 = fixedPm25_.value_or(fixedPm10_ ? std::min(pm25_, *fixedPm10_) : pm25_);
+    const double pm10 = fixedPm10_.value_or(std::min(pm25 + coarse_, std::max(Pm10Max, pm25)));
+    registers_[RegPm25] = Tenths(pm25);
+    registers_[RegPm10] = Tenths(pm10);
+    registers_[RegPm1] = Tenths(pm25 * pm1Share_);
+    registers_[RegTemperature] = SignedTenths(temperature_);
+    registers_[RegHumidity] = Tenths(humidity_);
+    registers_[RegStatus] = StatusOk;
+    registers_[RegFirmware] = FirmwareVersion;
+    registers_[RegModel] = ModelNumber;
+    registers_[RegInterval] = SamplingIntervalSeconds;
+}
+
+std::optional<QByteArray> SensorModel::handleRequest(const QByteArray& frame) {
+    if (frame.size() < MinFrameLength || !HasValidCrc(frame)) {
+        return std::nullopt;
+    }
+    const auto station = static_cast<std::uint8_t>(frame[0]);
+    const auto function = static_cast<std::uint8_t>(frame[1]);
+    const bool fixedLength =
+        function == FunctionReadHolding || function == FunctionReadInput || function == FunctionWriteSingle;
+    if (fixedLength && frame.size() != RequestLength) {
+        return std::nullopt;
+    }
+    if (station == AddressRequestStation && function == FunctionReadHolding) {
+        return addressReply();
+    }
+    if (station != address_) {
+        return std::nullopt;
+    }
+    if (!fixedLength) {
+        return exceptionReply(function, ExceptionIllegalFunction);
+    }
+    if (function == FunctionWriteSingle) {
+        return writeReply(frame, Word(frame, 2), Word(frame, 4));
+    }
+    return readReply(function, Word(frame, 2), Word(frame, 4));
+}
+
+QByteArray SensorModel::readReply(std::uint8_t function, std::uint16_t start, std::uint16_t count) {
+    if (count == 0 || count > MaxReadCount) {
+        return exceptionReply(function, ExceptionIllegalValue);
+    }
+    if (start + count > RegisterCount) {
+        return exceptionReply(function, ExceptionIllegalAddress);
+    }
+    drift();
+    QByteArray reply;
+    reply.append(static_cast<char>(address_));
+    reply.append(static_cast<char>(function));
+    reply.append(static_cast<char>(2 * count));
+    for (std::uint16_t reg = start; reg < start + count; ++reg) {
+        AppendWord(reply, registers_[reg]);
+    }
+    AppendCrc(reply);
+    return reply;
+}
+
+QByteArray SensorModel::writeReply(const QByteArray& frame, std::uint16_t reg, std::uint16_t value) {
+    if (reg != AddressRegister) {
+        return exceptionReply(FunctionWriteSingle, ExceptionIllegalAddress);
+    }
+    if (value < MinAddress || value > MaxAddress) {
+        return exceptionReply(FunctionWriteSingle, ExceptionIllegalValue);
+    }
+    // The echo is the request itself, which still carries the old address.
+    address_ = static_cast<std::uint8_t>(value);
+    return frame;
+}
+
+QByteArray SensorModel::addressReply() const {
+    QByteArray reply;
+    reply.append(static_cast<char>(address_));
+    reply.append(static_cast<char>(FunctionReadHolding));
+    reply.append(static_cast<char>(2));
+    AppendWord(reply, address_);
+    AppendCrc(reply);
+    return reply;
+}
+
+QByteArray SensorModel::exceptionReply(std::uint8_t function, std::uint8_t code) const {
+    QByteArray reply;
+    reply.append(static_cast<char>(address_));
+    reply.append(static_cast<char>(function | ExceptionFlag));
+    reply.append(static_cast<char>(code));
+    AppendCrc(reply);
+    return reply;
+}
+
+} // namespace sim
