@@ -1,0 +1,135 @@
+#include "serial/portmap.h"
+
+#include <algorithm>
+
+#include <QFileInfo>
+#include <QSerialPortInfo>
+
+namespace serial {
+
+namespace {
+bool IsUsbAdapter(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return name.startsWith(QLatin1String("ttyUSB")) || name.startsWith(QLatin1String("ttyACM"));
+}
+
+bool IsDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Natural order: runs of digits compare by their value, so ttyUSB2 comes before ttyUSB10.
+bool NaturalLess(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            const qsizetype startA = i;
+            const qsizetype startB = j;
+            while (i < a.size() && IsDigit(a[i])) {
+                ++i;
+            }
+            while (j < b.size() && IsDigit(b[j])) {
+                ++j;
+            }
+            // Compare the numbers without their leading zeros: first by length, then digit by digit.
+            QStringView numberA = QStringView(a).sliced(startA, i - startA);
+            QStringView numberB = QStringView(b).sliced(startB, j - startB);
+            while (numberA.size() > 1 && numberA.front() == QLatin1Char('0')) {
+                numberA = numberA.sliced(1);
+            }
+            while (numberB.size() > 1 && numberB.front() == QLatin1Char('0')) {
+                numberB = numberB.sliced(1);
+            }
+            if (numberA.size() != numberB.size()) {
+                return numberA.size() < numberB.size();
+            }
+            if (const int order = numberA.compare(numberB); order != 0) {
+                return order < 0;
+            }
+            continue;
+        }
+        if (a[i] != b[j]) {
+            return a[i] < b[j];
+        }
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j)) {
+        return (a.size() - i) < (b.size() - j);
+    }
+    return a < b; // equal in natural order ("tty01" and "tty1"): any fixed order will do
+}
+} // namespace
+
+QList<PortDevice> OrderPorts(const QStringList& fromEnvironment, const QList<PortDevice>& available) {
+    QList<PortDevice> ordered;
+    QStringList named;
+    for (const QString& path : fromEnvironment) {
+        if (path.isEmpty()) {
+            continue;
+        }
+        const auto listed = std::find_if(available.cbegin(), available.cend(),
+                                         [&](const PortDevice& device) { return device.path == path; });
+        ordered.append({path, listed != available.cend() ? listed->description : QString()});
+        named.append(path);
+    }
+
+    QList<PortDevice> rest;
+    for (const PortDevice& device : available) {
+        const bool seen = std::any_of(rest.cbegin(), rest.cend(),
+                                      [&](const PortDevice& other) { return other.path == device.path; });
+        if (!device.path.isEmpty() && !named.contains(device.path) && !seen) {
+            rest.append(device);
+        }
+    }
+    std::stable_sort(rest.begin(), rest.end(), [](const PortDevice& a, const PortDevice& b) {
+        const bool usbA = IsUsbAdapter(a.path);
+        const bool usbB = IsUsbAdapter(b.path);
+        if (usbA != usbB) {
+            return usbA;
+        }
+        return NaturalLess(a.path, b.path);
+    });
+    ordered.append(rest);
+    return ordered;
+}
+
+QList<PortDevice> CurrentPorts() {
+    const QStringList fromEnvironment =
+        qEnvironmentVariable("VT28C71_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+
+    // A listed device that the variable names under another path (a symlink such as
+    // /dev/serial/by-id/...) takes that path, so that OrderPorts leaves it out of the rest and the
+    // variable's entry shows its description.
+    QList<std::pair<QString, QString>> namedCanonical; // canonical path, path as named
+    for (const QString& path : fromEnvironment) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            namedCanonical.append({canonical, path});
+        }
+    }
+    QList<PortDevice> available;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : ports) {
+        PortDevice device{info.systemLocation(), info.description()};
+        const QString canonical = QFileInfo(device.path).canonicalFilePath();
+        for (const auto& [named, asNamed] : namedCanonical) {
+            if (!canonical.isEmpty() && canonical == named) {
+                device.path = asNamed;
+                break;
+            }
+        }
+        available.append(device);
+    }
+    return OrderPorts(fromEnvironment, available);
+}
+
+std::optional<PortDevice> DeviceForPort(int number) {
+    const QList<PortDevice> ports = CurrentPorts();
+    if (number < 1 || number > ports.size()) {
+        return std::nullopt;
+    }
+    return ports.at(number - 1);
+}
+
+} // namespace serial
