@@ -1,0 +1,127 @@
+#include "tests/support/controllerrig.h"
+
+#include <ctime>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+std::int64_t WallNs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.nsecsElapsed();
+}
+
+int Waiting(const serial::SerialPort& port) {
+    const auto count = port.InBufferCount();
+    return count ? *count : -1;
+}
+} // namespace
+
+std::int64_t ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+std::int64_t ResidentKiB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+OnCommProbe::OnCommProbe(serial::SerialPort& port) : m_port(port) {
+    QObject::connect(&m_port, &serial::SerialPort::OnComm, &m_context, [this] {
+        CommRecord record;
+        const auto code = m_port.CommEvent();
+        record.code = code ? *code : std::int16_t{-1};
+        record.waiting = Waiting(m_port);
+        m_records.append(record);
+        m_wallStart = WallNs();
+        m_cpuStart = ThreadCpuNs();
+    });
+}
+
+void OnCommProbe::closeBracket(const controller::MainView& view) {
+    QObject::connect(&m_port, &serial::SerialPort::OnComm, &m_context, [this, &view] {
+        CommRecord& record = m_records.last();
+        record.cpuNs = ThreadCpuNs() - m_cpuStart;
+        record.wallNs = WallNs() - m_wallStart;
+        record.state = view.text(controller::MainView::Field::txtState);
+        record.value0 = view.text(controller::MainView::Field::txtValue0);
+        record.value1 = view.text(controller::MainView::Field::txtValue1);
+    });
+}
+
+int OnCommProbe::countOf(std::int16_t code) const {
+    return static_cast<int>(std::count_if(m_records.begin(), m_records.end(),
+                                          [code](const CommRecord& r) { return r.code == code; }));
+}
+
+std::int64_t OnCommProbe::longestWallNs() const {
+    std::int64_t longest = 0;
+    for (const CommRecord& record : m_records) {
+        longest = std::max(longest, record.wallNs);
+    }
+    return longest;
+}
+
+std::int64_t OnCommProbe::longestCpuNs() const {
+    std::int64_t longest = 0;
+    for (const CommRecord& record : m_records) {
+        longest = std::max(longest, record.cpuNs);
+    }
+    return longest;
+}
+
+ControllerRig::ControllerRig(serial::SerialPort& port) : probe(port), form(view, port) {
+    probe.closeBracket(view);
+    view.attach(form);
+}
+
+int ControllerRig::polls() const {
+    return view.caption(controller::MainView::Caption::lblCounter).toInt();
+}
+
+int ControllerRig::events() const {
+    return view.caption(controller::MainView::Caption::lblErrCounter).toInt();
+}
+
+LoopProbe::LoopProbe(const serial::SerialPort* port) : m_port(port) {
+    m_timer.setInterval(0);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { turn(); });
+}
+
+void LoopProbe::start() {
+    m_lastWall = WallNs();
+    m_lastCpu = ThreadCpuNs();
+    m_timer.start();
+}
+
+void LoopProbe::turn() {
+    const std::int64_t wall = WallNs();
+    const std::int64_t cpu = ThreadCpuNs();
+    m_longestWall = std::max(m_longestWall, wall - m_lastWall);
+    m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
+    if (m_port != nullptr) {
+        m_mostWaiting = std::max(m_mostWaiting, Waiting(*m_port));
+    }
+    if (m_turns++ % 64 == 0) {
+        m_mostResident = std::max(m_mostResident, ResidentKiB());
+    }
+    // Measured after the bookkeeping, so the probe's own work is not charged to the next stretch.
+    m_lastWall = WallNs();
+    m_lastCpu = ThreadCpuNs();
+}
+
+} // namespace testsupport

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "controller/frmmain.h"
+#include "serial/serialport.h"
+#include "tests/support/headlessview.h"
+
+namespace testsupport {
+
+// Nanoseconds of processor time this thread has used: a handler's own work, whatever else the
+// machine is busy with.
+std::int64_t ThreadCpuNs();
+// The process's resident memory, KiB.
+std::int64_t ResidentKiB();
+
+// What the test saw of one OnComm around the controller's receive handler.
+struct CommRecord {
+    std::int16_t code = 0; // CommEvent as the port reported it
+    int waiting = 0;       // InBufferCount when the event was raised
+    QString state;         // txtState after the handler
+    QString value0;        // txtValue(0) after the handler
+    QString value1;        // txtValue(1) after the handler
+    std::int64_t wallNs = 0;
+    std::int64_t cpuNs = 0;
+};
+
+// Counts every OnComm of a port with connections of its own: one made before the controller's, one
+// after, so each record brackets exactly one run of the receive handler.
+class OnCommProbe {
+public:
+    explicit OnCommProbe(serial::SerialPort& port);
+    // Connects the closing half; call once the controller has made its own connection.
+    void closeBracket(const controller::MainView& view);
+
+    const QList<CommRecord>& records() const { return m_records; }
+    int count() const { return static_cast<int>(m_records.size()); }
+    int countOf(std::int16_t code) const;
+    int countOther(std::int16_t code) const { return count() - countOf(code); }
+    std::int64_t longestWallNs() const;
+    std::int64_t longestCpuNs() const;
+    void clear() { m_records.clear(); }
+
+private:
+    serial::SerialPort& m_port;
+    QObject m_context;
+    QList<CommRecord> m_records;
+    std::int64_t m_wallStart = 0;
+    std::int64_t m_cpuStart = 0;
+};
+
+// The controller wired to a headless window and to the given port, with its OnComm probed.
+class ControllerRig {
+public:
+    explicit ControllerRig(serial::SerialPort& port);
+
+    HeadlessView view;
+    OnCommProbe probe;
+    controller::frmMain form;
+
+    // The two counter captions as numbers.
+    int polls() const;
+    int events() const;
+};
+
+// A zero-interval timer that measures the longest stretch between two turns of the event loop, in
+// wall time and in this thread's processor time, and the most bytes the port held meanwhile.
+class LoopProbe {
+public:
+    explicit LoopProbe(const serial::SerialPort* port = nullptr);
+    void start();
+    void stop() { m_timer.stop(); }
+
+    std::int64_t longestWallNs() const { return m_longestWall; }
+    std::int64_t longestCpuNs() const { return m_longestCpu; }
+    int mostWaiting() const { return m_mostWaiting; }
+    std::int64_t mostResidentKiB() const { return m_mostResident; }
+    std::int64_t turns() const { return m_turns; }
+
+private:
+    void turn();
+
+    const serial::SerialPort* m_port;
+    QTimer m_timer;
+    std::int64_t m_lastWall = 0;
+    std::int64_t m_lastCpu = 0;
+    std::int64_t m_longestWall = 0;
+    std::int64_t m_longestCpu = 0;
+    std::int64_t m_mostResident = 0;
+    std::int64_t m_turns = 0;
+    int m_mostWaiting = 0;
+};
+
+} // namespace testsupport
