@@ -1,0 +1,140 @@
+// The simulator's command line and its device link: refused options, the first output line, and the
+// link that appears with the device and goes with it.
+
+#include <QtTest>
+
+#include <csignal>
+
+#include <sys/stat.h>
+
+#include "simrun.h"
+
+using simtest::SimRun;
+
+class TestSimOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusesBadOptions_data();
+    void refusesBadOptions();
+    void helpPrintsUsage();
+    void printsDeviceAndLinksIt_data();
+    void printsDeviceAndLinksIt();
+    void replacesAnOldLink();
+    void refusesToReplaceOtherThanALink_data();
+    void refusesToReplaceOtherThanALink();
+};
+
+void TestSimOptions::refusesBadOptions_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("unknown option") << QStringList{"--bogus"};
+    QTest::newRow("argument that is no option") << QStringList{"/dev/ttyS0"};
+    QTest::newRow("value missing") << QStringList{"--address"};
+    QTest::newRow("address 0") << QStringList{"--address", "0"};
+    QTest::newRow("address 248") << QStringList{"--address", "248"};
+    QTest::newRow("address not a number") << QStringList{"--address", "one"};
+    QTest::newRow("address with a fraction") << QStringList{"--address", "1.5"};
+    QTest::newRow("PM2.5 negative") << QStringList{"--pm25", "-1"};
+    QTest::newRow("PM10 beyond its register") << QStringList{"--pm10", "6553.6"};
+    QTest::newRow("PM10 not finite") << QStringList{"--pm10=inf"};
+    QTest::newRow("seed negative") << QStringList{"--seed", "-1"};
+    QTest::newRow("baud 0") << QStringList{"--baud", "0"};
+    QTest::newRow("drop above 1") << QStringList{"--drop", "1.5"};
+    QTest::newRow("corrupt below 0") << QStringList{"--corrupt", "-0.1"};
+    QTest::newRow("noise not a number") << QStringList{"--noise", "nan"};
+    QTest::newRow("delay negative") << QStringList{"--delay", "-5"};
+    QTest::newRow("flood not a count") << QStringList{"--flood", "lots"};
+    QTest::newRow("hangup 0") << QStringList{"--hangup", "0"};
+    QTest::newRow("split with a value") << QStringList{"--split=1"};
+    QTest::newRow("link empty") << QStringList{"--link="};
+    QTest::newRow("bad after good") << QStringList{"--pm25", "12.3", "--drop", "2"};
+}
+
+void TestSimOptions::refusesBadOptions() {
+    QFETCH(QStringList, options);
+    SimRun sim(options);
+    QVERIFY(sim.process().waitForFinished(15000));
+    QCOMPARE(sim.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.process().exitCode(), 2);
+    const QByteArray errors = sim.process().readAllStandardError();
+    QVERIFY2(errors.contains("usage: vt28c71-sim ["), errors.constData());
+    QVERIFY(sim.process().readAllStandardOutput().isEmpty());
+}
+
+void TestSimOptions::helpPrintsUsage() {
+    SimRun sim({"--help"});
+    QVERIFY(sim.process().waitForFinished(15000));
+    QCOMPARE(sim.process().exitCode(), 0);
+    QVERIFY(sim.process().readAllStandardOutput().startsWith("usage: vt28c71-sim ["));
+}
+
+void TestSimOptions::printsDeviceAndLinksIt_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void TestSimOptions::printsDeviceAndLinksIt() {
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString link = dir.filePath("sensor");
+    SimRun sim({"--link", link, "--pm25", "12.3", "--pm10", "45.6"});
+    QVERIFY(sim.waitForDevice());
+    struct stat device {};
+    QVERIFY2(stat(sim.device().toLocal8Bit().constData(), &device) == 0, qPrintable(sim.device()));
+    QVERIFY(S_ISCHR(device.st_mode));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.device());
+
+    QVERIFY(sim.signalAndWait(signal));
+    QCOMPARE(sim.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.process().exitCode(), 0);
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void TestSimOptions::replacesAnOldLink() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("sensor");
+    QVERIFY(QFile::link("/dev/pts/does-not-exist", link));
+    SimRun sim({"--link", link});
+    QVERIFY(sim.waitForDevice());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.device());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{"sensor"});
+}
+
+void TestSimOptions::refusesToReplaceOtherThanALink_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("regular file") << "file";
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("missing folder") << "missing folder";
+}
+
+void TestSimOptions::refusesToReplaceOtherThanALink() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath("sensor");
+    if (kind == "file") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    } else if (kind == "directory") {
+        QVERIFY(QDir(dir.path()).mkdir("sensor"));
+    } else {
+        path = dir.filePath("no/such/folder/sensor");
+    }
+    SimRun sim({"--link", path});
+    QVERIFY(sim.process().waitForFinished(15000));
+    QCOMPARE(sim.process().exitCode(), 1);
+    QVERIFY(sim.process().readAllStandardError().contains(path.toLocal8Bit()));
+    QVERIFY(sim.process().readAllStandardOutput().isEmpty());
+    if (kind == "file") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep me"));
+    } else if (kind == "directory") {
+        QVERIFY(QFileInfo(path).isDir());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSimOptions)
+#include "tst_simoptions.moc"
