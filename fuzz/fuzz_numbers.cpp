@@ -35,8 +35,12 @@ QString Describe(double x) {
     return QString::fromLatin1(text);
 }
 
-bool IsBlank(char16_t u) { return u == u' ' || u == u'\t'; }
-bool IsDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
+bool IsBlank(char16_t u) {
+    return u == u' ' || u == u'\t';
+}
+bool IsDigit(char16_t u) {
+    return u >= u'0' && u <= u'9';
+}
 
 // The reference reading: the text without blanks at either end is not empty, uses only the
 // characters of a decimal number, is consumed whole by strtod and reads as a finite double.
@@ -180,14 +184,15 @@ void CheckText(QStringView text) {
     FUZZ_CHECK(numeric == value.has_value(), Describe(text));
     const std::optional<double> reference = ReferenceNumber(text);
     FUZZ_CHECK(numeric == reference.has_value(),
-               Describe(text) + (numeric ? QStringLiteral(" is numeric") : QStringLiteral(" is not numeric")));
+               Describe(text) +
+                   (numeric ? QStringLiteral(" is numeric") : QStringLiteral(" is not numeric")));
     if (!value) {
         return;
     }
     FUZZ_CHECK(std::isfinite(*value), Describe(text));
     FUZZ_CHECK(*value == *reference && std::signbit(*value) == std::signbit(*reference),
-               Describe(text) + QStringLiteral(" read as ") + Describe(*value) + QStringLiteral(", strtod: ") +
-                   Describe(*reference));
+               Describe(text) + QStringLiteral(" read as ") + Describe(*value) +
+                   QStringLiteral(", strtod: ") + Describe(*reference));
     CheckNumber(*value);
 }
 

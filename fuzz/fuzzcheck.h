@@ -19,7 +19,9 @@ namespace fuzz {
 }
 
 // Hex of bytes for messages: "01 03 04".
-inline QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+inline QString Hex(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
 
 } // namespace fuzz
 
