@@ -116,11 +116,12 @@ std::optional<Simulator::Clock::time_point> Simulator::outputDue() const {
     if (queue_.empty()) {
         return std::nullopt;
     }
+    // While pacing, a byte reaches the other side one character time after it began to go out.
     if (sentOfFront_ > 0) {
-        return lineFreeAt_;
+        return lastByteAt_ + byteInterval_;
     }
     const Outgoing& front = queue_.front();
-    return std::max(lineFreeAt_, front.requestedAt) + front.piece.pause;
+    return std::max(lastByteAt_, front.requestedAt) + front.piece.pause + byteInterval_;
 }
 
 std::optional<Simulator::Clock::time_point> Simulator::nextDeadline() const {
@@ -155,7 +156,7 @@ bool Simulator::writeLine(Clock::time_point now) {
             return false;
         }
         sentOfFront_ += written;
-        lineFreeAt_ = now + byteInterval_ * written;
+        lastByteAt_ = now;
         if (sentOfFront_ < bytes.size()) {
             continue;
         }

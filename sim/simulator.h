@@ -49,7 +49,8 @@ private:
 
     std::deque<Outgoing> queue_;
     qsizetype sentOfFront_ = 0;
-    Clock::time_point lineFreeAt_{};
+    // When the last byte was handed to the line.
+    Clock::time_point lastByteAt_{};
     Clock::time_point lastInput_{};
     int repliesSent_ = 0;
     // Set once the last reply before hanging up is written: the time to look whether it was read.
