@@ -52,11 +52,12 @@ int Simulator::run(const volatile std::sig_atomic_t* stop, const sigset_t* waitM
 
         pollfd fd{line_.master(), POLLIN, 0};
         const std::optional<Clock::time_point> wanted = outputDue();
-        if (wanted && *wanted <= Clock::now()) {
+        const bool blocked = wanted && *wanted <= Clock::now();
+        if (blocked) {
             fd.events |= POLLOUT; // due but the line took no more: wait until it does
         }
         std::optional<timespec> timeout;
-        if (const std::optional<Clock::time_point> deadline = nextDeadline()) {
+        if (const std::optional<Clock::time_point> deadline = nextDeadline(!blocked)) {
             const auto wait = std::max<Clock::duration>(*deadline - Clock::now(), Clock::duration::zero());
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
             timeout =
@@ -124,8 +125,8 @@ std::optional<Simulator::Clock::time_point> Simulator::outputDue() const {
     return std::max(lastByteAt_, front.requestedAt) + front.piece.pause + byteInterval_;
 }
 
-std::optional<Simulator::Clock::time_point> Simulator::nextDeadline() const {
-    std::optional<Clock::time_point> deadline = outputDue();
+std::optional<Simulator::Clock::time_point> Simulator::nextDeadline(bool withOutput) const {
+    std::optional<Clock::time_point> deadline = withOutput ? outputDue() : std::nullopt;
     auto consider = [&deadline](Clock::time_point at) { deadline = deadline ? std::min(*deadline, at) : at; };
     if (drainCheck_) {
         consider(*drainCheck_);

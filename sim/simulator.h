@@ -37,7 +37,8 @@ private:
     void handle(const QByteArray& frame, Clock::time_point now);
     bool writeLine(Clock::time_point now);
     std::optional<Clock::time_point> outputDue() const;
-    std::optional<Clock::time_point> nextDeadline() const;
+    // The next time the loop has something to do; output that waits for room is left to poll.
+    std::optional<Clock::time_point> nextDeadline(bool withOutput) const;
 
     PseudoTerminal& line_;
     SensorModel model_;

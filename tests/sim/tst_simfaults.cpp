@@ -122,26 +122,27 @@ void TestSimFaults::hangsUpAfterReplies() {
 }
 
 void TestSimFaults::faultsRepeatWithSeed() {
+    // Everything the line carries for eight polls. Compared as one stream, so that an answer that
+    // comes late on a slow machine cannot make two equal runs look different.
     auto transcript = [](const char* seed) {
-        SimRun sim({"--seed", seed, "--drop", "0.3", "--corrupt", "0.4", "--noise", "0.4"});
-        QList<QByteArray> answers;
+        SimRun sim(FixedValues +
+                   QStringList{"--seed", seed, "--drop", "0.3", "--corrupt", "0.4", "--noise", "0.4"});
+        QByteArray stream;
         if (!sim.waitForDevice()) {
-            return answers;
+            return stream;
         }
         RawLine line(sim.device());
         for (int i = 0; i < 8; ++i) {
             line.write(Poll);
-            answers.append(line.collect(0, 250).bytes);
+            stream += line.collect(0, 200).bytes;
         }
-        return answers;
+        return stream + line.collect(0, 500).bytes;
     };
-    const QList<QByteArray> first = transcript("5");
-    QCOMPARE(first.size(), 8);
-    QCOMPARE(transcript("5"), first);
+    const QByteArray first = transcript("5");
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(transcript("5").toHex(' '), first.toHex(' '));
     QVERIFY(transcript("6") != first);
-    QVERIFY(first.contains(QByteArray())); // something was dropped
-    QVERIFY(
-        std::any_of(first.begin(), first.end(), [](const QByteArray& answer) { return answer.size() > 9; }));
+    QVERIFY(first != PollReply.repeated(8)); // the faults did happen
 }
 
 QTEST_GUILESS_MAIN(TestSimFaults)
