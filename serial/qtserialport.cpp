@@ -314,8 +314,10 @@ void QtSerialPort::close() {
     m_lineErrors.reset();
 }
 
-void QtSerialPort::loseDevice() {
-    qCWarning(lcSerial).noquote() << portLabel() << "lost:" << m_port->errorString();
+void QtSerialPort::loseDevice(QSerialPort::SerialPortError error) {
+    // A hung-up terminal reads end of file, which leaves no system error of its own.
+    const QString why = error == QSerialPort::ReadError ? QStringLiteral("hang-up") : m_port->errorString();
+    qCWarning(lcSerial).noquote() << portLabel() << "lost:" << why;
     close();
     queueEvent(comEventDeviceLost);
 }
@@ -372,7 +374,7 @@ void QtSerialPort::errorReported(QSerialPort::SerialPortError error) {
         return; // errors of opening are the open's own result
     }
     if (*code == comEventDeviceLost) {
-        loseDevice();
+        loseDevice(error);
     } else if (!m_inCall) {
         // Inside one of our own calls the error is that call's failure, not an event.
         qCWarning(lcSerial).noquote() << portLabel() << "error:" << m_port->errorString();

@@ -63,7 +63,7 @@ private:
     void readArrived();
     void errorReported(QSerialPort::SerialPortError error);
     void checkLineErrors();
-    void loseDevice();
+    void loseDevice(QSerialPort::SerialPortError error);
     void clearReceived();
 
     void queueEvent(std::int16_t code);

@@ -1,0 +1,129 @@
+// Which device each port number stands for.
+
+#include <QFile>
+#include <QSerialPortInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "serial/portmap.h"
+
+using serial::PortDevice;
+
+namespace {
+QStringList Paths(const QList<PortDevice>& devices) {
+    QStringList paths;
+    for (const PortDevice& device : devices) {
+        paths.append(device.path);
+    }
+    return paths;
+}
+
+QList<PortDevice> Listed(const QStringList& paths) {
+    QList<PortDevice> devices;
+    for (const QString& path : paths) {
+        devices.append({path, QStringLiteral("about ") + path});
+    }
+    return devices;
+}
+} // namespace
+
+class TestPortMap : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { qunsetenv("VT28C71_PORTS"); }
+
+    void orderPorts_data();
+    void orderPorts();
+    void namedDeviceKeepsItsDescription();
+    void currentPortsReadTheEnvironmentAfresh();
+    void symlinkNamesAListedDevice();
+};
+
+void TestPortMap::orderPorts_data() {
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("available");
+    QTest::addColumn<QStringList>("com"); // COM1, COM2, ...
+
+    QTest::newRow("nothing") << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("USB adapters first, each group in natural order")
+        << QStringList{} << QStringList{"/dev/ttyS1",   "/dev/ttyUSB10", "/dev/ttyS0", "/dev/ttyUSB2",
+                                        "/dev/ttyACM1", "/dev/ttyS10",   "/dev/ttyS2", "/dev/ttyACM0"}
+        << QStringList{"/dev/ttyACM0", "/dev/ttyACM1", "/dev/ttyUSB2", "/dev/ttyUSB10",
+                       "/dev/ttyS0",   "/dev/ttyS1",   "/dev/ttyS2",   "/dev/ttyS10"};
+    QTest::newRow("the variable first, in its order")
+        << QStringList{"/dev/pts/7", "/tmp/sensor", "/dev/pts/3"} << QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}
+        << QStringList{"/dev/pts/7", "/tmp/sensor", "/dev/pts/3", "/dev/ttyUSB0", "/dev/ttyS0"};
+    QTest::newRow("devices the variable names are left out of the rest")
+        << QStringList{"/dev/ttyUSB1", "/dev/ttyS0"}
+        << QStringList{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"}
+        << QStringList{"/dev/ttyUSB1", "/dev/ttyS0", "/dev/ttyUSB0"};
+    QTest::newRow("empty entries skipped") << QStringList{"", "/dev/pts/2", ""} << QStringList{"/dev/ttyUSB0"}
+                                           << QStringList{"/dev/pts/2", "/dev/ttyUSB0"};
+    QTest::newRow("a device listed twice counts once")
+        << QStringList{} << QStringList{"/dev/ttyUSB0", "/dev/ttyS4", "/dev/ttyUSB0"}
+        << QStringList{"/dev/ttyUSB0", "/dev/ttyS4"};
+    QTest::newRow("numbers compare by value, leading zeros too")
+        << QStringList{} << QStringList{"/dev/ttyUSB010", "/dev/ttyUSB9", "/dev/ttyUSB1", "/dev/ttyUSB"}
+        << QStringList{"/dev/ttyUSB", "/dev/ttyUSB1", "/dev/ttyUSB9", "/dev/ttyUSB010"};
+    QTest::newRow("other devices after the adapters")
+        << QStringList{} << QStringList{"/dev/rfcomm0", "/dev/ttyAMA0", "/dev/ttyACM3", "/dev/ttyS0"}
+        << QStringList{"/dev/ttyACM3", "/dev/rfcomm0", "/dev/ttyAMA0", "/dev/ttyS0"};
+}
+
+void TestPortMap::orderPorts() {
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, available);
+    QFETCH(QStringList, com);
+    const QList<PortDevice> ordered = serial::OrderPorts(environment, Listed(available));
+    QCOMPARE(Paths(ordered), com);
+    for (const PortDevice& device : ordered) {
+        if (!environment.contains(device.path)) {
+            QCOMPARE(device.description, QStringLiteral("about ") + device.path);
+        }
+    }
+}
+
+void TestPortMap::namedDeviceKeepsItsDescription() {
+    const QList<PortDevice> ordered =
+        serial::OrderPorts({"/dev/ttyUSB0", "/dev/pts/4"}, {{"/dev/ttyUSB0", "USB-Serial Controller"}});
+    QCOMPARE(ordered,
+             (QList<PortDevice>{{"/dev/ttyUSB0", "USB-Serial Controller"}, {"/dev/pts/4", QString()}}));
+}
+
+void TestPortMap::currentPortsReadTheEnvironmentAfresh() {
+    qputenv("VT28C71_PORTS", "/tmp/first:/tmp/second");
+    QCOMPARE(Paths(serial::CurrentPorts()).mid(0, 2), (QStringList{"/tmp/first", "/tmp/second"}));
+    QCOMPARE(serial::DeviceForPort(2)->path, QStringLiteral("/tmp/second"));
+
+    qputenv("VT28C71_PORTS", "::/tmp/other");
+    QCOMPARE(serial::DeviceForPort(1)->path, QStringLiteral("/tmp/other"));
+    QVERIFY(!serial::DeviceForPort(0));
+    QVERIFY(!serial::DeviceForPort(-1));
+
+    // Without the variable, the machine's ports alone.
+    qunsetenv("VT28C71_PORTS");
+    const QList<PortDevice> machine = serial::CurrentPorts();
+    QCOMPARE(machine.size(), QSerialPortInfo::availablePorts().size());
+    QVERIFY(!serial::DeviceForPort(static_cast<int>(machine.size()) + 1));
+}
+
+void TestPortMap::symlinkNamesAListedDevice() {
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    if (ports.isEmpty()) {
+        QSKIP("this machine lists no serial ports");
+    }
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString link = scratch.filePath(QStringLiteral("sensor"));
+    QVERIFY(QFile::link(ports.first().systemLocation(), link));
+    qputenv("VT28C71_PORTS", QFile::encodeName(link));
+
+    const QList<PortDevice> current = serial::CurrentPorts();
+    QCOMPARE(current.first(), (PortDevice{link, ports.first().description()}));
+    QVERIFY(!Paths(current).contains(ports.first().systemLocation()));
+    QCOMPARE(current.size(), ports.size());
+}
+
+QTEST_GUILESS_MAIN(TestPortMap)
+#include "tst_portmap.moc"

@@ -1,0 +1,607 @@
+// The serial component over real pseudo-terminals: the test holds the master side, the component
+// opens the slave through VT28C71_PORTS as COM1.
+
+#include <climits>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/file.h>
+#include <sys/wait.h>
+
+#include "serial/portmap.h"
+#include "serial/qtserialport.h"
+#include "serial/ttydevice.h"
+#include "tests/serial/ptypair.h"
+
+using serial::QtSerialPort;
+using testsupport::PtyPair;
+
+namespace {
+constexpr int Timeout = 20000; // generous: CI runs loaded and under AddressSanitizer
+
+// Every OnComm of a port, with what the port looked like while the event was delivered.
+class EventLog {
+public:
+    struct Event {
+        std::int16_t code;
+        bool open;
+    };
+
+    explicit EventLog(QtSerialPort& port) {
+        QObject::connect(&port, &serial::SerialPort::OnComm, &m_context, [this, &port] {
+            m_events.append({port.CommEvent().value(), port.PortOpen().value()});
+        });
+    }
+    int count() const { return static_cast<int>(m_events.size()); }
+    int count(std::int16_t code) const {
+        return static_cast<int>(std::count_if(m_events.cbegin(), m_events.cend(),
+                                              [code](const Event& event) { return event.code == code; }));
+    }
+    const QList<Event>& events() const { return m_events; }
+
+private:
+    QObject m_context;
+    QList<Event> m_events;
+};
+
+int Waiting(const QtSerialPort& port) {
+    const auto count = port.InBufferCount();
+    return count ? *count : -1;
+}
+
+// Lets every event that is already queued run, so that a test can see that none was raised.
+void DeliverQueued() {
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::processEvents();
+    }
+}
+
+QByteArray Pattern(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(i % 251);
+    }
+    return bytes;
+}
+
+speed_t OutputSpeed(const termios& settings) {
+    return ::cfgetospeed(&settings);
+}
+
+// Another process holds the device the way this program does: opened and locked with flock.
+class ProcessHolder {
+public:
+    explicit ProcessHolder(const QString& path) {
+        const QByteArray native = QFile::encodeName(path);
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) {
+            return;
+        }
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int descriptor = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char status = descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &status, 1);
+            char ignored = 0;
+            (void)!::read(release[0], &ignored, 1); // returns once the parent lets go (or is gone)
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char status = 'n';
+        m_holding = m_child > 0 && ::read(ready[0], &status, 1) == 1 && status == 'y';
+        ::close(ready[0]);
+    }
+    ~ProcessHolder() { release(); }
+    bool holding() const { return m_holding; }
+    void release() {
+        if (m_release >= 0) {
+            ::close(m_release);
+            m_release = -1;
+        }
+        if (m_child > 0) {
+            ::waitpid(m_child, nullptr, 0);
+            m_child = -1;
+        }
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_release = -1;
+    bool m_holding = false;
+};
+} // namespace
+
+class TestQtSerialPort : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void propertiesSetWhileClosedHoldOnceOpen();
+    void settingsSetWhileOpenAreApplied();
+    void settingsTexts_data();
+    void settingsTexts();
+    void portNumbers_data();
+    void portNumbers();
+
+    void receiveEventOnceThresholdReached();
+    void noReceiveEventsAtThresholdZero();
+    void thresholdAlreadyReachedRaisesFromEventLoop();
+    void inputTakesEveryWaitingByte();
+    void inBufferCountDiscardsWaitingBytes();
+    void outBufferCountDiscardsUnsentBytes();
+    void overflowKeepsTheBufferAtItsBound();
+
+    void openFailsOnWhatIsNoSerialPort_data();
+    void openFailsOnWhatIsNoSerialPort();
+    void openFailsOnANumberWithoutDevice();
+    void openFailsWhileHeld_data();
+    void openFailsWhileHeld();
+
+    void hangUpLosesTheDevice();
+
+    void lineErrorEvents_data();
+    void lineErrorEvents();
+
+private:
+    std::unique_ptr<PtyPair> m_pty;
+};
+
+void TestQtSerialPort::init() {
+    m_pty = std::make_unique<PtyPair>();
+    QVERIFY(m_pty->ok());
+    qputenv("VT28C71_PORTS", QFile::encodeName(m_pty->slavePath()));
+}
+
+void TestQtSerialPort::cleanup() {
+    m_pty.reset();
+    qunsetenv("VT28C71_PORTS");
+}
+
+void TestQtSerialPort::propertiesSetWhileClosedHoldOnceOpen() {
+    QtSerialPort port;
+    EventLog events(port);
+    QVERIFY(port.setCommPort(1));
+    QVERIFY(port.setSettings(QStringLiteral("19200,E,7,2")));
+    QVERIFY(port.setInputMode(1));
+    QVERIFY(port.setInputLen(3));
+    QVERIFY(port.setRThreshold(5));
+    QVERIFY(port.setSThreshold(0));
+    QVERIFY(port.setInBufferCount(0));
+    QVERIFY(port.setOutBufferCount(0));
+    QCOMPARE(port.PortOpen().value(), false);
+
+    QVERIFY2(port.setPortOpen(true), qPrintable(port.setPortOpen(true).reason()));
+    QCOMPARE(port.PortOpen().value(), true);
+    QCOMPARE(port.CommPort().value(), 1);
+    QCOMPARE(port.Settings().value(), QStringLiteral("19200,E,7,2"));
+    QCOMPARE(port.devicePath(), m_pty->slavePath());
+    // A pseudo-terminal keeps the speed and the stop bits; it always reads 8 data bits, no parity.
+    const termios line = m_pty->slaveSettings();
+    QCOMPARE(OutputSpeed(line), speed_t{B19200});
+    QVERIFY(line.c_cflag & CSTOPB);
+    QVERIFY2(!port.setCommPort(2), "CommPort must not change while the port is open");
+    QCOMPARE(port.CommPort().value(), 1);
+
+    // RThreshold 5 and InputLen 3 hold: one event for five bytes, Input takes three at a time.
+    QVERIFY(m_pty->write("ABCDE"));
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEvReceive), 1, Timeout);
+    QCOMPARE(port.Input().value(), QByteArray("ABC"));
+    QCOMPARE(port.Input().value(), QByteArray("DE"));
+    QCOMPARE(port.Input().value(), QByteArray());
+
+    QVERIFY(port.Output(QByteArray("\x01\x03\x00\x00\x00\x02\xC4\x0B", 8)));
+    QCOMPARE(m_pty->readUntilEnding("\xC4\x0B"), QByteArray("\x01\x03\x00\x00\x00\x02\xC4\x0B", 8));
+
+    QVERIFY(port.setPortOpen(false));
+    QCOMPARE(port.PortOpen().value(), false);
+    QVERIFY(!port.Output("x"));
+    QVERIFY(!port.Input());
+}
+
+void TestQtSerialPort::settingsSetWhileOpenAreApplied() {
+    QtSerialPort port;
+    QVERIFY(port.setPortOpen(true));
+    QCOMPARE(OutputSpeed(m_pty->slaveSettings()), speed_t{B9600});
+
+    QVERIFY(!(m_pty->slaveSettings().c_cflag & CSTOPB));
+
+    QVERIFY(port.setSettings(QStringLiteral("2400,O,8,2")));
+    const termios line = m_pty->slaveSettings();
+    QCOMPARE(OutputSpeed(line), speed_t{B2400});
+    QVERIFY(line.c_cflag & CSTOPB);
+
+    const serial::Status refused = port.setSettings(QStringLiteral("4800,O,8"));
+    QVERIFY(!refused);
+    QVERIFY(refused.reason().contains(QStringLiteral("4800,O,8")));
+    QCOMPARE(port.Settings().value(), QStringLiteral("2400,O,8,2"));
+    QCOMPARE(OutputSpeed(m_pty->slaveSettings()), speed_t{B2400});
+}
+
+void TestQtSerialPort::settingsTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("9600,N,8,1") << "9600,N,8,1" << true;
+    QTest::newRow("19200,E,7,2") << "19200,E,7,2" << true;
+    QTest::newRow("2400,O,8,1") << "2400,O,8,1" << true;
+    QTest::newRow("4800,M,5,1") << "4800,M,5,1" << true;
+    QTest::newRow("300,S,6,2") << "300,S,6,2" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("baud only") << "9600" << false;
+    QTest::newRow("three fields") << "9600,N,8" << false;
+    QTest::newRow("five fields") << "9600,N,8,1,0" << false;
+    QTest::newRow("lower-case parity") << "9600,n,8,1" << false;
+    QTest::newRow("unknown parity") << "9600,X,8,1" << false;
+    QTest::newRow("9 data bits") << "9600,N,9,1" << false;
+    QTest::newRow("4 data bits") << "9600,N,4,1" << false;
+    QTest::newRow("3 stop bits") << "9600,N,8,3" << false;
+    QTest::newRow("1.5 stop bits") << "9600,N,8,1.5" << false; // terminal settings have no 1.5
+    QTest::newRow("leading blank") << " 9600,N,8,1" << false;
+    QTest::newRow("blank before comma") << "9600 ,N,8,1" << false;
+    QTest::newRow("zero baud") << "0,N,8,1" << false;
+    QTest::newRow("negative baud") << "-9600,N,8,1" << false;
+    QTest::newRow("letters for baud") << "abc,N,8,1" << false;
+    QTest::newRow("semicolons") << "9600;N;8;1" << false;
+}
+
+void TestQtSerialPort::settingsTexts() {
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QtSerialPort port;
+    QVERIFY(port.setSettings(QStringLiteral("4800,N,8,1")));
+    const serial::Status status = port.setSettings(text);
+    QCOMPARE(status.ok(), accepted);
+    if (accepted) {
+        QCOMPARE(port.Settings().value(), text);
+        QVERIFY2(port.setPortOpen(true), "accepted settings must open");
+    } else {
+        QVERIFY2(status.reason().contains(QStringLiteral("\"%1\"").arg(text)), qPrintable(status.reason()));
+        QCOMPARE(port.Settings().value(), QStringLiteral("4800,N,8,1"));
+    }
+}
+
+void TestQtSerialPort::portNumbers_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("1") << 1 << true;
+    QTest::newRow("13") << 13 << true;
+    QTest::newRow("25") << 25 << true;
+    QTest::newRow("0") << 0 << false;
+    QTest::newRow("-1") << -1 << false;
+    QTest::newRow("26") << 26 << false;
+    QTest::newRow("32767") << 32767 << false;
+}
+
+void TestQtSerialPort::portNumbers() {
+    QFETCH(int, number);
+    QFETCH(bool, accepted);
+    QtSerialPort port;
+    QVERIFY(port.setCommPort(7));
+    QCOMPARE(port.setCommPort(static_cast<std::int16_t>(number)).ok(), accepted);
+    QCOMPARE(port.CommPort().value(), accepted ? number : 7);
+}
+
+void TestQtSerialPort::receiveEventOnceThresholdReached() {
+    QtSerialPort port;
+    EventLog events(port);
+    QVERIFY(port.setRThreshold(3));
+    QVERIFY(port.setPortOpen(true));
+
+    QVERIFY(m_pty->write("ab"));
+    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 2, Timeout);
+    DeliverQueued();
+    QCOMPARE(events.count(), 0);
+
+    QVERIFY(m_pty->write("c"));
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 1, Timeout);
+    QCOMPARE(events.events().first().code, serial::comEvReceive);
+
+    // The bytes still wait, but nothing new arrived: no second event.
+    DeliverQueued();
+    QCOMPARE(events.count(), 1);
+    // One more byte, the threshold still reached: raised again.
+    QVERIFY(m_pty->write("d"));
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 2, Timeout);
+    QCOMPARE(events.events().last().code, serial::comEvReceive);
+    QCOMPARE(port.Input().value(), QByteArray("abcd"));
+}
+
+void TestQtSerialPort::noReceiveEventsAtThresholdZero() {
+    QtSerialPort port;
+    EventLog events(port);
+    QVERIFY(port.setRThreshold(0));
+    QVERIFY(port.setPortOpen(true));
+    QVERIFY(m_pty->write("12345"));
+    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 5, Timeout);
+    QVERIFY(m_pty->write("6"));
+    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 6, Timeout);
+    DeliverQueued();
+    QCOMPARE(events.count(), 0);
+}
+
+void TestQtSerialPort::thresholdAlreadyReachedRaisesFromEventLoop() {
+    QtSerialPort port;
+    EventLog events(port);
+    QVERIFY(port.setPortOpen(true));
+    QVERIFY(m_pty->write("wxyz"));
+    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 4, Timeout);
+
+    QVERIFY(port.setRThreshold(4));
+    QCOMPARE(events.count(), 0); // not from inside the setter
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 1, Timeout);
+    QCOMPARE(events.events().first().code, serial::comEvReceive);
+
+    // A threshold above what waits raises nothing.
+    QVERIFY(port.setRThreshold(5));
+    DeliverQueued();
+    QCOMPARE(events.count(), 1);
+}
+
+void TestQtSerialPort::inputTakesEveryWaitingByte() {
+    QtSerialPort port;
+    QVERIFY(port.setInputLen(0));
+    QVERIFY(port.setPortOpen(true));
+    const QByteArray sent = Pattern(1000);
+    QVERIFY(m_pty->write(sent.first(300)));
+    QVERIFY(m_pty->write(sent.sliced(300)));
+    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 1000, Timeout);
+    QCOMPARE(port.Input().value(), sent);
+    QCOMPARE(Waiting(port), 0);
+}
+
+void TestQtSerialPort::inBufferCountDiscardsWaitingBytes() {
+    QtSerialPort port;
+    QVERIFY(port.setPortOpen(true));
+    QVERIFY(m_pty->write("waiting"));
+    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 7, Timeout);
+    QVERIFY(port.setInBufferCount(0));
+    QCOMPARE(Waiting(port), 0);
+    QVERIFY(!port.setInBufferCount(1));
+
+    // Bytes the system holds that have not been read yet (the event loop has not run since they
+    // were written) go as well: only what comes after the discard is received.
+    QVERIFY(m_pty->write("old"));
+    QVERIFY(port.setInBufferCount(0));
+    QVERIFY(m_pty->write("new"));
+    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 3, Timeout);
+    DeliverQueued();
+    QCOMPARE(port.Input().value(), QByteArray("new"));
+}
+
+void TestQtSerialPort::outBufferCountDiscardsUnsentBytes() {
+    QtSerialPort port;
+    QVERIFY(port.setPortOpen(true));
+    // Far more than the pseudo-terminal takes at once, and the event loop has not run to send it.
+    const QByteArray unsent(256 * 1024, 'u');
+    QVERIFY(port.Output(unsent));
+    QVERIFY(port.setOutBufferCount(0));
+    QVERIFY(!port.setOutBufferCount(1));
+    QVERIFY(port.Output("END"));
+    const QByteArray received = m_pty->readUntilEnding("END");
+    QVERIFY(received.endsWith("END"));
+    QVERIFY2(received.size() < unsent.size(), qPrintable(QString::number(received.size())));
+}
+
+void TestQtSerialPort::overflowKeepsTheBufferAtItsBound() {
+    QtSerialPort port;
+    EventLog events(port);
+    QVERIFY(port.setRThreshold(0));
+    QVERIFY(port.setPortOpen(true));
+
+    const QByteArray sent = Pattern(QtSerialPort::ReceiveBufferSize + 1000);
+    QVERIFY(m_pty->write(sent));
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventRxOver), 1, Timeout);
+    QCOMPARE(Waiting(port), QtSerialPort::ReceiveBufferSize);
+    // The first bytes are kept, the ones beyond the bound dropped.
+    QCOMPARE(port.Input().value(), sent.first(QtSerialPort::ReceiveBufferSize));
+
+    // A flood: one event for the whole overflow, the buffer stays at its bound, and the port
+    // receives normally once the buffer is emptied.
+    QVERIFY(m_pty->write(Pattern(256 * 1024)));
+    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), QtSerialPort::ReceiveBufferSize, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventRxOver), 2, Timeout);
+    QVERIFY(port.setInBufferCount(0));
+    QVERIFY(m_pty->write("after"));
+    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 5, Timeout);
+    QCOMPARE(port.Input().value(), QByteArray("after"));
+    DeliverQueued();
+    QCOMPARE(events.count(serial::comEventRxOver), 2);
+    QCOMPARE(events.count(), 2);
+}
+
+void TestQtSerialPort::openFailsOnWhatIsNoSerialPort_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // part of the system's reason that the failure carries
+    QTest::newRow("missing") << "missing" << qt_error_string(ENOENT);
+    QTest::newRow("regular file") << "file" << QStringLiteral("not a serial device");
+    QTest::newRow("directory") << "directory" << qt_error_string(EISDIR);
+    QTest::newRow("/dev/null") << "null" << QStringLiteral("not a serial device");
+}
+
+void TestQtSerialPort::openFailsOnWhatIsNoSerialPort() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QDateTime past = QDateTime::fromSecsSinceEpoch(1'000'000'000);
+    QString path;
+    if (kind == QLatin1String("missing")) {
+        path = scratch.filePath(QStringLiteral("absent"));
+    } else if (kind == QLatin1String("file")) {
+        path = scratch.filePath(QStringLiteral("port"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(past, QFileDevice::FileModificationTime));
+    } else if (kind == QLatin1String("directory")) {
+        path = scratch.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("folder")));
+    } else {
+        path = QStringLiteral("/dev/null");
+    }
+    const QFileInfo before(path);
+    qputenv("VT28C71_PORTS", QFile::encodeName(path));
+
+    QtSerialPort port;
+    EventLog events(port);
+    const serial::Status opened = port.setPortOpen(true);
+    QVERIFY(!opened);
+    QVERIFY2(opened.reason().contains(reason), qPrintable(opened.reason()));
+    QVERIFY2(opened.reason().startsWith(QStringLiteral("COM1 (%1)").arg(path)), qPrintable(opened.reason()));
+    QCOMPARE(port.PortOpen().value(), false);
+    DeliverQueued();
+    QCOMPARE(events.count(), 0);
+
+    const QFileInfo after(path);
+    QCOMPARE(after.exists(), before.exists());
+    if (kind == QLatin1String("file")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep me"));
+        QCOMPARE(after.lastModified(), past);
+    } else if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir(path).isEmpty());
+        QCOMPARE(after.lastModified(), before.lastModified());
+    }
+}
+
+void TestQtSerialPort::openFailsOnANumberWithoutDevice() {
+    const qsizetype known = serial::CurrentPorts().size();
+    if (known >= QtSerialPort::HighestPortNumber) {
+        QSKIP("every port number has a device on this machine");
+    }
+    QtSerialPort port;
+    QVERIFY(port.setCommPort(static_cast<std::int16_t>(known + 1)));
+    const serial::Status opened = port.setPortOpen(true);
+    QVERIFY(!opened);
+    QVERIFY2(opened.reason().contains(qt_error_string(ENOENT)), qPrintable(opened.reason()));
+    QCOMPARE(port.PortOpen().value(), false);
+    // The mapping is read afresh at the open: once the number has a device, it opens.
+    PtyPair second;
+    QVERIFY(second.ok());
+    QStringList paths(known, QStringLiteral("/nonexistent"));
+    paths.append(second.slavePath());
+    qputenv("VT28C71_PORTS", QFile::encodeName(paths.join(QLatin1Char(':'))));
+    QVERIFY2(port.setPortOpen(true), qPrintable(port.setPortOpen(true).reason()));
+}
+
+void TestQtSerialPort::openFailsWhileHeld_data() {
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("another component") << "component";
+    QTest::newRow("another component through a symlink") << "symlink";
+    QTest::newRow("another process") << "process";
+}
+
+void TestQtSerialPort::openFailsWhileHeld() {
+    QFETCH(QString, holder);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString link = scratch.filePath(QStringLiteral("sensor"));
+    QVERIFY(QFile::link(m_pty->slavePath(), link));
+    // COM1 is the pseudo-terminal, COM2 the same device through a symlink.
+    qputenv("VT28C71_PORTS", QFile::encodeName(m_pty->slavePath() + QLatin1Char(':') + link));
+
+    QtSerialPort first;
+    std::unique_ptr<ProcessHolder> process;
+    if (holder == QLatin1String("process")) {
+        process = std::make_unique<ProcessHolder>(m_pty->slavePath());
+        QVERIFY(process->holding());
+    } else {
+        QVERIFY(first.setSettings(QStringLiteral("19200,N,8,1")));
+        QVERIFY(first.setPortOpen(true));
+    }
+    const termios held = m_pty->slaveSettings();
+
+    QtSerialPort second;
+    QVERIFY(second.setCommPort(holder == QLatin1String("symlink") ? 2 : 1));
+    const serial::Status opened = second.setPortOpen(true);
+    QVERIFY2(!opened, "a held port must not open");
+    QVERIFY2(opened.reason().contains(qt_error_string(EBUSY)), qPrintable(opened.reason()));
+    QCOMPARE(second.PortOpen().value(), false);
+    // The failed open neither changed the holder's line settings nor sent anything.
+    const termios now = m_pty->slaveSettings();
+    QCOMPARE(now.c_cflag, held.c_cflag);
+    QCOMPARE(OutputSpeed(now), OutputSpeed(held));
+    QCOMPARE(m_pty->readNow(), QByteArray());
+    if (!process) {
+        QCOMPARE(first.PortOpen().value(), true);
+        QVERIFY(first.Output("still mine"));
+        QCOMPARE(m_pty->readUntilEnding("mine"), QByteArray("still mine"));
+    }
+
+    // Once the holder lets go, the same open succeeds.
+    if (process) {
+        process->release();
+    } else {
+        QVERIFY(first.setPortOpen(false));
+    }
+    QVERIFY2(second.setPortOpen(true), qPrintable(second.setPortOpen(true).reason()));
+}
+
+void TestQtSerialPort::hangUpLosesTheDevice() {
+    QtSerialPort port;
+    EventLog events(port);
+    QVERIFY(port.setRThreshold(1));
+    QVERIFY(port.setPortOpen(true));
+    QVERIFY(m_pty->write("x"));
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEvReceive), 1, Timeout);
+
+    m_pty->closeMaster();
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventDeviceLost), 1, Timeout);
+    QCOMPARE(events.events().last().open, false); // closed already when the handler runs
+    QCOMPARE(port.PortOpen().value(), false);
+    QVERIFY(!port.Output("x"));
+    DeliverQueued();
+    QCOMPARE(events.count(serial::comEventDeviceLost), 1);
+
+    // The component is usable again on another device.
+    PtyPair next;
+    QVERIFY(next.ok());
+    qputenv("VT28C71_PORTS", QFile::encodeName(next.slavePath()));
+    QVERIFY(port.setPortOpen(true));
+    QVERIFY(next.write("y"));
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEvReceive), 2, Timeout);
+    QCOMPARE(port.Input().value(), QByteArray("y"));
+}
+
+void TestQtSerialPort::lineErrorEvents_data() {
+    using serial::LineErrorCounts;
+    QTest::addColumn<LineErrorCounts>("before");
+    QTest::addColumn<LineErrorCounts>("after");
+    QTest::addColumn<QList<std::int16_t>>("events");
+    const LineErrorCounts some{.frame = 3, .parity = 1, .breaks = 0, .overrun = 7};
+    QTest::newRow("unchanged") << some << some << QList<std::int16_t>{};
+    QTest::newRow("framing and parity")
+        << some << LineErrorCounts{.frame = 4, .parity = 3, .breaks = 0, .overrun = 7}
+        << QList<std::int16_t>{serial::comEventFrame, serial::comEventRxParity};
+    QTest::newRow("all four") << LineErrorCounts{}
+                              << LineErrorCounts{.frame = 1, .parity = 1, .breaks = 1, .overrun = 1}
+                              << QList<std::int16_t>{serial::comEventBreak, serial::comEventFrame,
+                                                     serial::comEventOverrun, serial::comEventRxParity};
+    QTest::newRow("counter wrapped")
+        << LineErrorCounts{.frame = 0, .parity = 0, .breaks = INT_MAX, .overrun = 0}
+        << LineErrorCounts{.frame = 0, .parity = 0, .breaks = INT_MIN, .overrun = 0}
+        << QList<std::int16_t>{serial::comEventBreak};
+}
+
+void TestQtSerialPort::lineErrorEvents() {
+    QFETCH(serial::LineErrorCounts, before);
+    QFETCH(serial::LineErrorCounts, after);
+    QFETCH(QList<std::int16_t>, events);
+    QCOMPARE(serial::LineErrorEvents(before, after), events);
+}
+
+QTEST_GUILESS_MAIN(TestQtSerialPort)
+#include "tst_qtserialport.moc"
