@@ -169,7 +169,8 @@ private:
             QStringLiteral("module %1, request %2, reply %3")
                 .arg(address)
                 .arg(fuzz::Hex(request), reply ? fuzz::Hex(*reply) : QStringLiteral("none"));
-        const bool valid = request.size() >= sim::MinFrameLength && CrcHolds(request);
+        const bool valid = request.size() >= sim::MinFrameLength && request.size() <= sim::MaxFrameLength &&
+                           CrcHolds(request);
         const std::uint8_t station = request.size() >= 2 ? At(request, 0) : 0;
         const std::uint8_t function = request.size() >= 2 ? At(request, 1) : 0;
         const bool addressRequest =
