@@ -1,0 +1,414 @@
+#include "ui/mainwindow.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "controller/frmmain.h"
+#include "ui/appicon.h"
+#include "ui/controltable.h"
+#include "ui/dropdowncombo.h"
+#include "ui/framestyle.h"
+#include "ui/halfwidthblanklabel.h"
+#include "ui/lamppictures.h"
+#include "ui/linewidget.h"
+#include "ui/twips.h"
+
+namespace ui {
+
+namespace {
+const QColor WindowBackground(224, 224, 224);
+const QString LampTooltip = QStringLiteral("数据采集通讯状态指示");
+using controller::MainView;
+
+QString FieldName(MainView::Field field) {
+    using F = MainView::Field;
+    switch (field) {
+    case F::txtStationID:
+        return QStringLiteral("txtStationID");
+    case F::txtFunID:
+        return QStringLiteral("txtFunID");
+    case F::txtStartID:
+        return QStringLiteral("txtStartID");
+    case F::txtDataLength:
+        return QStringLiteral("txtDataLength");
+    case F::txtValue0:
+        return QStringLiteral("txtValue(0)");
+    case F::txtValue1:
+        return QStringLiteral("txtValue(1)");
+    case F::txtTimerSet:
+        return QStringLiteral("txtTimerSet");
+    case F::txtCommand:
+        return QStringLiteral("txtCommand");
+    case F::txtState:
+        return QStringLiteral("txtState");
+    case F::txtSetID0:
+        return QStringLiteral("txtSetID(0)");
+    case F::txtSetID1:
+        return QStringLiteral("txtSetID(1)");
+    }
+    return {};
+}
+
+QString CaptionName(MainView::Caption label) {
+    return label == MainView::Caption::lblCounter ? QStringLiteral("lblCounter")
+                                                  : QStringLiteral("lblErrCounter");
+}
+
+QString ListName(MainView::List list) {
+    return list == MainView::List::Combo1 ? QStringLiteral("Combo1") : QStringLiteral("Combo2");
+}
+
+QString LampName(MainView::Lamp lamp) {
+    using L = MainView::Lamp;
+    switch (lamp) {
+    case L::imgNotConnected:
+        return QStringLiteral("imgNotConnected");
+    case L::ImgYellow:
+        return QStringLiteral("ImgYellow");
+    case L::imgConnected:
+        return QStringLiteral("imgConnected");
+    }
+    return {};
+}
+
+// The window's font: 9 pt with Chinese glyphs of its own, so a Chinese character is 12 pixels wide
+// at 96 dpi, the width the captions and boxes were laid out for.
+QFont WindowFont() {
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPointSize(9);
+    return font;
+}
+
+QFont RedArialFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(10.5);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+QString PortTooltip(const std::optional<serial::PortDevice>& device) {
+    if (!device) {
+        return QStringLiteral("无设备");
+    }
+    if (device->description.isEmpty()) {
+        return device->path;
+    }
+    return QStringLiteral("%1\n%2").arg(device->path, device->description);
+}
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent), m_timer2(this), m_portDevices(&serial::CurrentPorts) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("VT28C71-DS粉尘传感器PM2.5及PM1.0测试软件"));
+    setWindowIcon(AppIcon());
+    // Sizable, with system menu, minimise and close, but no maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(WindowFont());
+    SetTextColour(this, QPalette::Window, WindowBackground);
+    setAutoFillBackground(true);
+    // No layout: every control keeps its place and size, a larger window shows more background.
+    resize(toPixels(ClientWidthTwips), toPixels(ClientHeightTwips));
+
+    createControls();
+    fillLists();
+    createLamp();
+    applyTabOrder();
+    refreshPortTooltips();
+
+    m_timer2.setObjectName(QStringLiteral("Timer2"));
+    control<QWidget>(TabOrder().first())->setFocus();
+}
+
+MainWindow::~MainWindow() = default;
+
+int MainWindow::toPixels(int twips) const {
+    return TwipsToPixels(twips, logicalDpiX());
+}
+
+template <typename T> T* MainWindow::control(const QString& name) const {
+    return qobject_cast<T*>(m_controls.value(name));
+}
+
+void MainWindow::createControls() {
+    for (const ControlSpec& spec : ControlTable()) {
+        const QString parentName = QString::fromUtf8(spec.parent);
+        QWidget* parent = parentName.isEmpty() ? this : m_controls.value(parentName);
+        Q_ASSERT(parent);
+        QWidget* widget = createControl(spec, parent);
+        widget->setObjectName(QString::fromUtf8(spec.name));
+        m_controls.insert(widget->objectName(), widget);
+    }
+}
+
+QWidget* MainWindow::createControl(const ControlSpec& spec, QWidget* parent) {
+    const QString text = QString::fromUtf8(spec.text);
+    const QRect place(toPixels(spec.left), toPixels(spec.top), toPixels(spec.width), toPixels(spec.height));
+    const Qt::Alignment horizontal = (spec.flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft;
+    QWidget* widget = nullptr;
+
+    switch (spec.kind) {
+    case ControlKind::Frame: {
+        auto* frame = new QGroupBox(text, parent);
+        frame->setStyle(FrameStyle::instance());
+        frame->setAutoFillBackground(true);
+        widget = frame;
+        break;
+    }
+    case ControlKind::Label: {
+        auto* label =
+            (spec.flags & HalfWidthBlanks) ? new HalfWidthBlankLabel(text, parent) : new QLabel(text, parent);
+        label->setAlignment(horizontal | Qt::AlignTop);
+        label->setAutoFillBackground(!(spec.flags & Transparent));
+        if (spec.flags & BlackText) {
+            SetTextColour(label, QPalette::WindowText, Qt::black);
+        }
+        if (spec.flags & RedArial) {
+            SetTextColour(label, QPalette::WindowText, QColor(255, 0, 0));
+            label->setFont(RedArialFont());
+        }
+        widget = label;
+        break;
+    }
+    case ControlKind::TextBox: {
+        auto* box = new QLineEdit(text, parent);
+        box->setAlignment(horizontal | Qt::AlignVCenter);
+        widget = box;
+        break;
+    }
+    case ControlKind::MultiLineBox: {
+        auto* box = new QPlainTextEdit(text, parent);
+        box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setTabChangesFocus(true);
+        box->document()->setDocumentMargin(1); // a line of text fits the low send box
+        widget = box;
+        break;
+    }
+    case ControlKind::DropDown: {
+        auto* box = new DropDownCombo(parent);
+        box->setEditText(text);
+        widget = box;
+        break;
+    }
+    case ControlKind::Button:
+        widget = new QPushButton(text, parent);
+        break;
+    case ControlKind::Picture:
+        widget = new QWidget(parent);
+        widget->setAutoFillBackground(true);
+        widget->setFocusPolicy(Qt::StrongFocus);
+        break;
+    case ControlKind::Image: {
+        auto* image = new QLabel(parent);
+        image->setScaledContents(true);
+        image->setToolTip(LampTooltip);
+        widget = image;
+        break;
+    }
+    case ControlKind::Line:
+        // Lines are given by their end points, not by a box.
+        return new LineWidget(
+            QLine(toPixels(spec.left), toPixels(spec.top), toPixels(spec.width), toPixels(spec.height)),
+            parent);
+    }
+    widget->setGeometry(place);
+    return widget;
+}
+
+void MainWindow::fillLists() {
+    for (const ListSpec& spec : ListTable()) {
+        auto* box = control<DropDownCombo>(QString::fromUtf8(spec.name));
+        const QString text = box->currentText();
+        box->addItems(spec.items);
+        // The text given with the box selects the entry that reads the same, if there is one.
+        box->setCurrentIndex(box->findText(text));
+        box->setEditText(text);
+        box->showTextStart();
+    }
+}
+
+void MainWindow::createLamp() {
+    for (Lamp lamp : {Lamp::imgNotConnected, Lamp::ImgYellow, Lamp::imgConnected}) {
+        lampImage(lamp)->setPixmap(QPixmap::fromImage(LampPicture(lamp)));
+    }
+    // The red lamp in front, the yellow one behind it, the green one at the back.
+    for (Lamp lamp : {Lamp::imgConnected, Lamp::ImgYellow, Lamp::imgNotConnected}) {
+        lampImage(lamp)->raise();
+    }
+}
+
+void MainWindow::applyTabOrder() {
+    const QStringList& order = TabOrder();
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(control<QWidget>(order[i - 1]), control<QWidget>(order[i]));
+    }
+}
+
+void MainWindow::setPortDevices(PortDevices source) {
+    m_portDevices = std::move(source);
+    refreshPortTooltips();
+}
+
+void MainWindow::refreshPortTooltips() {
+    const QList<serial::PortDevice> devices = m_portDevices ? m_portDevices() : QList<serial::PortDevice>{};
+    DropDownCombo* ports = listBox(List::Combo1);
+    for (int i = 0; i < ports->count(); ++i) {
+        std::optional<serial::PortDevice> device;
+        if (i < devices.size()) {
+            device = devices[i];
+        }
+        ports->setItemData(i, PortTooltip(device), Qt::ToolTipRole);
+    }
+}
+
+void MainWindow::load(controller::frmMain& controller) {
+    using C = controller::frmMain;
+    const std::pair<const char*, void (C::*)()> clicks[] = {
+        {"comDoOnce", &C::comDoOnce_Click},     {"cmdOneM", &C::cmdOneM_Click},
+        {"cmdStopOnce", &C::cmdStopOnce_Click}, {"cmdReadAdd", &C::cmdReadAdd_Click},
+        {"cmdChangeID", &C::cmdChangeID_Click}, {"cmdCom", &C::cmdCom_Click},
+        {"Command1", &C::Command1_Click},
+    };
+    for (const auto& [name, operation] : clicks) {
+        connect(control<QPushButton>(QString::fromUtf8(name)), &QPushButton::clicked, &controller, operation);
+    }
+    connect(listBox(List::Combo1), &DropDownCombo::chosen, &controller, &C::Combo1_Click);
+    connect(listBox(List::Combo2), &DropDownCombo::chosen, &controller, &C::Combo2_Click);
+    connect(listBox(List::Combo1), &DropDownCombo::aboutToShowPopup, this, &MainWindow::refreshPortTooltips);
+    connect(&m_timer2, &QTimer::timeout, &controller, &C::Timer2_Timer);
+
+    controller.Form_Load();
+}
+
+void MainWindow::showCentred() {
+    const QRect screenArea = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    move(screenArea.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    show();
+}
+
+QWidget* MainWindow::fieldWidget(Field field) const {
+    return m_controls.value(FieldName(field));
+}
+
+QLabel* MainWindow::captionLabel(Caption label) const {
+    return control<QLabel>(CaptionName(label));
+}
+
+DropDownCombo* MainWindow::listBox(List list) const {
+    return control<DropDownCombo>(ListName(list));
+}
+
+QLabel* MainWindow::lampImage(Lamp lamp) const {
+    return control<QLabel>(LampName(lamp));
+}
+
+QString MainWindow::text(Field field) const {
+    QWidget* widget = fieldWidget(field);
+    if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
+        return box->toPlainText();
+    }
+    return qobject_cast<QLineEdit*>(widget)->text();
+}
+
+void MainWindow::setText(Field field, const QString& text) {
+    QWidget* widget = fieldWidget(field);
+    if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
+        box->setPlainText(text);
+    } else {
+        qobject_cast<QLineEdit*>(widget)->setText(text);
+    }
+}
+
+void MainWindow::setTextColor(Field field, const QColor& color) {
+    SetTextColour(fieldWidget(field), QPalette::Text, color);
+}
+
+QString MainWindow::caption(Caption label) const {
+    return captionLabel(label)->text();
+}
+
+void MainWindow::setCaption(Caption label, const QString& text) {
+    captionLabel(label)->setText(text);
+}
+
+void MainWindow::clearList(List list) {
+    listBox(list)->clear();
+}
+
+void MainWindow::addListItem(List list, const QString& text, int position) {
+    listBox(list)->insertItem(position, text);
+}
+
+int MainWindow::listCount(List list) const {
+    return listBox(list)->count();
+}
+
+QString MainWindow::listItem(List list, int position) const {
+    return listBox(list)->itemText(position);
+}
+
+int MainWindow::listIndex(List list) const {
+    return listBox(list)->currentIndex();
+}
+
+void MainWindow::setListIndex(List list, int position) {
+    listBox(list)->setCurrentIndex(position);
+}
+
+void MainWindow::showLamp(Lamp lamp) {
+    lampImage(lamp)->raise();
+}
+
+void MainWindow::showMessage(const Message& message) {
+    if (m_messageHandler) {
+        m_messageHandler(message);
+        return;
+    }
+    const QString title = message.title.isEmpty() ? windowTitle() : message.title;
+    const auto icon = message.icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon;
+    QMessageBox box(icon, title, message.text, QMessageBox::Ok, this);
+    if (!message.detail.isEmpty()) {
+        box.setDetailedText(message.detail);
+    }
+    box.exec();
+}
+
+void MainWindow::setTimerInterval(int milliseconds) {
+    m_timerInterval = milliseconds;
+    applyTimer();
+}
+
+void MainWindow::setTimerEnabled(bool enabled) {
+    if (enabled == m_timerEnabled) {
+        return; // enabling a running timer does not restart its interval
+    }
+    m_timerEnabled = enabled;
+    applyTimer();
+}
+
+void MainWindow::applyTimer() {
+    if (m_timerEnabled && m_timerInterval > 0) {
+        m_timer2.start(m_timerInterval); // (re)starts the interval
+    } else {
+        m_timer2.stop();
+    }
+}
+
+} // namespace ui
