@@ -216,34 +216,33 @@ private:
 
         operation();
 
-        const QString where = context();
-        FUZZ_CHECK(m_controller.CmdMode == modeBefore, where);
+        FUZZ_CHECK(m_controller.CmdMode == modeBefore, context());
         FUZZ_CHECK(m_controller.RecThreshold == recThresholdBefore && m_port.threshold() == thresholdBefore,
-                   where);
+                   context());
         FUZZ_CHECK(m_port.written().size() == writtenBefore,
-                   where + QStringLiteral(": the handler sent bytes"));
+                   context() + QStringLiteral(": the handler sent bytes"));
         FUZZ_CHECK(m_view.messages == messagesBefore,
-                   where + QStringLiteral(": the handler showed a message"));
+                   context() + QStringLiteral(": the handler showed a message"));
         const std::int32_t events = m_controller.RecCount - countBefore;
-        FUZZ_CHECK(events == 0 || events == 1, where);
+        FUZZ_CHECK(events == 0 || events == 1, context());
         if (events == 0) {
-            checkUnchanged(before, where);
-            FUZZ_CHECK(m_view.lamp == lampBefore, where);
+            checkUnchanged(before);
+            FUZZ_CHECK(m_view.lamp == lampBefore, context());
             return;
         }
         FUZZ_CHECK(m_view.caption(MainView::Caption::lblErrCounter) == NumberText(m_controller.RecCount),
-                   where);
+                   context());
         const std::optional<std::int16_t> code = lastEventCode();
         if (code != serial::comEvReceive) {
-            checkUnchanged(before, where);
-            FUZZ_CHECK(m_view.lamp == lampBefore, where);
+            checkUnchanged(before);
+            FUZZ_CHECK(m_view.lamp == lampBefore, context());
             return;
         }
         FUZZ_CHECK(m_view.text(Field::txtState) == protocol::ReceiveText(m_arrived),
-                   where + QStringLiteral(", txtState \"") + m_view.text(Field::txtState) + u'"');
-        FUZZ_CHECK(m_port.waiting().isEmpty(), where);
-        FUZZ_CHECK(m_view.lamp == MainView::Lamp::imgConnected, where);
-        checkDecoding(before, where);
+                   context() + QStringLiteral(", txtState \"") + m_view.text(Field::txtState) + u'"');
+        FUZZ_CHECK(m_port.waiting().isEmpty(), context());
+        FUZZ_CHECK(m_view.lamp == MainView::Lamp::imgConnected, context());
+        checkDecoding(before);
         m_arrived.clear();
     }
 
@@ -252,35 +251,35 @@ private:
         return code.ok() ? std::optional<std::int16_t>(*code) : std::nullopt;
     }
 
-    void checkUnchanged(const Shown& before, const QString& where) const {
+    void checkUnchanged(const Shown& before) const {
         const Shown now = shown();
         FUZZ_CHECK(now.state == before.state && now.value0 == before.value0 && now.value1 == before.value1 &&
                        now.setID0 == before.setID0 && now.stationID == before.stationID,
-                   where + QStringLiteral(": a field changed without a receive event"));
-        FUZZ_CHECK(m_view.colored.empty(), where);
+                   context() + QStringLiteral(": a field changed without a receive event"));
+        FUZZ_CHECK(m_view.colored.empty(), context());
     }
 
-    void checkDecoding(const Shown& before, const QString& where) const {
+    void checkDecoding(const Shown& before) const {
         const Shown now = shown();
         const QByteArray& r = m_arrived;
         const auto at = [&](qsizetype i) { return static_cast<std::uint8_t>(r[i]); };
         if (m_controller.CmdMode != 1) {
             FUZZ_CHECK(now.value0 == before.value0 && now.value1 == before.value1 && m_view.colored.empty(),
-                       where);
+                       context());
         }
         switch (m_controller.CmdMode) {
         case 1: {
             const auto [value0, value1, colored] = ReferenceMeasurement(r, m_view.text(Field::txtStartID));
             FUZZ_CHECK(now.value0 == value0.value_or(before.value0) &&
                            now.value1 == value1.value_or(before.value1),
-                       where + QStringLiteral(": shows \"%1\" and \"%2\"").arg(now.value0, now.value1));
+                       context() + QStringLiteral(": shows \"%1\" and \"%2\"").arg(now.value0, now.value1));
             std::vector<Field> coloredFields;
             for (const auto& [field, color] : m_view.colored) {
-                FUZZ_CHECK(color == QColor(Qt::black), where);
+                FUZZ_CHECK(color == QColor(Qt::black), context());
                 coloredFields.push_back(field);
             }
-            FUZZ_CHECK(coloredFields == colored, where + QStringLiteral(": text colours"));
-            FUZZ_CHECK(now.setID0 == before.setID0 && now.stationID == before.stationID, where);
+            FUZZ_CHECK(coloredFields == colored, context() + QStringLiteral(": text colours"));
+            FUZZ_CHECK(now.setID0 == before.setID0 && now.stationID == before.stationID, context());
             break;
         }
         case 5: {
@@ -297,28 +296,28 @@ private:
                 allowed = {before.setID0};
             }
             FUZZ_CHECK(std::find(allowed.begin(), allowed.end(), now.setID0) != allowed.end(),
-                       where + QStringLiteral(": txtSetID(0) \"%1\"").arg(now.setID0));
-            checkStationFollows(before, now, where);
+                       context() + QStringLiteral(": txtSetID(0) \"%1\"").arg(now.setID0));
+            checkStationFollows(before, now);
             break;
         }
         case 6: {
             const QString expected = r.isEmpty() ? before.setID0 : NumberText(at(0));
             FUZZ_CHECK(now.setID0 == expected,
-                       where + QStringLiteral(": txtSetID(0) \"%1\"").arg(now.setID0));
-            checkStationFollows(before, now, where);
+                       context() + QStringLiteral(": txtSetID(0) \"%1\"").arg(now.setID0));
+            checkStationFollows(before, now);
             break;
         }
         default:
-            FUZZ_CHECK(now.setID0 == before.setID0 && now.stationID == before.stationID, where);
+            FUZZ_CHECK(now.setID0 == before.setID0 && now.stationID == before.stationID, context());
             break;
         }
     }
 
     // The address decodings write the same text into txtStationID as into txtSetID(0), or neither.
-    static void checkStationFollows(const Shown& before, const Shown& now, const QString& where) {
+    void checkStationFollows(const Shown& before, const Shown& now) const {
         FUZZ_CHECK(now.stationID == now.setID0 ||
                        (now.setID0 == before.setID0 && now.stationID == before.stationID),
-                   where + QStringLiteral(": txtStationID \"%1\"").arg(now.stationID));
+                   context() + QStringLiteral(": txtStationID \"%1\"").arg(now.stationID));
     }
 
     struct Measurement {
