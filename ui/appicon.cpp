@@ -5,12 +5,36 @@
 
 namespace ui {
 
+namespace {
+// An indexed copy whose colour table holds exactly the picture's colours (at most 256 of them);
+// QImage's own conversion falls back to a fixed palette for pictures with transparency.
+QImage ToExactPalette(const QImage& picture) {
+    QList<QRgb> table;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (!table.contains(picture.pixel(x, y))) {
+                table.append(picture.pixel(x, y));
+            }
+        }
+    }
+    Q_ASSERT(table.size() <= 256);
+    QImage indexed(picture.size(), QImage::Format_Indexed8);
+    indexed.setColorTable(table);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            indexed.setPixel(x, y, static_cast<uint>(table.indexOf(picture.pixel(x, y))));
+        }
+    }
+    return indexed;
+}
+} // namespace
+
 QImage AppIconImage() {
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     {
+        // Drawn without antialiasing: a few flat colours, so the 256-colour palette holds them exactly.
         QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
         // The module's housing.
         p.setPen(QPen(QColor(40, 48, 60), 1.0));
         p.setBrush(QColor(70, 86, 104));
@@ -34,7 +58,7 @@ QImage AppIconImage() {
         p.drawRect(QRectF(23, 19, 2, 6));
         p.drawRect(QRectF(26, 19, 2, 6));
     }
-    return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    return ToExactPalette(image);
 }
 
 QIcon AppIcon() {

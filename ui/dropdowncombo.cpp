@@ -1,6 +1,7 @@
 #include "ui/dropdowncombo.h"
 
 #include <QLineEdit>
+#include <QWheelEvent>
 
 namespace ui {
 
@@ -35,6 +36,10 @@ void DropDownCombo::showTextStart() {
 void DropDownCombo::showPopup() {
     emit aboutToShowPopup();
     QComboBox::showPopup();
+}
+
+void DropDownCombo::wheelEvent(QWheelEvent* event) {
+    event->ignore(); // left to the parent; QComboBox would step through the list and "activate"
 }
 
 } // namespace ui

@@ -5,9 +5,10 @@
 namespace ui {
 
 // A drop-down combination box: an editable text field and a list that drops down. Only an entry
-// chosen from the list (with the mouse in the drop-down, or with the arrow keys or the wheel) counts
-// as a choice; typing into the text field never does, not even when the typed text matches an entry
-// and editing ends. Selecting an entry from code (setCurrentIndex) is no choice either.
+// chosen from the list (in the drop-down, or with the arrow keys) counts as a choice; typing into the
+// text field never does, not even when the typed text matches an entry and editing ends. Selecting
+// an entry from code (setCurrentIndex) is no choice either. The mouse wheel chooses nothing, so that
+// scrolling over the window cannot switch the port by accident.
 class DropDownCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -16,6 +17,9 @@ public:
     void showPopup() override;
     // Scrolls a text wider than the field back to its beginning, unless the operator is editing.
     void showTextStart();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 
 signals:
     // An entry was chosen from the list: the box's Click.

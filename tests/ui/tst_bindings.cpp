@@ -210,11 +210,14 @@ private slots:
 
         // A new interval restarts the count; enabling a running timer does not.
         b->window.setTimerInterval(60000);
-        QTest::qWait(50);
+        QTest::qWait(300);
         b->window.setTimerInterval(30000);
-        QVERIFY(timer->remainingTime() > 29000);
+        const int afterRestart = timer->remainingTime();
+        QVERIFY2(afterRestart > 29000, qPrintable(QString::number(afterRestart)));
+        QTest::qWait(300);
         b->window.setTimerEnabled(true);
-        QVERIFY(timer->remainingTime() <= 30000);
+        const int afterEnabling = timer->remainingTime();
+        QVERIFY2(afterEnabling < afterRestart - 200, qPrintable(QString::number(afterEnabling)));
         b->window.setTimerEnabled(false);
     }
 
@@ -222,12 +225,13 @@ private slots:
     void typingRunsNothing_data() {
         QTest::addColumn<QString>("typed");
         QTest::newRow("Combo1") << "COM2";
+        QTest::newRow("Combo1, the start of an entry") << "COM"; // no completion to "COM1" either
         QTest::newRow("Combo2") << "19200";
     }
     void typingRunsNothing() {
         QFETCH(QString, typed);
         b->show();
-        auto* box = b->get<QComboBox>(QTest::currentDataTag());
+        auto* box = b->get<QComboBox>(QString(QTest::currentDataTag()).section(',', 0, 0));
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());
         box->lineEdit()->selectAll();
@@ -237,6 +241,10 @@ private slots:
         QTest::keyClick(box, Qt::Key_Tab); // leaving the field ends the edit too
         QVERIFY(!box->hasFocus());
         QCOMPARE(box->currentText(), typed);
+        // Nor does the wheel over the box choose anything.
+        QWheelEvent wheel(QPointF(10, 10), box->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
         QVERIFY2(b->port.log().isEmpty(), qPrintable(b->port.log().join(" | ")));
         QCOMPARE(b->controller.CommNum, 1);
         QCOMPARE(b->controller.CommRate, 9600);
