@@ -1,11 +1,18 @@
 #include "tests/support/controllerrig.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <malloc.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+#include "tests/support/replyoracle.h"
 
 namespace testsupport {
 
@@ -40,32 +47,73 @@ std::int64_t ResidentKiB() {
     return fields.size() > 1 ? fields.at(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
-OnCommProbe::OnCommProbe(serial::SerialPort& port) : m_port(port) {
+std::int64_t LiveHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+#endif
+}
+
+bool UnderAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+OnCommProbe::OnCommProbe(serial::SerialPort& port, const controller::MainView& view)
+    : m_port(port), m_view(view) {
+    using Field = controller::MainView::Field;
     QObject::connect(&m_port, &serial::SerialPort::OnComm, &m_context, [this] {
         CommRecord record;
         const auto code = m_port.CommEvent();
         record.code = code ? *code : std::int16_t{-1};
         record.waiting = Waiting(m_port);
         m_records.append(record);
+        // The value fields before the handler, for the replies that leave one of them as it was.
+        m_value0Before = m_view.text(Field::txtValue0);
+        m_value1Before = m_view.text(Field::txtValue1);
         m_wallStart = WallNs();
         m_cpuStart = ThreadCpuNs();
     });
 }
 
-void OnCommProbe::closeBracket(const controller::MainView& view) {
-    QObject::connect(&m_port, &serial::SerialPort::OnComm, &m_context, [this, &view] {
+void OnCommProbe::closeBracket(const controller::frmMain& form) {
+    using Field = controller::MainView::Field;
+    QObject::connect(&m_port, &serial::SerialPort::OnComm, &m_context, [this, &form] {
         CommRecord& record = m_records.last();
         record.cpuNs = ThreadCpuNs() - m_cpuStart;
         record.wallNs = WallNs() - m_wallStart;
-        record.state = view.text(controller::MainView::Field::txtState);
-        record.value0 = view.text(controller::MainView::Field::txtValue0);
-        record.value1 = view.text(controller::MainView::Field::txtValue1);
+        const QString state = m_view.text(Field::txtState);
+        record.value0 = m_view.text(Field::txtValue0);
+        record.value1 = m_view.text(Field::txtValue1);
+        if (state.size() <= CommRecord::KeptStateLength) {
+            record.state = state;
+        }
+        if (record.code != serial::comEvReceive) {
+            return;
+        }
+        const std::optional<QByteArray> shown = ParseReceiveText(state);
+        record.shownBytes = shown ? static_cast<int>(shown->size()) : -1;
+        if (shown && form.CmdMode == 1 && m_view.text(Field::txtStartID) == QStringLiteral("0")) {
+            const auto [value0, value1] = ExpectedValues(*shown, m_value0Before, m_value1Before);
+            record.decodedAsShown = record.value0 == value0 && record.value1 == value1;
+        }
     });
 }
 
 int OnCommProbe::countOf(std::int16_t code) const {
     return static_cast<int>(std::count_if(m_records.begin(), m_records.end(),
                                           [code](const CommRecord& r) { return r.code == code; }));
+}
+
+int OnCommProbe::countShowing(const QString& state) const {
+    return static_cast<int>(std::count_if(m_records.begin(), m_records.end(), [&state](const CommRecord& r) {
+        return r.code == serial::comEvReceive && r.state == state;
+    }));
 }
 
 std::int64_t OnCommProbe::longestWallNs() const {
@@ -84,8 +132,8 @@ std::int64_t OnCommProbe::longestCpuNs() const {
     return longest;
 }
 
-ControllerRig::ControllerRig(serial::SerialPort& port) : probe(port), form(view, port) {
-    probe.closeBracket(view);
+ControllerRig::ControllerRig(serial::SerialPort& port) : probe(port, view), form(view, port) {
+    probe.closeBracket(form);
     view.attach(form);
 }
 
@@ -116,8 +164,9 @@ void LoopProbe::turn() {
     if (m_port != nullptr) {
         m_mostWaiting = std::max(m_mostWaiting, Waiting(*m_port));
     }
-    if (m_turns++ % 64 == 0) {
+    if (m_turns++ % 16 == 0) {
         m_mostResident = std::max(m_mostResident, ResidentKiB());
+        m_mostHeap = std::max(m_mostHeap, LiveHeapBytes());
     }
     // Measured after the bookkeeping, so the probe's own work is not charged to the next stretch.
     m_lastWall = WallNs();

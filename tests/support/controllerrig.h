@@ -18,14 +18,24 @@ namespace testsupport {
 std::int64_t ThreadCpuNs();
 // The process's resident memory, KiB.
 std::int64_t ResidentKiB();
+// Bytes the process holds allocated on the heap right now (under AddressSanitizer: its allocator's
+// count, which leaves out the quarantine of freed blocks).
+std::int64_t LiveHeapBytes();
+// Whether this build runs under AddressSanitizer, whose allocator keeps freed memory resident.
+bool UnderAddressSanitizer();
 
 // What the test saw of one OnComm around the controller's receive handler.
 struct CommRecord {
+    static constexpr int KeptStateLength = 3 * 64; // longer receive texts (a flood) are not kept
+
     std::int16_t code = 0; // CommEvent as the port reported it
     int waiting = 0;       // InBufferCount when the event was raised
-    QString state;         // txtState after the handler
+    int shownBytes = -1;   // bytes txtState shows after the handler; -1: it holds no receive text
+    QString state;         // txtState after the handler, up to KeptStateLength characters
     QString value0;        // txtValue(0) after the handler
     QString value1;        // txtValue(1) after the handler
+    // For a measurement reply with start register 0: the value fields hold what the bytes shown give.
+    bool decodedAsShown = true;
     std::int64_t wallNs = 0;
     std::int64_t cpuNs = 0;
 };
@@ -34,22 +44,27 @@ struct CommRecord {
 // after, so each record brackets exactly one run of the receive handler.
 class OnCommProbe {
 public:
-    explicit OnCommProbe(serial::SerialPort& port);
+    OnCommProbe(serial::SerialPort& port, const controller::MainView& view);
     // Connects the closing half; call once the controller has made its own connection.
-    void closeBracket(const controller::MainView& view);
+    void closeBracket(const controller::frmMain& form);
 
     const QList<CommRecord>& records() const { return m_records; }
     int count() const { return static_cast<int>(m_records.size()); }
     int countOf(std::int16_t code) const;
     int countOther(std::int16_t code) const { return count() - countOf(code); }
+    // Receive events whose txtState is exactly this text.
+    int countShowing(const QString& state) const;
     std::int64_t longestWallNs() const;
     std::int64_t longestCpuNs() const;
     void clear() { m_records.clear(); }
 
 private:
     serial::SerialPort& m_port;
+    const controller::MainView& m_view;
     QObject m_context;
     QList<CommRecord> m_records;
+    QString m_value0Before;
+    QString m_value1Before;
     std::int64_t m_wallStart = 0;
     std::int64_t m_cpuStart = 0;
 };
@@ -69,7 +84,8 @@ public:
 };
 
 // A zero-interval timer that measures the longest stretch between two turns of the event loop, in
-// wall time and in this thread's processor time, and the most bytes the port held meanwhile.
+// wall time and in this thread's processor time, the most bytes the port held meanwhile and the
+// most memory the process used.
 class LoopProbe {
 public:
     explicit LoopProbe(const serial::SerialPort* port = nullptr);
@@ -80,6 +96,7 @@ public:
     std::int64_t longestCpuNs() const { return m_longestCpu; }
     int mostWaiting() const { return m_mostWaiting; }
     std::int64_t mostResidentKiB() const { return m_mostResident; }
+    std::int64_t mostHeapBytes() const { return m_mostHeap; }
     std::int64_t turns() const { return m_turns; }
 
 private:
@@ -92,6 +109,7 @@ private:
     std::int64_t m_longestWall = 0;
     std::int64_t m_longestCpu = 0;
     std::int64_t m_mostResident = 0;
+    std::int64_t m_mostHeap = 0;
     std::int64_t m_turns = 0;
     int m_mostWaiting = 0;
 };
