@@ -245,6 +245,29 @@ private slots:
         }
     }
 
+    // The address row reads as one sentence: the two boxes stand in the blanks of the caption of
+    // Label2(7), hiding none of its words.
+    void addressRowReadsAsOneSentence() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QImage caption = control("Label2(7)")->grab().toImage();
+        auto inkInColumns = [&caption](int from, int to) {
+            int ink = 0;
+            for (int x = from; x < to && x < caption.width(); ++x) {
+                for (int y = 0; y < caption.height(); ++y) {
+                    ink += caption.pixelColor(x, y) != Grey ? 1 : 0;
+                }
+            }
+            return ink;
+        };
+        // In the label's own pixels: txtSetID(0) covers 600 to 1035 twips, txtSetID(1) 1680 onwards.
+        const int firstBox = Px(840 - 240), firstBoxEnd = Px(1275 - 240), secondBox = Px(1920 - 240);
+        QVERIFY(inkInColumns(0, firstBox) > 0);            // 将地址
+        QCOMPARE(inkInColumns(firstBox, firstBoxEnd), 0);  // blanks
+        QVERIFY(inkInColumns(firstBoxEnd, secondBox) > 0); // 修改为
+        QCOMPARE(inkInColumns(secondBox, caption.width()), 0);
+    }
+
     void framesAndPictureAreGrey() {
         for (const char* name : {"Frame5", "Frame10", "Frame12", "Frame3", "Picture2"}) {
             QWidget* w = control(name);
