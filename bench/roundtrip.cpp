@@ -1,6 +1,8 @@
-// Round trip of one measurement poll over a pseudo-terminal, against the simulated sensor:
-// the tool (real serial component and controller, headless view) beside libmodbus, or, with
-// --pace, beside the time the bytes need on a real 9600 Bd wire.
+// Round trip of one measurement poll over a pseudo-terminal, against the simulated sensor: the tool
+// (real serial component and controller, headless view) beside libmodbus, or, with --pace, beside
+// the time the bytes need on a real wire. The two masters each talk to a simulator of their own and
+// take turns in blocks, so a change in the machine's load falls on both alike.
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -16,9 +18,11 @@
 
 namespace {
 
+constexpr int BlockPolls = 20;
+
 std::vector<std::string> SimArguments(int baud, bool paced) {
-    std::vector<std::string> arguments{"--pm25", "12.3", "--pm10", "45.6", "--seed", "1", "--baud",
-                                       std::to_string(baud)};
+    std::vector<std::string> arguments{"--pm25", "12.3", "--pm10", "45.6",
+                                       "--seed", "1",    "--baud", std::to_string(baud)};
     if (paced)
         arguments.push_back("--pace");
     return arguments;
@@ -33,57 +37,70 @@ void Describe(const char* who, const bench::Summary& s, int failures) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const bench::Options options(argc, argv, {"--polls", "--warmup", "--baud", "--turnaround-chars"}, {"--pace"});
+    const bench::Options options(argc, argv, {"--polls", "--warmup", "--baud", "--turnaround-chars"},
+                                 {"--pace"});
     const int polls = static_cast<int>(options.number("--polls", 2000));
     const int warmup = static_cast<int>(options.number("--warmup", 20));
     const int baud = static_cast<int>(options.number("--baud", 9600));
     const bool paced = options.flag("--pace");
-    // The simulator waits 3.5 character times between the end of a request and its reply, the
-    // silent interval that ends an RTU frame.
+    // The simulator's turnaround when pacing: the RTU frame silence of 3.5 character times.
     const double turnaroundChars = options.number("--turnaround-chars", 3.5);
 
     try {
-        bench::ToolRun tool;
-        {
-            bench::SimProcess sim(SimArguments(baud, paced));
-            tool = bench::ToolRoundTrips(sim.device(), baud, polls, warmup);
-        }
-        if (!tool.error.empty())
-            throw std::runtime_error("tool: " + tool.error);
-        bench::PeerRun peer;
-        {
-            bench::SimProcess sim(SimArguments(baud, paced));
-            peer = bench::LibmodbusRoundTrips(sim.device(), baud, polls, warmup);
-        }
-        if (!peer.error.empty())
-            throw std::runtime_error("libmodbus: " + peer.error);
+        bench::SimProcess toolSim(SimArguments(baud, paced));
+        bench::SimProcess peerSim(SimArguments(baud, paced));
+        bench::ToolMaster tool(toolSim.device(), baud);
+        if (!tool.error().empty())
+            throw std::runtime_error("tool: " + tool.error());
+        bench::LibmodbusMaster peer(peerSim.device(), baud);
+        if (!peer.error().empty())
+            throw std::runtime_error("libmodbus: " + peer.error());
 
-        const bench::Summary t = bench::Summarize(tool.milliseconds);
-        const bench::Summary p = bench::Summarize(peer.milliseconds);
-        Describe("tool", t, tool.lost);
-        Describe("libmodbus", p, peer.failures);
-        const bool complete = tool.lost == 0 && static_cast<int>(t.count) == polls;
+        std::vector<double> toolMs, peerMs, discard;
+        tool.run(warmup, discard);
+        peer.run(warmup, discard);
+        int toolLost = 0, peerFailed = 0;
+        for (int done = 0; done < polls; done += BlockPolls) {
+            const int block = std::min(BlockPolls, polls - done);
+            toolLost += tool.run(block, toolMs);
+            peerFailed += peer.run(block, peerMs);
+        }
 
+        const bench::Summary t = bench::Summarize(toolMs);
+        const bench::Summary p = bench::Summarize(peerMs);
+        Describe("tool", t, toolLost);
+        Describe("libmodbus", p, peerFailed);
+        const bool complete = toolLost == 0 && static_cast<int>(t.count) == polls;
+
+        bench::Row median, p99;
         if (!paced) {
-            auto median = bench::RatioRow("round trip median, instant reply", "ms", t.median, p.median, "libmodbus", 1.0);
-            auto p99 = bench::RatioRow("round trip p99, instant reply", "ms", t.p99, p.p99, "libmodbus", 1.0);
-            median.met = median.met && complete;
-            p99.met = p99.met && complete;
-            bench::PrintRow(median);
-            bench::PrintRow(p99);
+            median = bench::RatioRow("round trip median, instant reply", "ms", t.median, p.median,
+                                     "libmodbus", 1.0);
+            p99 = bench::RatioRow("round trip p99, instant reply", "ms", t.p99, p.p99, "libmodbus", 1.0);
         } else {
             // 8 request bytes, 9 reply bytes and the turnaround, 10 bit times a character (8N1).
             const double charMs = 10.0 * 1000.0 / baud;
             const double limit = (8 + 9 + turnaroundChars) * charMs;
-            std::printf("# wire limit %.4f ms = (8 + 9 + %.1f) characters x %.4f ms\n", limit, turnaroundChars, charMs);
+            std::printf("# wire limit %.4f ms = (8 + 9 + %.1f) characters x %.4f ms\n", limit,
+                        turnaroundChars, charMs);
+            std::printf("# tool / libmodbus on the same paced line: median %.4f, p99 %.4f\n",
+                        t.median / p.median, t.p99 / p.p99);
             const std::string versus = std::to_string(baud) + " Bd wire";
-            auto median = bench::RatioRow("round trip median, paced", "ms", t.median, limit, versus, 1.02);
-            auto p99 = bench::RatioRow("round trip p99, paced", "ms", t.p99, limit, versus, 1.02);
-            median.met = median.met && complete;
-            p99.met = p99.met && complete;
-            bench::PrintRow(median);
-            bench::PrintRow(p99);
+            median = bench::RatioRow("round trip median, paced", "ms", t.median, limit, versus, 1.02);
+            p99 = bench::RatioRow("round trip p99, paced", "ms", t.p99, limit, versus, 1.02);
+            // No master can beat the wire. When libmodbus does, the simulator leaves part of the
+            // exchange's wire time out of its pacing, and the comparison says nothing of the tool.
+            if (p.median < limit) {
+                std::printf(
+                    "# libmodbus is faster than the wire allows: the simulator does not pace the whole "
+                    "exchange\n");
+                median.verdict = p99.verdict = "INVALID (sim pacing)";
+            }
         }
+        median.met = median.met && complete;
+        p99.met = p99.met && complete;
+        bench::PrintRow(median);
+        bench::PrintRow(p99);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-roundtrip: %s\n", e.what());
         return 1;

@@ -11,7 +11,9 @@
 
 namespace bench {
 
-FirstPaintReporter::FirstPaintReporter(QObject* window) : QObject(window) { window->installEventFilter(this); }
+FirstPaintReporter::FirstPaintReporter(QObject* window) : QObject(window) {
+    window->installEventFilter(this);
+}
 
 bool FirstPaintReporter::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::Paint && !m_seen) {

@@ -7,9 +7,9 @@ namespace bench {
 using F = controller::MainView::Field;
 
 HeadlessView::HeadlessView(Qt::TimerType timerType) {
-    m_texts = {{F::txtStationID, "2"}, {F::txtFunID, "3"},    {F::txtStartID, "0"}, {F::txtDataLength, "2"},
-               {F::txtValue0, "0"},    {F::txtValue1, "0"},   {F::txtTimerSet, "1000"}, {F::txtCommand, ""},
-               {F::txtState, ""},      {F::txtSetID0, "1"},   {F::txtSetID1, "1"}};
+    m_texts = {{F::txtStationID, "2"}, {F::txtFunID, "3"},  {F::txtStartID, "0"},     {F::txtDataLength, "2"},
+               {F::txtValue0, "0"},    {F::txtValue1, "0"}, {F::txtTimerSet, "1000"}, {F::txtCommand, ""},
+               {F::txtState, ""},      {F::txtSetID0, "1"}, {F::txtSetID1, "1"}};
     m_captions = {{Caption::lblCounter, "0"}, {Caption::lblErrCounter, "0"}};
     for (int i = 1; i <= 25; ++i)
         m_lists[List::Combo1].push_back(QStringLiteral("COM%1").arg(i));
@@ -22,7 +22,9 @@ HeadlessView::HeadlessView(Qt::TimerType timerType) {
     });
 }
 
-QString HeadlessView::text(Field field) const { return m_texts.at(field); }
+QString HeadlessView::text(Field field) const {
+    return m_texts.at(field);
+}
 
 void HeadlessView::setText(Field field, const QString& text) {
     m_texts[field] = text;
@@ -32,8 +34,14 @@ void HeadlessView::setText(Field field, const QString& text) {
 
 void HeadlessView::setTextColor(Field, const QColor&) {}
 
-QString HeadlessView::caption(Caption label) const { return m_captions.at(label); }
-void HeadlessView::setCaption(Caption label, const QString& text) { m_captions[label] = text; }
+QString HeadlessView::caption(Caption label) const {
+    return m_captions.at(label);
+}
+void HeadlessView::setCaption(Caption label, const QString& text) {
+    m_captions[label] = text;
+    if (onCaption)
+        onCaption(label, text);
+}
 
 void HeadlessView::clearList(List list) {
     m_lists[list].clear();
@@ -42,20 +50,30 @@ void HeadlessView::clearList(List list) {
 
 void HeadlessView::addListItem(List list, const QString& text, int position) {
     auto& items = m_lists[list];
-    const auto at = std::clamp<std::size_t>(position < 0 ? items.size() : std::size_t(position), 0, items.size());
+    const auto at =
+        std::clamp<std::size_t>(position < 0 ? items.size() : std::size_t(position), 0, items.size());
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), text);
 }
 
-int HeadlessView::listCount(List list) const { return static_cast<int>(m_lists.at(list).size()); }
+int HeadlessView::listCount(List list) const {
+    return static_cast<int>(m_lists.at(list).size());
+}
 
 QString HeadlessView::listItem(List list, int position) const {
     const auto& items = m_lists.at(list);
-    return position >= 0 && position < static_cast<int>(items.size()) ? items[std::size_t(position)] : QString();
+    return position >= 0 && position < static_cast<int>(items.size()) ? items[std::size_t(position)]
+                                                                      : QString();
 }
 
-int HeadlessView::listIndex(List list) const { return m_index.at(list); }
-void HeadlessView::setListIndex(List list, int position) { m_index[list] = position; }
-void HeadlessView::showLamp(Lamp lamp) { m_lamp = lamp; }
+int HeadlessView::listIndex(List list) const {
+    return m_index.at(list);
+}
+void HeadlessView::setListIndex(List list, int position) {
+    m_index[list] = position;
+}
+void HeadlessView::showLamp(Lamp lamp) {
+    m_lamp = lamp;
+}
 
 void HeadlessView::showMessage(const Message& message) {
     ++m_messages;

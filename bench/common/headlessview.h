@@ -6,7 +6,9 @@
 
 #include <QTimer>
 
+#include "controller/frmmain.h"
 #include "controller/mainview.h"
+#include "serial/qtserialport.h"
 
 namespace bench {
 
@@ -17,8 +19,9 @@ class HeadlessView final : public controller::MainView {
 public:
     explicit HeadlessView(Qt::TimerType timerType = Qt::CoarseTimer);
 
-    // Called after a field's text has been written.
+    // Called after a field's text or a caption has been written.
     std::function<void(Field, const QString&)> onText;
+    std::function<void(Caption, const QString&)> onCaption;
     // Called on each tick of Timer2, where the window would call frmMain::Timer2_Timer.
     std::function<void()> onTimer;
 
@@ -55,6 +58,23 @@ private:
     QTimer m_timer;
     int m_interval = 0;
     bool m_enabled = true; // as the window defines Timer2: enabled, interval 0
+};
+
+// The tool without its window: the real serial component and the controller on a headless view,
+// start-up run. COM1 comes from VT28C71_PORTS.
+struct HeadlessTool {
+    HeadlessView view;
+    serial::QtSerialPort port;
+    controller::frmMain frm{view, port};
+
+    explicit HeadlessTool(Qt::TimerType timerType = Qt::CoarseTimer) : view(timerType) {
+        view.onTimer = [this] { frm.Timer2_Timer(); };
+        frm.Form_Load();
+    }
+    bool portOpen() const {
+        const auto open = port.PortOpen();
+        return open.ok() && *open;
+    }
 };
 
 } // namespace bench

@@ -3,16 +3,26 @@
 #include <string>
 #include <vector>
 
+typedef struct _modbus modbus_t;
+
 namespace bench {
 
 // The peer master: libmodbus reading holding registers 0 and 1 of device 1, one request after the
-// other, each timed from the call to the decoded registers.
-struct PeerRun {
-    std::vector<double> milliseconds; // one per successful read, warm-up excluded
-    int failures = 0;
-    std::string error; // set when the device could not be opened
-};
+// other, each timed from the call until it returns with the registers decoded.
+class LibmodbusMaster {
+public:
+    LibmodbusMaster(const std::string& device, int baud); // error() says if it could not connect
+    ~LibmodbusMaster();
+    LibmodbusMaster(const LibmodbusMaster&) = delete;
+    LibmodbusMaster& operator=(const LibmodbusMaster&) = delete;
 
-PeerRun LibmodbusRoundTrips(const std::string& device, int baud, int polls, int warmup);
+    const std::string& error() const { return m_error; }
+    // Appends the times (ms) of `polls` reads to `milliseconds`; returns the number that failed.
+    int run(int polls, std::vector<double>& milliseconds);
+
+private:
+    modbus_t* m_context = nullptr;
+    std::string m_error;
+};
 
 } // namespace bench

@@ -18,7 +18,8 @@ namespace {
 }
 } // namespace
 
-Options::Options(int argc, char** argv, const std::set<std::string>& valued, const std::set<std::string>& flags) {
+Options::Options(int argc, char** argv, const std::set<std::string>& valued,
+                 const std::set<std::string>& flags) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (flags.count(name)) {

@@ -11,8 +11,8 @@ namespace bench {
 // device path, and a writer thread pushes bytes into it as fast as the terminal takes them.
 class PtyWriter {
 public:
-    PtyWriter(); // throws std::runtime_error when no pseudo-terminal can be had
-    ~PtyWriter();
+    PtyWriter();  // throws std::runtime_error when no pseudo-terminal can be had
+    ~PtyWriter(); // stops a flood that is still going
     PtyWriter(const PtyWriter&) = delete;
     PtyWriter& operator=(const PtyWriter&) = delete;
 
@@ -21,6 +21,7 @@ public:
     // Reads what the tool has written so far, without waiting.
     std::string drain();
     // Starts writing `bytes` pseudo-random bytes; done() turns true once the last has been taken.
+    // The writer waits while the terminal is full, so it stalls when the tool stops reading.
     void flood(std::size_t bytes);
     bool done() const { return m_done; }
     double writeSeconds() const { return m_seconds; }
@@ -30,6 +31,7 @@ private:
     std::string m_device;
     std::thread m_writer;
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_stop{false};
     std::atomic<double> m_seconds{0};
 };
 

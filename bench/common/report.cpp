@@ -17,16 +17,31 @@ void PrintRow(const Row& row) {
     const std::string ratio = row.reference != 0 ? Number(row.tool / row.reference) : "-";
     std::printf("ROW\t%s\t%s %s\t%s %s (%s)\t%s\t%s\t%s\n", row.figure.c_str(), Number(row.tool).c_str(),
                 row.unit.c_str(), Number(row.reference).c_str(), row.unit.c_str(), row.versus.c_str(),
-                ratio.c_str(), row.target.c_str(), row.met ? "met" : "MISSED");
+                ratio.c_str(), row.target.c_str(),
+                !row.verdict.empty() ? row.verdict.c_str()
+                : row.met            ? "met"
+                                     : "MISSED");
     std::fflush(stdout);
+}
+
+Row JudgedRow(std::string figure, std::string unit, double tool, double reference, std::string versus,
+              std::string target, bool met) {
+    Row row;
+    row.figure = std::move(figure);
+    row.unit = std::move(unit);
+    row.tool = tool;
+    row.reference = reference;
+    row.versus = std::move(versus);
+    row.target = std::move(target);
+    row.met = met;
+    return row;
 }
 
 Row RatioRow(std::string figure, std::string unit, double tool, double reference, std::string versus,
              double limit) {
-    Row row{std::move(figure), std::move(unit), tool, reference, std::move(versus), "", false};
-    row.target = "ratio <= " + Number(limit);
-    row.met = reference > 0 && std::isfinite(tool) && tool / reference <= limit;
-    return row;
+    const bool met = reference > 0 && std::isfinite(tool) && tool / reference <= limit;
+    return JudgedRow(std::move(figure), std::move(unit), tool, reference, std::move(versus),
+                     "ratio <= " + Number(limit), met);
 }
 
 } // namespace bench

@@ -8,7 +8,8 @@ namespace bench {
 
 namespace {
 double NearestRank(const std::vector<double>& sorted, double percent) {
-    const auto rank = static_cast<std::size_t>(std::ceil(percent / 100.0 * static_cast<double>(sorted.size())));
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(percent / 100.0 * static_cast<double>(sorted.size())));
     return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 } // namespace
@@ -26,6 +27,8 @@ Summary Summarize(std::vector<double> samples) {
     return s;
 }
 
-double Median(std::vector<double> samples) { return Summarize(std::move(samples)).median; }
+double Median(std::vector<double> samples) {
+    return Summarize(std::move(samples)).median;
+}
 
 } // namespace bench

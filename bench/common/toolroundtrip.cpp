@@ -6,8 +6,6 @@
 #include <QTimer>
 
 #include "bench/common/headlessview.h"
-#include "controller/frmmain.h"
-#include "serial/qtserialport.h"
 
 namespace bench {
 
@@ -15,79 +13,77 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Field = controller::MainView::Field;
 using Caption = controller::MainView::Caption;
-
-// Selects the baud rate as the operator would, when it is not the start-up default.
-bool SelectBaud(HeadlessView& view, controller::frmMain& frm, int baud) {
-    const QString text = QString::number(baud);
-    for (int i = 0; i < view.listCount(controller::MainView::List::Combo2); ++i) {
-        if (view.listItem(controller::MainView::List::Combo2, i) == text) {
-            view.setListIndex(controller::MainView::List::Combo2, i);
-            frm.Combo2_Click();
-            return true;
-        }
-    }
-    return false;
-}
+using List = controller::MainView::List;
 } // namespace
 
-ToolRun ToolRoundTrips(const std::string& device, int baud, int polls, int warmup) {
-    ToolRun run;
+ToolMaster::ToolMaster(const std::string& device, int baud) {
     qputenv("VT28C71_PORTS", QByteArray::fromStdString(device));
-    HeadlessView view;
-    serial::QtSerialPort port;
-    controller::frmMain frm(view, port);
-    frm.Form_Load();
-    if (baud != 9600 && !SelectBaud(view, frm, baud)) {
-        run.error = "baud rate not in the list";
-        return run;
+    m_tool = std::make_unique<HeadlessTool>();
+    HeadlessView& view = m_tool->view;
+    if (baud != 9600) {
+        // As the operator would: choose the rate in the baud list.
+        const QString text = QString::number(baud);
+        int found = -1;
+        for (int i = 0; i < view.listCount(List::Combo2); ++i) {
+            if (view.listItem(List::Combo2, i) == text)
+                found = i;
+        }
+        if (found < 0) {
+            m_error = "baud rate " + text.toStdString() + " is not in the list";
+            return;
+        }
+        view.setListIndex(List::Combo2, found);
+        m_tool->frm.Combo2_Click();
     }
-    if (const auto open = port.PortOpen(); !open.ok() || !*open) {
-        run.error = "the port did not open on " + device;
-        return run;
-    }
+    if (!m_tool->portOpen())
+        m_error = "the port did not open on " + device;
+}
 
+ToolMaster::~ToolMaster() = default;
+
+int ToolMaster::run(int polls, std::vector<double>& milliseconds) {
+    HeadlessView* const view = &m_tool->view;
     QEventLoop loop;
     QTimer watchdog;
     watchdog.setSingleShot(true);
     watchdog.setInterval(2000);
-    int sent = 0;
-    Clock::time_point start;
+    int sent = 0, lost = 0;
     bool pending = false;
+    Clock::time_point start;
 
     auto sendNext = [&] {
-        if (sent == warmup + polls) {
+        if (sent == polls) {
             loop.quit();
             return;
         }
         // Equal counters keep the event-count check of the single read from holding a poll back.
-        view.setCaption(Caption::lblCounter, "0");
-        view.setCaption(Caption::lblErrCounter, "0");
+        view->setCaption(Caption::lblCounter, "0");
+        view->setCaption(Caption::lblErrCounter, "0");
         ++sent;
         pending = true;
         watchdog.start();
         start = Clock::now();
-        frm.comDoOnce_Click();
+        m_tool->frm.comDoOnce_Click();
     };
-    view.onText = [&](Field field, const QString&) {
+    view->onText = [&](Field field, const QString&) {
         if (field != Field::txtValue0 || !pending)
             return;
         const auto end = Clock::now();
         pending = false;
         watchdog.stop();
-        if (sent > warmup)
-            run.milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         // The next poll goes out after the receive handler has ended, as an operator's click would.
         QTimer::singleShot(0, &loop, sendNext);
     };
     QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
-        ++run.lost;
+        ++lost;
         pending = false;
         sendNext();
     });
     QTimer::singleShot(0, &loop, sendNext);
     loop.exec();
-    view.onText = nullptr;
-    return run;
+    view->onText = nullptr;
+    return lost;
 }
 
 } // namespace bench

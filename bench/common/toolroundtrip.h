@@ -1,21 +1,31 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace bench {
 
-// The tool's round trip: the real serial component and the controller with a headless view.
-// Each poll is a click of comDoOnce, timed until the receive handler writes txtValue(0); the next
-// poll goes out once that one is decoded. A poll whose reply does not come within two seconds is
-// counted as lost and the next one is sent.
-struct ToolRun {
-    std::vector<double> milliseconds; // one per decoded reply, warm-up excluded
-    int lost = 0;
-    std::string error; // set when the port did not open
-};
+struct HeadlessTool;
 
-// Needs a running QCoreApplication; the device becomes COM1 through VT28C71_PORTS.
-ToolRun ToolRoundTrips(const std::string& device, int baud, int polls, int warmup);
+// The tool as a Modbus master, without its window (HeadlessTool), on the given device. Each poll is
+// a click of comDoOnce, timed until the receive handler writes txtValue(0); the next poll goes out
+// once that one is decoded. A poll whose reply does not come within two seconds is counted as lost
+// and the next one is sent.
+class ToolMaster {
+public:
+    // Runs start-up (and selects the baud rate when it is not 9600); error() says if the port is closed.
+    ToolMaster(const std::string& device, int baud);
+    ~ToolMaster();
+
+    const std::string& error() const { return m_error; }
+    // Sends `polls` polls, one after the other, and appends their times (ms) to `milliseconds`.
+    // Returns the number of polls lost. Needs a QCoreApplication.
+    int run(int polls, std::vector<double>& milliseconds);
+
+private:
+    std::unique_ptr<HeadlessTool> m_tool;
+    std::string m_error;
+};
 
 } // namespace bench

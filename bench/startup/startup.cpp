@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     const std::string tool = (here / "bench-startup-tool").string();
     const std::string bare = (here / "bench-startup-bare").string();
-    setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen",
+           1);
 
     try {
         bench::SimProcess sim({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
             toolMiB.push_back(t.peakMiB);
             bareMs.push_back(b.milliseconds);
             bareMiB.push_back(b.peakMiB);
-            std::printf("# run %d: tool %.2f ms %.1f MiB, bare window %.2f ms %.1f MiB\n", i + 1, t.milliseconds,
-                        t.peakMiB, b.milliseconds, b.peakMiB);
+            std::printf("# run %d: tool %.2f ms %.1f MiB, bare window %.2f ms %.1f MiB\n", i + 1,
+                        t.milliseconds, t.peakMiB, b.milliseconds, b.peakMiB);
         }
         const std::string versus = "bare Qt window";
         bench::PrintRow(bench::RatioRow("start-up to first paint, median", "ms", bench::Median(toolMs),
