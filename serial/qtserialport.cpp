@@ -373,6 +373,12 @@ void QtSerialPort::errorReported(QSerialPort::SerialPortError error) {
     if (!code || m_closing || !m_port->isOpen()) {
         return; // errors of opening are the open's own result
     }
+    if (error == QSerialPort::ReadError && !HungUp(static_cast<int>(m_port->handle()))) {
+        // A read that found nothing: what the event loop had seen waiting was discarded before it was
+        // read (the terminal is set to return at once when nothing waits). The device is fine.
+        m_port->clearError();
+        return;
+    }
     if (*code == comEventDeviceLost) {
         loseDevice(error);
     } else if (!m_inCall) {

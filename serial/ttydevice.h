@@ -36,6 +36,10 @@ private:
     int m_descriptor = -1;
 };
 
+// Whether the terminal has hung up (the far end closed it, the adapter was unplugged): its reads then
+// end at once and its requests fail.
+bool HungUp(int descriptor);
+
 // Line error counters of a serial driver (TIOCGICOUNT); pseudo-terminals have none.
 struct LineErrorCounts {
     int frame = 0;

@@ -42,6 +42,8 @@ public:
 
     bool ok() const { return m_master >= 0 && !m_slavePath.isEmpty(); }
     const QString& slavePath() const { return m_slavePath; }
+    // For a writer on another thread; the master is non-blocking.
+    int masterDescriptor() const { return m_master; }
 
     // The far end hangs up: the slave side sees a hang-up.
     void closeMaster() {

@@ -1,13 +1,17 @@
 // The serial component over real pseudo-terminals: the test holds the master side, the component
 // opens the slave through VT28C71_PORTS as COM1.
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <thread>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -149,6 +153,7 @@ private slots:
     void openFailsWhileHeld();
 
     void hangUpLosesTheDevice();
+    void discardingWhileBytesArriveKeepsThePort();
 
     void lineErrorEvents_data();
     void lineErrorEvents();
@@ -574,6 +579,34 @@ void TestQtSerialPort::hangUpLosesTheDevice() {
     QVERIFY(next.write("y"));
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEvReceive), 2, Timeout);
     QCOMPARE(port.Input().value(), QByteArray("y"));
+}
+
+void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
+    // A handler discards while bytes keep arriving: the event loop may have found the device readable
+    // just before the discard, and its read then finds nothing. That is no hang-up.
+    QtSerialPort port;
+    EventLog events(port);
+    QVERIFY(port.setRThreshold(1));
+    QVERIFY(port.setPortOpen(true));
+    std::atomic<bool> writing{true};
+    std::thread writer([&, master = m_pty->masterDescriptor()] {
+        const QByteArray chunk = Pattern(64);
+        while (writing) {
+            if (::write(master, chunk.constData(), chunk.size()) < 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+    });
+    int rounds = 0;
+    connect(&port, &serial::SerialPort::OnComm, this, [&] {
+        ++rounds;
+        (void)port.setInBufferCount(0);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(rounds >= 2000 || !port.PortOpen().value(), Timeout);
+    writing = false;
+    writer.join();
+    QCOMPARE(events.count(serial::comEventDeviceLost), 0);
+    QCOMPARE(port.PortOpen().value(), true);
 }
 
 void TestQtSerialPort::lineErrorEvents_data() {
