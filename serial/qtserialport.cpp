@@ -137,8 +137,7 @@ Status QtSerialPort::setInputMode(std::int32_t mode) {
     if (mode != 0 && mode != 1) {
         return Status::Fail(QStringLiteral("invalid InputMode %1: must be 0 (text) or 1 (binary)").arg(mode));
     }
-    m_inputMode = mode;
-    return Status::Ok();
+    return Status::Ok(); // Input hands over the bytes as they came in either mode
 }
 
 Status QtSerialPort::setInputLen(std::int16_t length) {
@@ -208,7 +207,6 @@ Status QtSerialPort::setSThreshold(std::int16_t threshold) {
             QStringLiteral("invalid SThreshold %1: send events are not raised, only 0 can be set")
                 .arg(threshold));
     }
-    m_sThreshold = threshold;
     return Status::Ok();
 }
 

@@ -78,10 +78,8 @@ private:
     std::int16_t m_commPort = 1;
     QString m_settings = QStringLiteral("9600,N,8,1");
     LineSettings m_line;
-    std::int32_t m_inputMode = 0;
     std::int16_t m_inputLen = 0;
     std::int16_t m_rThreshold = 0;
-    std::int16_t m_sThreshold = 0;
 
     QByteArray m_received;           // the receive buffer, at most ReceiveBufferSize bytes
     bool m_receiveArmed = false;     // bytes arrived (or the threshold was set) since the last receive event
