@@ -66,7 +66,7 @@ void CheckEveryRecord(const ControllerRig& rig) {
         if (record.code == serial::comEvReceive) {
             QVERIFY2(record.shownBytes >= 0, where.constData());
             QVERIFY2(record.shownBytes <= serial::QtSerialPort::ReceiveBufferSize, where.constData());
-            QVERIFY2(record.decodedAsShown,
+            QVERIFY2(record.decodedAsShown.value_or(false),
                      (where + " shows " + record.value0.toLatin1() + " / " + record.value1.toLatin1())
                          .constData());
         }
@@ -147,6 +147,8 @@ private slots:
         if (repliesLost) {
             // Lost replies leave polls without an event; wait for some, cyclic reading goes on.
             QTRY_VERIFY_WITH_TIMEOUT(rig.view.writes(Field::txtCommand) >= rig.probe.count() + 3, Patience);
+            const int goodSoFar = rig.probe.countShowing(GoodReply);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.probe.countShowing(GoodReply) >= goodSoFar + 5, Patience);
         }
         rig.form.cmdStopOnce_Click();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QList>
 #include <QObject>
@@ -34,8 +35,9 @@ struct CommRecord {
     QString state;         // txtState after the handler, up to KeptStateLength characters
     QString value0;        // txtValue(0) after the handler
     QString value1;        // txtValue(1) after the handler
-    // For a measurement reply with start register 0: the value fields hold what the bytes shown give.
-    bool decodedAsShown = true;
+    // For a measurement reply with start register 0: whether the value fields hold what the bytes
+    // shown give; nullopt for any other event.
+    std::optional<bool> decodedAsShown;
     std::int64_t wallNs = 0;
     std::int64_t cpuNs = 0;
 };
