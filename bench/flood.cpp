@@ -1,72 +1,108 @@
 // Flood: a megabyte of line garbage arriving as fast as the pseudo-terminal takes it, while the
 // tool's real window has a measurement poll pending (so every receive event is shown and decoded).
 // Measures the longest time the event loop stays away (a 1 ms timer's longest gap) and the resident
-// memory after the flood against before it.
+// memory after the flood against before it. --headless runs the same without the window, to tell
+// the window's share of a stall from the rest.
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
 #include <QApplication>
 
+#include "bench/common/headlessview.h"
 #include "bench/common/options.h"
 #include "bench/common/ptywriter.h"
 #include "bench/common/report.h"
 #include "bench/common/stallmeter.h"
 #include "bench/common/windowedtool.h"
 
+namespace {
+
+// Floods the line of a tool whose port is open on `line` and prints the rows.
+template <typename Tool, typename View>
+void Measure(Tool& tool, View& view, bench::PtyWriter& line, std::size_t bytes) {
+    int events = 0;
+    double lostAtMs = -1; // when the tool closed the port, counted from the start of the flood
+    std::chrono::steady_clock::time_point floodStart;
+    QObject::connect(&tool.port, &serial::SerialPort::OnComm, [&] {
+        ++events;
+        if (lostAtMs < 0 && !tool.portOpen())
+            lostAtMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - floodStart)
+                    .count();
+    });
+    // Every received byte the receive handler shows takes three characters of txtState.
+    long shown = 0;
+    view.onText = [&](controller::MainView::Field field, const QString& text) {
+        if (field == controller::MainView::Field::txtState)
+            shown += text.size() / 3;
+    };
+    tool.frm.comDoOnce_Click(); // a poll is pending: CmdMode 1, threshold 9
+    bench::RunEventLoop(500);
+    if (line.drain().size() != 8)
+        throw std::runtime_error("the poll did not reach the line");
+
+    bench::StallMeter idle;
+    idle.start();
+    bench::RunEventLoop(1000);
+    idle.stop();
+    const long before = bench::CurrentRssKiB();
+
+    bench::StallMeter meter;
+    meter.start();
+    shown = 0;
+    floodStart = std::chrono::steady_clock::now();
+    line.flood(bytes);
+    // Until the writer is done and the tool has had 300 ms without a receive event.
+    // A port the tool closes (it took the flood for a lost device) ends the wait as well.
+    int seen = -1;
+    while ((!line.done() || seen != events) && tool.portOpen()) {
+        seen = events;
+        bench::RunEventLoop(300);
+    }
+    meter.stop();
+    const bool lost = !tool.portOpen();
+    bench::RunEventLoop(1000);
+    const long after = bench::CurrentRssKiB();
+
+    const double growthMiB = static_cast<double>(after - before) / 1024.0;
+    std::printf(
+        "# %zu bytes written in %.3f s; %d receive events; longest gap idle %.2f ms, in the flood %.2f "
+        "ms; RSS before %ld KiB, after %ld KiB\n",
+        bytes, line.writeSeconds(), events, idle.longestGapMs(), meter.longestGapMs(), before, after);
+    std::printf("# %ld bytes shown in txtState\n", shown);
+    if (lost)
+        std::printf("# the tool closed the port %.1f ms into the flood\n", lostAtMs);
+    auto stall = bench::JudgedRow("flood 1 MiB: longest event-loop stall", "ms", meter.longestGapMs(), 20.0,
+                                  "limit", "<= 20 ms", meter.longestGapMs() <= 20.0);
+    if (lost)
+        stall.verdict = "MISSED (port lost)";
+    bench::PrintRow(stall);
+    bench::PrintRow(bench::JudgedRow("flood 1 MiB: RSS after - before", "MiB", growthMiB, 1.0, "limit",
+                                     "<= 1 MiB", growthMiB <= 1.0));
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const bench::Options options(argc, argv, {"--bytes"}, {});
+    const bench::Options options(argc, argv, {"--bytes"}, {"--headless"});
     const auto bytes = static_cast<std::size_t>(options.number("--bytes", 1 << 20));
 
     try {
         bench::PtyWriter line;
         qputenv("VT28C71_PORTS", QByteArray::fromStdString(line.device()));
-        bench::WindowedTool tool;
-        if (!tool.portOpen())
-            throw std::runtime_error("the port did not open on " + line.device());
-        int events = 0;
-        QObject::connect(&tool.port, &serial::SerialPort::OnComm, [&] { ++events; });
-        tool.frm.comDoOnce_Click(); // a poll is pending: CmdMode 1, threshold 9
-        bench::RunEventLoop(500);
-        if (line.drain().size() != 8)
-            throw std::runtime_error("the poll did not reach the line");
-
-        bench::StallMeter idle;
-        idle.start();
-        bench::RunEventLoop(1000);
-        idle.stop();
-        const long before = bench::CurrentRssKiB();
-
-        bench::StallMeter meter;
-        meter.start();
-        line.flood(bytes);
-        // Until the writer is done and the tool has had 300 ms without a receive event.
-        // A port the tool closes (it took the flood for a lost device) ends the wait as well.
-        int seen = -1;
-        while ((!line.done() || seen != events) && tool.portOpen()) {
-            seen = events;
-            bench::RunEventLoop(300);
+        if (options.flag("--headless")) {
+            bench::HeadlessTool tool;
+            if (!tool.portOpen())
+                throw std::runtime_error("the port did not open on " + line.device());
+            Measure(tool, tool.view, line, bytes);
+        } else {
+            bench::WindowedTool tool;
+            if (!tool.portOpen())
+                throw std::runtime_error("the port did not open on " + line.device());
+            Measure(tool, tool.window, line, bytes);
         }
-        meter.stop();
-        const bool lost = !tool.portOpen();
-        bench::RunEventLoop(1000);
-        const long after = bench::CurrentRssKiB();
-
-        const double growthMiB = static_cast<double>(after - before) / 1024.0;
-        std::printf(
-            "# %zu bytes written in %.3f s; %d receive events; longest gap idle %.2f ms, in the flood %.2f "
-            "ms; RSS before %ld KiB, after %ld KiB\n",
-            bytes, line.writeSeconds(), events, idle.longestGapMs(), meter.longestGapMs(), before, after);
-        if (lost)
-            std::printf("# the tool closed the port during the flood, after %d receive events\n", events);
-        auto stall = bench::JudgedRow("flood 1 MiB: longest event-loop stall", "ms", meter.longestGapMs(),
-                                      20.0, "limit", "<= 20 ms", meter.longestGapMs() <= 20.0);
-        if (lost)
-            stall.verdict = "MISSED (port lost)";
-        bench::PrintRow(stall);
-        bench::PrintRow(bench::JudgedRow("flood 1 MiB: RSS after - before", "MiB", growthMiB, 1.0, "limit",
-                                         "<= 1 MiB", growthMiB <= 1.0));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-flood: %s\n", e.what());
         return 1;

@@ -15,9 +15,10 @@ std::string Number(double value) {
 
 void PrintRow(const Row& row) {
     const std::string ratio = row.reference != 0 ? Number(row.tool / row.reference) : "-";
-    std::printf("ROW\t%s\t%s %s\t%s %s (%s)\t%s\t%s\t%s\n", row.figure.c_str(), Number(row.tool).c_str(),
-                row.unit.c_str(), Number(row.reference).c_str(), row.unit.c_str(), row.versus.c_str(),
-                ratio.c_str(), row.target.c_str(),
+    const std::string unit = row.unit.empty() ? "" : " " + row.unit;
+    std::printf("ROW\t%s\t%s%s\t%s%s (%s)\t%s\t%s\t%s\n", row.figure.c_str(), Number(row.tool).c_str(),
+                unit.c_str(), Number(row.reference).c_str(), unit.c_str(), row.versus.c_str(), ratio.c_str(),
+                row.target.c_str(),
                 !row.verdict.empty() ? row.verdict.c_str()
                 : row.met            ? "met"
                                      : "MISSED");
