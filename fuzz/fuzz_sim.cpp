@@ -15,6 +15,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include "fuzz/fuzzcheck.h"
@@ -25,7 +26,7 @@
 namespace {
 
 // CRC-16/MODBUS, bit by bit: reflected polynomial 0xA001, initial value 0xFFFF.
-std::uint16_t Crc(const QByteArray& bytes) {
+std::uint16_t Crc(QByteArrayView bytes) {
     std::uint16_t crc = 0xFFFF;
     for (char c : bytes) {
         crc ^= static_cast<std::uint8_t>(c);
@@ -45,8 +46,13 @@ QByteArray WithCrc(QByteArray bytes) {
     return bytes;
 }
 
-bool CrcHolds(const QByteArray& frame) {
-    return frame.size() >= 3 && WithCrc(frame.chopped(2)) == frame;
+bool CrcHolds(QByteArrayView frame) {
+    if (frame.size() < 3) {
+        return false;
+    }
+    const std::uint16_t crc = Crc(frame.chopped(2));
+    return static_cast<std::uint8_t>(frame[frame.size() - 2]) == (crc & 0xFF) &&
+           static_cast<std::uint8_t>(frame[frame.size() - 1]) == (crc >> 8);
 }
 
 std::uint8_t At(const QByteArray& bytes, qsizetype i) {
@@ -127,18 +133,19 @@ private:
         m_line += bytes;
         const QList<QByteArray> frames = m_stream.feed(bytes);
         for (const QByteArray& frame : frames) {
-            const QString where =
-                QStringLiteral("line %1, frame %2").arg(fuzz::Hex(m_line), fuzz::Hex(frame));
-            FUZZ_CHECK(frame.size() == sim::RequestLength && CrcHolds(frame), where);
+            const auto where = [&] {
+                return QStringLiteral("line %1, frame %2").arg(fuzz::Hex(m_line), fuzz::Hex(frame));
+            };
+            FUZZ_CHECK(frame.size() == sim::RequestLength && CrcHolds(frame), where());
             const qsizetype found = m_line.indexOf(frame, m_taken);
-            FUZZ_CHECK(found >= 0, where + QStringLiteral(": not on the line after the frame before"));
+            FUZZ_CHECK(found >= 0, where() + QStringLiteral(": not on the line after the frame before"));
             m_taken = found + frame.size();
             handle(frame);
         }
         const qsizetype pending = m_stream.pending();
         FUZZ_CHECK(pending >= 0 && pending <= m_line.size() - m_taken && pending <= sim::MaxFrameLength,
                    QStringLiteral("line %1, %2 bytes waiting").arg(fuzz::Hex(m_line)).arg(pending));
-        const QByteArray waiting = m_line.right(pending);
+        const QByteArrayView waiting = QByteArrayView(m_line).last(pending);
         for (qsizetype i = 0; i + sim::RequestLength <= waiting.size(); ++i) {
             FUZZ_CHECK(!CrcHolds(waiting.sliced(i, sim::RequestLength)),
                        QStringLiteral("line %1: a whole request waits untaken").arg(fuzz::Hex(m_line)));
@@ -149,13 +156,14 @@ private:
     void silence() {
         const QByteArray waiting = m_line.right(m_stream.pending());
         const std::optional<QByteArray> frame = m_stream.silence();
-        const QString where =
-            QStringLiteral("line %1, waiting %2").arg(fuzz::Hex(m_line), fuzz::Hex(waiting));
-        FUZZ_CHECK(m_stream.pending() == 0, where);
+        const auto where = [&] {
+            return QStringLiteral("line %1, waiting %2").arg(fuzz::Hex(m_line), fuzz::Hex(waiting));
+        };
+        FUZZ_CHECK(m_stream.pending() == 0, where());
         const bool expected = waiting.size() >= sim::MinFrameLength && CrcHolds(waiting);
-        FUZZ_CHECK(frame.has_value() == expected, where);
+        FUZZ_CHECK(frame.has_value() == expected, where());
         if (frame) {
-            FUZZ_CHECK(*frame == waiting, where + QStringLiteral(", frame ") + fuzz::Hex(*frame));
+            FUZZ_CHECK(*frame == waiting, where() + QStringLiteral(", frame ") + fuzz::Hex(*frame));
             handle(*frame);
         }
         m_line.clear();
@@ -165,10 +173,11 @@ private:
     void handle(const QByteArray& request) {
         const std::uint8_t address = m_model.address();
         const std::optional<QByteArray> reply = m_model.handleRequest(request);
-        const QString where =
-            QStringLiteral("module %1, request %2, reply %3")
+        const auto where = [&] {
+            return QStringLiteral("module %1, request %2, reply %3")
                 .arg(address)
                 .arg(fuzz::Hex(request), reply ? fuzz::Hex(*reply) : QStringLiteral("none"));
+        };
         const bool valid = request.size() >= sim::MinFrameLength && request.size() <= sim::MaxFrameLength &&
                            CrcHolds(request);
         const std::uint8_t station = request.size() >= 2 ? At(request, 0) : 0;
@@ -179,20 +188,20 @@ private:
                                  function == sim::FunctionWriteSingle;
         const bool addressed = valid && (station == address || addressRequest) &&
                                (!fixedLength || request.size() == sim::RequestLength);
-        FUZZ_CHECK(reply.has_value() == addressed, where);
+        FUZZ_CHECK(reply.has_value() == addressed, where());
         if (!reply) {
-            FUZZ_CHECK(m_model.address() == address, where);
+            FUZZ_CHECK(m_model.address() == address, where());
             return;
         }
         const QByteArray& r = *reply;
-        FUZZ_CHECK(r.size() >= 5 && r.size() <= sim::MaxFrameLength && CrcHolds(r), where);
-        FUZZ_CHECK(At(r, 0) == address, where + QStringLiteral(": not from the module's own address"));
+        FUZZ_CHECK(r.size() >= 5 && r.size() <= sim::MaxFrameLength && CrcHolds(r), where());
+        FUZZ_CHECK(At(r, 0) == address, where() + QStringLiteral(": not from the module's own address"));
 
         if (addressRequest) {
             QByteArray expected;
             expected.append(static_cast<char>(address)).append('\x03').append('\x02').append('\x00');
             expected.append(static_cast<char>(address));
-            FUZZ_CHECK(r == WithCrc(expected), where);
+            FUZZ_CHECK(r == WithCrc(expected), where());
             return;
         }
         const std::uint16_t reg = fixedLength ? WordAt(request, 2) : 0;
@@ -202,18 +211,18 @@ private:
             FUZZ_CHECK(r == WithCrc(QByteArray(1, static_cast<char>(address))
                                         .append(static_cast<char>(function | sim::ExceptionFlag))
                                         .append(static_cast<char>(*exception))),
-                       where + QStringLiteral(": expected exception %1").arg(*exception));
-            FUZZ_CHECK(m_model.address() == address, where);
+                       where() + QStringLiteral(": expected exception %1").arg(*exception));
+            FUZZ_CHECK(m_model.address() == address, where());
             return;
         }
-        FUZZ_CHECK(At(r, 1) == function, where);
+        FUZZ_CHECK(At(r, 1) == function, where());
         if (function == sim::FunctionWriteSingle) {
             // The standard echo; the module answers from the old address and takes the new one.
-            FUZZ_CHECK(r == request && m_model.address() == value, where);
+            FUZZ_CHECK(r == request && m_model.address() == value, where());
             return;
         }
-        FUZZ_CHECK(At(r, 2) == 2 * value && r.size() == 5 + 2 * value, where);
-        FUZZ_CHECK(m_model.address() == address, where);
+        FUZZ_CHECK(At(r, 2) == 2 * value && r.size() == 5 + 2 * value, where());
+        FUZZ_CHECK(m_model.address() == address, where());
         checkReadings(r, reg, value, where);
     }
 
@@ -245,7 +254,7 @@ private:
 
     // Fixed readings read back as set; while one of them drifts, PM10 is never below PM2.5.
     void checkReadings(const QByteArray& r, std::uint16_t start, std::uint16_t count,
-                       const QString& where) const {
+                       const auto& where) const {
         const auto reading = [&](std::uint16_t reg) -> std::optional<std::uint16_t> {
             if (reg < start || reg >= start + count) {
                 return std::nullopt;
@@ -255,13 +264,13 @@ private:
         const std::optional<std::uint16_t> pm25 = reading(sim::RegPm25);
         const std::optional<std::uint16_t> pm10 = reading(sim::RegPm10);
         if (pm25 && m_config.pm25) {
-            FUZZ_CHECK(*pm25 == Tenths(*m_config.pm25), where);
+            FUZZ_CHECK(*pm25 == Tenths(*m_config.pm25), where());
         }
         if (pm10 && m_config.pm10) {
-            FUZZ_CHECK(*pm10 == Tenths(*m_config.pm10), where);
+            FUZZ_CHECK(*pm10 == Tenths(*m_config.pm10), where());
         }
         if (pm25 && pm10 && !(m_config.pm25 && m_config.pm10)) {
-            FUZZ_CHECK(*pm10 >= *pm25, where);
+            FUZZ_CHECK(*pm10 >= *pm25, where());
         }
     }
 
