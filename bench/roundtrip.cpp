@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <sched.h>
 
 #include <QCoreApplication>
 
@@ -19,6 +22,29 @@
 namespace {
 
 constexpr int BlockPolls = 20;
+
+// With two processors or more, the masters run on one and both simulators on another, so neither
+// master gets a better seat than the other from the scheduler. Returns what was done.
+std::string PinProcessors(const bench::SimProcess& toolSim, const bench::SimProcess& peerSim) {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2)
+        return "not pinned (one processor)";
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            cpus.push_back(cpu);
+    }
+    cpu_set_t masters, simulators;
+    CPU_ZERO(&masters);
+    CPU_ZERO(&simulators);
+    CPU_SET(cpus[0], &masters);
+    CPU_SET(cpus[1], &simulators);
+    if (sched_setaffinity(toolSim.pid(), sizeof simulators, &simulators) != 0 ||
+        sched_setaffinity(peerSim.pid(), sizeof simulators, &simulators) != 0 ||
+        sched_setaffinity(0, sizeof masters, &masters) != 0)
+        return "not pinned (refused)";
+    return "masters on processor " + std::to_string(cpus[0]) + ", simulators on " + std::to_string(cpus[1]);
+}
 
 std::vector<std::string> SimArguments(int baud, bool paced) {
     std::vector<std::string> arguments{"--pm25", "12.3", "--pm10", "45.6",
@@ -49,6 +75,7 @@ int main(int argc, char** argv) {
     try {
         bench::SimProcess toolSim(SimArguments(baud, paced));
         bench::SimProcess peerSim(SimArguments(baud, paced));
+        std::printf("# %s\n", PinProcessors(toolSim, peerSim).c_str());
         bench::ToolMaster tool(toolSim.device(), baud);
         if (!tool.error().empty())
             throw std::runtime_error("tool: " + tool.error());

@@ -21,6 +21,7 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
 
     const std::string& device() const { return m_device; }
+    pid_t pid() const { return m_pid; }
 
     // The simulator binary: $VT28C71_SIM, else the one built beside the benchmarks.
     static std::string Binary();
