@@ -7,7 +7,7 @@
 //   02 n b...     n bytes arrive from the line (any bytes; several pieces make one reply)
 //   03 c          a line event other than data (c picks the code), or now and then a bare receive event
 // Other opcodes are taken modulo 4. After every operation the window and the controller are compared
-// with a model kept here from the spec of the receive handler: txtState shows exactly the bytes that
+// with a model of the receive handler kept here: txtState shows exactly the bytes that
 // arrived since the receive buffer was last emptied, the value fields get what the measurement
 // decoding gives (0..6553.4) or keep their text, the address fields get a byte of the reply, and the
 // handler sends nothing and changes neither CmdMode nor the threshold.
