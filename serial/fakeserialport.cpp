@@ -3,8 +3,6 @@
 #include "protocol/hextext.h"
 #include "serial/settings.h"
 
-#include <QRegularExpression>
-
 namespace serial {
 
 namespace {
@@ -32,7 +30,8 @@ void FakeSerialPort::setUnavailable(std::int16_t number, bool unavailable) {
 
 std::optional<QString> FakeSerialPort::record(const QString& entry) const {
     m_log.append(entry);
-    const qsizetype cut = entry.indexOf(QRegularExpression(QStringLiteral("[=?]")));
+    const qsizetype equals = entry.indexOf(QLatin1Char('='));
+    const qsizetype cut = equals >= 0 ? equals : entry.indexOf(QLatin1Char('?'));
     const QString name = cut < 0 ? entry : entry.left(cut);
     const QString nameWithKind = cut < 0 ? entry : entry.left(cut + 1);
     for (const auto& [pattern, reason] : m_failures) {
