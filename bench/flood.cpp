@@ -2,7 +2,8 @@
 // tool's real window has a measurement poll pending (so every receive event is shown and decoded).
 // Measures the longest time the event loop stays away (a 1 ms timer's longest gap) and the resident
 // memory after the flood against before it. --headless runs the same without the window, to tell
-// the window's share of a stall from the rest.
+// the window's share of a stall from the rest; --repeat N floods N times and shows the memory after
+// each.
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -20,7 +21,7 @@ namespace {
 
 // Floods the line of a tool whose port is open on `line` and prints the rows.
 template <typename Tool, typename View>
-void Measure(Tool& tool, View& view, bench::PtyWriter& line, std::size_t bytes) {
+void Measure(Tool& tool, View& view, bench::PtyWriter& line, std::size_t bytes, int repeat) {
     int events = 0;
     double lostAtMs = -1; // when the tool closed the port, counted from the start of the flood
     std::chrono::steady_clock::time_point floodStart;
@@ -48,23 +49,25 @@ void Measure(Tool& tool, View& view, bench::PtyWriter& line, std::size_t bytes) 
     idle.stop();
     const long before = bench::CurrentRssKiB();
 
+    // One flood: until the writer is done and the tool has had 300 ms without a receive event (or
+    // has closed the port, taking the flood for a lost device), then a second to settle.
     bench::StallMeter meter;
-    meter.start();
-    shown = 0;
-    floodStart = std::chrono::steady_clock::now();
-    line.flood(bytes);
-    // Until the writer is done and the tool has had 300 ms without a receive event.
-    // A port the tool closes (it took the flood for a lost device) ends the wait as well.
-    int seen = -1;
-    while ((!line.done() || seen != events) && tool.portOpen()) {
-        seen = events;
-        bench::RunEventLoop(300);
-    }
-    meter.stop();
+    auto flood = [&] {
+        meter.start();
+        shown = 0;
+        floodStart = std::chrono::steady_clock::now();
+        line.flood(bytes);
+        int seen = -1;
+        while ((!line.done() || seen != events) && tool.portOpen()) {
+            seen = events;
+            bench::RunEventLoop(300);
+        }
+        meter.stop();
+        bench::RunEventLoop(1000);
+        return bench::CurrentRssKiB();
+    };
+    const long after = flood();
     const bool lost = !tool.portOpen();
-    bench::RunEventLoop(1000);
-    const long after = bench::CurrentRssKiB();
-
     const double growthMiB = static_cast<double>(after - before) / 1024.0;
     std::printf(
         "# %zu bytes written in %.3f s; %d receive events; longest gap idle %.2f ms, in the flood %.2f "
@@ -80,13 +83,20 @@ void Measure(Tool& tool, View& view, bench::PtyWriter& line, std::size_t bytes) 
     bench::PrintRow(stall);
     bench::PrintRow(bench::JudgedRow("flood 1 MiB: RSS after - before", "MiB", growthMiB, 1.0, "limit",
                                      "<= 1 MiB", growthMiB <= 1.0));
+    // Further floods tell memory kept once (caches) from memory kept per flood.
+    for (int i = 2; i <= repeat && tool.portOpen(); ++i) {
+        const long again = flood();
+        std::printf("# flood %d: longest gap %.2f ms, RSS %ld KiB (%+ld KiB on before the first)\n", i,
+                    meter.longestGapMs(), again, again - before);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const bench::Options options(argc, argv, {"--bytes"}, {"--headless"});
+    const bench::Options options(argc, argv, {"--bytes", "--repeat"}, {"--headless"});
+    const int repeat = static_cast<int>(options.number("--repeat", 1));
     const auto bytes = static_cast<std::size_t>(options.number("--bytes", 1 << 20));
 
     try {
@@ -96,12 +106,12 @@ int main(int argc, char** argv) {
             bench::HeadlessTool tool;
             if (!tool.portOpen())
                 throw std::runtime_error("the port did not open on " + line.device());
-            Measure(tool, tool.view, line, bytes);
+            Measure(tool, tool.view, line, bytes, repeat);
         } else {
             bench::WindowedTool tool;
             if (!tool.portOpen())
                 throw std::runtime_error("the port did not open on " + line.device());
-            Measure(tool, tool.window, line, bytes);
+            Measure(tool, tool.window, line, bytes, repeat);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-flood: %s\n", e.what());

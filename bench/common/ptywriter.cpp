@@ -37,6 +37,8 @@ std::string PtyWriter::drain() {
 }
 
 void PtyWriter::flood(std::size_t bytes) {
+    if (m_writer.joinable())
+        m_writer.join();
     m_done = false;
     m_writer = std::thread([this, bytes] {
         std::mt19937 random(1);

@@ -21,7 +21,8 @@ public:
     // Reads what the tool has written so far, without waiting.
     std::string drain();
     // Starts writing `bytes` pseudo-random bytes; done() turns true once the last has been taken.
-    // The writer waits while the terminal is full, so it stalls when the tool stops reading.
+    // The writer waits while the terminal is full, so it stalls when the tool stops reading. A new
+    // flood waits for the one before to end.
     void flood(std::size_t bytes);
     bool done() const { return m_done; }
     double writeSeconds() const { return m_seconds; }
