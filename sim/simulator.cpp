@@ -108,8 +108,11 @@ bool Simulator::readLine(Clock::time_point now) {
 }
 
 void Simulator::handle(const QByteArray& frame, Clock::time_point now) {
+    // While pacing, the request takes its wire time as well: on a pseudo-terminal it arrives at once,
+    // on a real line its last byte would come one character time per byte later.
+    const auto wireTime = std::chrono::duration_cast<Clock::duration>(byteInterval_ * frame.size());
     for (const LinePiece& piece : faults_.answer(model_.handleRequest(frame))) {
-        queue_.push_back(Outgoing{piece, now});
+        queue_.push_back(Outgoing{piece, now + wireTime});
     }
 }
 
@@ -157,7 +160,10 @@ bool Simulator::writeLine(Clock::time_point now) {
             return false;
         }
         sentOfFront_ += written;
-        lastByteAt_ = now;
+        // While pacing, the next byte is due one character time after this one was due, not after the
+        // moment it went out, so that waking a little late does not add up over a reply (but a line
+        // that was full for long does not catch up in a burst either).
+        lastByteAt_ = byteInterval_.count() > 0 ? std::max(*due, now - byteInterval_) : now;
         if (sentOfFront_ < bytes.size()) {
             continue;
         }

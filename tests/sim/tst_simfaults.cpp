@@ -56,9 +56,9 @@ void TestSimFaults::shapesTheReply_data() {
     QTest::newRow("flood 5000") << QStringList{"--flood", "5000"} << 5009 << 5009 << true << 1 << 0;
     QTest::newRow("flood 200000") << QStringList{"--flood=200000"} << 200009 << 200009 << true << 1 << 0;
     QTest::newRow("delay 400") << QStringList{"--delay", "400"} << 9 << 9 << true << 1 << 400;
-    // 3.5 characters of turnaround and 9 characters, 10 bits each at 1200 baud: 104 ms.
+    // 8 request characters, 3.5 of turnaround and 9 reply characters, 10 bits each at 1200 baud: 171 ms.
     QTest::newRow("pace at 1200 baud")
-        << QStringList{"--pace", "--baud", "1200"} << 9 << 9 << true << 1 << 100;
+        << QStringList{"--pace", "--baud", "1200"} << 9 << 9 << true << 1 << 165;
 }
 
 void TestSimFaults::shapesTheReply() {
