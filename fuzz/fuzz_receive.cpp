@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -28,6 +28,7 @@
 #include "protocol/hextext.h"
 #include "protocol/numbers.h"
 #include "serial/fakeserialport.h"
+#include "tests/support/recordingview.h"
 
 using controller::MainView;
 using Field = MainView::Field;
@@ -35,65 +36,26 @@ using protocol::NumberText;
 
 namespace {
 
-// The window's fields over plain values, starting from the texts the window defines.
-class FieldsView final : public MainView {
+// The recording window, with the list positions the controller uses checked and the text colours it
+// sets kept in order.
+class FieldsView final : public testsupport::RecordingView {
 public:
-    FieldsView() {
-        m_texts = {{Field::txtStationID, QStringLiteral("2")},
-                   {Field::txtFunID, QStringLiteral("3")},
-                   {Field::txtStartID, QStringLiteral("0")},
-                   {Field::txtDataLength, QStringLiteral("2")},
-                   {Field::txtValue0, QStringLiteral("0")},
-                   {Field::txtValue1, QStringLiteral("0")},
-                   {Field::txtTimerSet, QStringLiteral("1000")},
-                   {Field::txtCommand, QString()},
-                   {Field::txtState, QString()},
-                   {Field::txtSetID0, QStringLiteral("1")},
-                   {Field::txtSetID1, QStringLiteral("1")}};
-        m_captions = {{Caption::lblCounter, QStringLiteral("0")},
-                      {Caption::lblErrCounter, QStringLiteral("0")}};
-        for (int i = 1; i <= 25; ++i) {
-            m_lists[List::Combo1].push_back(QStringLiteral("COM%1").arg(i));
-        }
-        m_indexes = {{List::Combo1, -1}, {List::Combo2, -1}};
-    }
+    FieldsView() { setKeepEvents(false); }
 
-    QString text(Field field) const override { return m_texts.at(field); }
-    void setText(Field field, const QString& text) override { m_texts[field] = text; }
-    void setTextColor(Field field, const QColor& color) override { colored.push_back({field, color}); }
-    QString caption(Caption label) const override { return m_captions.at(label); }
-    void setCaption(Caption label, const QString& text) override { m_captions[label] = text; }
-    void clearList(List list) override {
-        m_lists[list].clear();
-        m_indexes[list] = -1;
+    void setTextColor(Field field, const QColor& color) override {
+        colored.push_back({field, color});
+        RecordingView::setTextColor(field, color);
     }
     void addListItem(List list, const QString& text, int position) override {
-        auto& items = m_lists[list];
-        FUZZ_CHECK(position >= 0 && position <= static_cast<int>(items.size()), QString());
-        items.insert(items.begin() + position, text);
+        FUZZ_CHECK(position >= 0 && position <= listCount(list), QString());
+        RecordingView::addListItem(list, text, position);
     }
-    int listCount(List list) const override { return static_cast<int>(m_lists.at(list).size()); }
     QString listItem(List list, int position) const override {
-        const auto& items = m_lists.at(list);
-        FUZZ_CHECK(position >= 0 && position < static_cast<int>(items.size()), QString());
-        return items[static_cast<std::size_t>(position)];
+        FUZZ_CHECK(position >= 0 && position < listCount(list), QString());
+        return RecordingView::listItem(list, position);
     }
-    int listIndex(List list) const override { return m_indexes.at(list); }
-    void setListIndex(List list, int position) override { m_indexes[list] = position; }
-    void showLamp(Lamp lamp) override { this->lamp = lamp; }
-    void showMessage(const Message&) override { ++messages; }
-    void setTimerInterval(int) override {}
-    void setTimerEnabled(bool) override {}
 
-    Lamp lamp = Lamp::imgNotConnected;
-    int messages = 0;
     std::vector<std::pair<Field, QColor>> colored;
-
-private:
-    std::map<Field, QString> m_texts;
-    std::map<Caption, QString> m_captions;
-    std::map<List, std::vector<QString>> m_lists;
-    std::map<List, int> m_indexes;
 };
 
 // Reads the operations front to back; past the end every read gives 0 bytes.
@@ -210,9 +172,9 @@ private:
         const std::int16_t recThresholdBefore = m_controller.RecThreshold;
         const std::int16_t thresholdBefore = m_port.threshold();
         const qsizetype writtenBefore = m_port.written().size();
-        const int messagesBefore = m_view.messages;
+        const qsizetype messagesBefore = m_view.messages().size();
         m_view.colored.clear();
-        const auto lampBefore = m_view.lamp;
+        const auto lampBefore = m_view.lamp();
 
         operation();
 
@@ -221,13 +183,13 @@ private:
                    context());
         FUZZ_CHECK(m_port.written().size() == writtenBefore,
                    context() + QStringLiteral(": the handler sent bytes"));
-        FUZZ_CHECK(m_view.messages == messagesBefore,
+        FUZZ_CHECK(m_view.messages().size() == messagesBefore,
                    context() + QStringLiteral(": the handler showed a message"));
         const std::int32_t events = m_controller.RecCount - countBefore;
         FUZZ_CHECK(events == 0 || events == 1, context());
         if (events == 0) {
             checkUnchanged(before);
-            FUZZ_CHECK(m_view.lamp == lampBefore, context());
+            FUZZ_CHECK(m_view.lamp() == lampBefore, context());
             return;
         }
         FUZZ_CHECK(m_view.caption(MainView::Caption::lblErrCounter) == NumberText(m_controller.RecCount),
@@ -235,13 +197,13 @@ private:
         const std::optional<std::int16_t> code = lastEventCode();
         if (code != serial::comEvReceive) {
             checkUnchanged(before);
-            FUZZ_CHECK(m_view.lamp == lampBefore, context());
+            FUZZ_CHECK(m_view.lamp() == lampBefore, context());
             return;
         }
         FUZZ_CHECK(m_view.text(Field::txtState) == protocol::ReceiveText(m_arrived),
                    context() + QStringLiteral(", txtState \"") + m_view.text(Field::txtState) + u'"');
         FUZZ_CHECK(m_port.waiting().isEmpty(), context());
-        FUZZ_CHECK(m_view.lamp == MainView::Lamp::imgConnected, context());
+        FUZZ_CHECK(m_view.lamp() == MainView::Lamp::imgConnected, context());
         checkDecoding(before);
         m_arrived.clear();
     }

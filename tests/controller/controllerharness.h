@@ -5,7 +5,7 @@
 
 #include "controller/frmmain.h"
 #include "serial/fakeserialport.h"
-#include "tests/controller/fakemainview.h"
+#include "tests/support/recordingview.h"
 
 namespace controller {
 
@@ -66,7 +66,7 @@ public:
     }
 
     serial::FakeSerialPort port;
-    FakeMainView view;
+    testsupport::RecordingView view;
     frmMain ctl{view, port};
 
 private:

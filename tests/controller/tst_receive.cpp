@@ -17,7 +17,7 @@ namespace {
 const QString Untouched = QStringLiteral("untouched");
 const QString NoColour = QStringLiteral("none");
 
-QString Colour(const FakeMainView& view, Field field) {
+QString Colour(const testsupport::RecordingView& view, Field field) {
     const QColor colour = view.textColor(field);
     return colour.isValid() ? colour.name() : NoColour;
 }

@@ -67,7 +67,7 @@ private slots:
         QVERIFY(!PortOpen(port));
         QCOMPARE(rig.view.messageTexts(), QStringList());
         QVERIFY(rig.form.PollEnabled);
-        QCOMPARE(rig.view.frontLamp(), Lamp::imgNotConnected);
+        QCOMPARE(rig.view.lamp(), Lamp::imgNotConnected);
     }
 
     void singleReadShowsTheValues() {
@@ -133,7 +133,7 @@ private slots:
                  protocol::ReceiveText(MeasurementReply(2, Pm25Tenths, Pm10Tenths)));
         QCOMPARE(rig.view.text(Field::txtValue0), QStringLiteral("12.3"));
         QCOMPARE(rig.view.text(Field::txtValue1), QStringLiteral("45.6"));
-        QCOMPARE(rig.view.frontLamp(), Lamp::imgConnected);
+        QCOMPARE(rig.view.lamp(), Lamp::imgConnected);
         QCOMPARE(rig.view.messageTexts(), QStringList());
     }
 
@@ -211,7 +211,7 @@ private slots:
 
         rig.form.comDoOnce_Click();
         QCOMPARE(rig.view.messageTexts(), QStringList{PortClosedMessage});
-        QCOMPARE(rig.view.frontLamp(), Lamp::imgNotConnected);
+        QCOMPARE(rig.view.lamp(), Lamp::imgNotConnected);
         QVERIFY(!rig.form.PollEnabled);
     }
 };

@@ -303,7 +303,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.view.messageTexts(), QStringList{PortClosedMessage}, Patience);
         QVERIFY(!PortOpen(port));
         QVERIFY(!rig.form.PollEnabled);
-        QCOMPARE(rig.view.frontLamp(), Lamp::imgNotConnected);
+        QCOMPARE(rig.view.lamp(), Lamp::imgNotConnected);
         const int pollsWhenClosed = rig.polls();
         const int sentWhenClosed = rig.view.writes(Field::txtCommand);
         QTest::qWait(300); // several ticks

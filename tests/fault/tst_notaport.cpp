@@ -134,7 +134,7 @@ private slots:
         rig.form.Combo2_Click();
         QVERIFY(!PortOpen(port));
         QCOMPARE(rig.view.messageTexts().last(), QStringLiteral("打开串口出错，请确定串口是否已被占用"));
-        QCOMPARE(rig.view.frontLamp(), Lamp::imgNotConnected);
+        QCOMPARE(rig.view.lamp(), Lamp::imgNotConnected);
         QCOMPARE(rig.probe.count(), 0);
         QTest::qWait(50); // anything queued would run now
         QCOMPARE(rig.probe.count(), 0);

@@ -230,7 +230,7 @@ private slots:
             QCOMPARE(rig.view.text(Field::txtValue1), shown ? QStringLiteral("45.6") : QStringLiteral("0"));
             QCOMPARE(rig.view.textColor(Field::txtValue0), QColor(Qt::black));
             QCOMPARE(rig.view.textColor(Field::txtValue1), QColor(Qt::black));
-            QCOMPARE(rig.view.frontLamp(), MainView::Lamp::imgConnected);
+            QCOMPARE(rig.view.lamp(), MainView::Lamp::imgConnected);
             QCOMPARE(port.written().size(), sentBefore);
             return;
         }

@@ -134,6 +134,8 @@ std::int64_t OnCommProbe::longestCpuNs() const {
 }
 
 ControllerRig::ControllerRig(serial::SerialPort& port) : probe(port, view), form(view, port) {
+    // A run against the simulator shows megabytes of receive text (a flood): no event log.
+    view.setKeepEvents(false);
     probe.closeBracket(form);
     view.attach(form);
 }

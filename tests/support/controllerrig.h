@@ -10,7 +10,7 @@
 
 #include "controller/frmmain.h"
 #include "serial/serialport.h"
-#include "tests/support/headlessview.h"
+#include "tests/support/recordingview.h"
 
 namespace testsupport {
 
@@ -71,12 +71,13 @@ private:
     std::int64_t m_cpuStart = 0;
 };
 
-// The controller wired to a headless window and to the given port, with its OnComm probed.
+// The controller wired to a recording window with a real Timer2 and to the given port, with its
+// OnComm probed.
 class ControllerRig {
 public:
     explicit ControllerRig(serial::SerialPort& port);
 
-    HeadlessView view;
+    RecordingView view;
     OnCommProbe probe;
     controller::frmMain form;
 
