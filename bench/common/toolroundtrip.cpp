@@ -42,7 +42,7 @@ ToolMaster::ToolMaster(const std::string& device, int baud) {
 ToolMaster::~ToolMaster() = default;
 
 int ToolMaster::run(int polls, std::vector<double>& milliseconds) {
-    HeadlessView* const view = &m_tool->view;
+    HeadlessView& view = m_tool->view;
     QEventLoop loop;
     QTimer watchdog;
     watchdog.setSingleShot(true);
@@ -57,15 +57,15 @@ int ToolMaster::run(int polls, std::vector<double>& milliseconds) {
             return;
         }
         // Equal counters keep the event-count check of the single read from holding a poll back.
-        view->setCaption(Caption::lblCounter, "0");
-        view->setCaption(Caption::lblErrCounter, "0");
+        view.setCaption(Caption::lblCounter, "0");
+        view.setCaption(Caption::lblErrCounter, "0");
         ++sent;
         pending = true;
         watchdog.start();
         start = Clock::now();
         m_tool->frm.comDoOnce_Click();
     };
-    view->onText = [&](Field field, const QString&) {
+    view.onText = [&](Field field, const QString&) {
         if (field != Field::txtValue0 || !pending)
             return;
         const auto end = Clock::now();
@@ -82,7 +82,7 @@ int ToolMaster::run(int polls, std::vector<double>& milliseconds) {
     });
     QTimer::singleShot(0, &loop, sendNext);
     loop.exec();
-    view->onText = nullptr;
+    view.onText = nullptr;
     return lost;
 }
 
