@@ -5,12 +5,13 @@
 
 #include <chrono>
 
-#include "simrun.h"
+#include "rawline.h"
+#include "tests/support/simprocess.h"
 
 using namespace std::chrono_literals;
 using simtest::Hex;
 using simtest::RawLine;
-using simtest::SimRun;
+using testsupport::SimProcess;
 
 namespace {
 
@@ -68,9 +69,10 @@ void TestSimFaults::shapesTheReply() {
     QFETCH(bool, endsInReply);
     QFETCH(int, minReads);
     QFETCH(int, minMilliseconds);
-    SimRun sim(FixedValues + options + QStringList{"--seed", "3"});
-    QVERIFY(sim.waitForDevice());
-    RawLine line(sim.device());
+    SimProcess sim;
+    sim.launch(FixedValues + options + QStringList{"--seed", "3"});
+    QVERIFY2(sim.waitForDevice(), qPrintable(sim.error()));
+    RawLine line(sim.devicePath());
     QVERIFY(line.write(Poll));
     const RawLine::Arrival arrival = line.collect(minBytes, 500);
     QVERIFY2(arrival.bytes.size() >= minBytes && arrival.bytes.size() <= maxBytes,
@@ -102,8 +104,9 @@ void TestSimFaults::hangsUpAfterReplies() {
     QFETCH(int, replies);
     QTemporaryDir dir;
     const QString link = dir.filePath("sensor");
-    SimRun sim(FixedValues + QStringList{"--link", link, "--hangup", QString::number(replies)});
-    QVERIFY(sim.waitForDevice());
+    SimProcess sim;
+    sim.launch(FixedValues + QStringList{"--link", link, "--hangup", QString::number(replies)});
+    QVERIFY2(sim.waitForDevice(), qPrintable(sim.error()));
     RawLine line(link);
     QVERIFY(line.isOpen());
     // A request without a reply does not count.
@@ -125,13 +128,14 @@ void TestSimFaults::faultsRepeatWithSeed() {
     // Everything the line carries for eight polls. Compared as one stream, so that an answer that
     // comes late on a slow machine cannot make two equal runs look different.
     auto transcript = [](const char* seed) {
-        SimRun sim(FixedValues +
+        SimProcess sim;
+        sim.launch(FixedValues +
                    QStringList{"--seed", seed, "--drop", "0.3", "--corrupt", "0.4", "--noise", "0.4"});
         QByteArray stream;
         if (!sim.waitForDevice()) {
             return stream;
         }
-        RawLine line(sim.device());
+        RawLine line(sim.devicePath());
         for (int i = 0; i < 8; ++i) {
             line.write(Poll);
             stream += line.collect(0, 200).bytes;

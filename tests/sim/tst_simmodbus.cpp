@@ -8,12 +8,13 @@
 
 #include <modbus/modbus.h>
 
+#include "rawline.h"
 #include "sim/registers.h"
-#include "simrun.h"
+#include "tests/support/simprocess.h"
 
 using simtest::Hex;
 using simtest::RawLine;
-using simtest::SimRun;
+using testsupport::SimProcess;
 
 namespace {
 
@@ -84,9 +85,10 @@ void TestSimModbus::readsFixedValues_data() {
 
 void TestSimModbus::readsFixedValues() {
     QFETCH(bool, input);
-    SimRun sim(FixedValues);
-    QVERIFY(sim.waitForDevice());
-    ModbusMaster master(sim.device(), 1);
+    SimProcess sim;
+    sim.launch(FixedValues);
+    QVERIFY2(sim.waitForDevice(), qPrintable(sim.error()));
+    ModbusMaster master(sim.devicePath(), 1);
     QVERIFY2(master.connected(), modbus_strerror(errno));
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(master.read(0, 2, input), (QList<std::uint16_t>{123, 456}));
@@ -95,9 +97,10 @@ void TestSimModbus::readsFixedValues() {
 }
 
 void TestSimModbus::readsTheWholeMap() {
-    SimRun sim({"--pm25", "80", "--pm10", "95.04"});
-    QVERIFY(sim.waitForDevice());
-    ModbusMaster master(sim.device(), 1);
+    SimProcess sim;
+    sim.launch({"--pm25", "80", "--pm10", "95.04"});
+    QVERIFY2(sim.waitForDevice(), qPrintable(sim.error()));
+    ModbusMaster master(sim.devicePath(), 1);
     QVERIFY(master.connected());
     const QList<std::uint16_t> map = master.read(0, sim::RegisterCount);
     QCOMPARE(map.size(), int(sim::RegisterCount));
@@ -132,9 +135,10 @@ void TestSimModbus::answersWithExceptions_data() {
 void TestSimModbus::answersWithExceptions() {
     QFETCH(QString, call);
     QFETCH(int, error);
-    SimRun sim(FixedValues);
-    QVERIFY(sim.waitForDevice());
-    ModbusMaster master(sim.device(), 1);
+    SimProcess sim;
+    sim.launch(FixedValues);
+    QVERIFY2(sim.waitForDevice(), qPrintable(sim.error()));
+    ModbusMaster master(sim.devicePath(), 1);
     QVERIFY(master.connected());
     const QStringList words = call.split(' ');
     const int a = words.value(1).toInt();
@@ -184,10 +188,11 @@ void TestSimModbus::answersRawRequests() {
     QFETCH(QStringList, options);
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, reply);
-    SimRun sim(options);
-    QVERIFY(sim.waitForDevice());
+    SimProcess sim;
+    sim.launch(options);
+    QVERIFY2(sim.waitForDevice(), qPrintable(sim.error()));
     // libmodbus takes a reply only from the slave it talks to, and checks its CRC.
-    ModbusMaster master(sim.device(), static_cast<std::uint8_t>(reply[0]));
+    ModbusMaster master(sim.devicePath(), static_cast<std::uint8_t>(reply[0]));
     QVERIFY(master.connected());
     QVERIFY(modbus_send_raw_request(master.get(), reinterpret_cast<const std::uint8_t*>(request.constData()),
                                     static_cast<int>(request.size())) > 0);
@@ -198,25 +203,26 @@ void TestSimModbus::answersRawRequests() {
 }
 
 void TestSimModbus::changesItsAddress() {
-    SimRun sim(FixedValues);
-    QVERIFY(sim.waitForDevice());
+    SimProcess sim;
+    sim.launch(FixedValues);
+    QVERIFY2(sim.waitForDevice(), qPrintable(sim.error()));
     {
-        ModbusMaster old(sim.device(), 1);
+        ModbusMaster old(sim.devicePath(), 1);
         QVERIFY(old.connected());
         // libmodbus checks the echo: it must come back unchanged from address 1.
         QCOMPARE(modbus_write_register(old.get(), sim::AddressRegister, 7), 1);
         QVERIFY(old.read(0, 2).isEmpty());
         QCOMPARE(errno, ETIMEDOUT);
     }
-    ModbusMaster moved(sim.device(), 7);
+    ModbusMaster moved(sim.devicePath(), 7);
     QVERIFY(moved.connected());
     QCOMPARE(moved.read(0, 2), (QList<std::uint16_t>{123, 456}));
     // The address request finds the new address, and so does the next change.
-    RawLine line(sim.device());
+    RawLine line(sim.devicePath());
     QVERIFY(line.write(Hex("FA 03 00 00 00 01 91 81")));
     QCOMPARE(line.collect(7).bytes.toHex(' '), Hex("07 03 02 00 07 71 86").toHex(' '));
     QCOMPARE(modbus_write_register(moved.get(), sim::AddressRegister, 247), 1);
-    QCOMPARE(ModbusMaster(sim.device(), 247).read(0, 1), QList<std::uint16_t>{123});
+    QCOMPARE(ModbusMaster(sim.devicePath(), 247).read(0, 1), QList<std::uint16_t>{123});
 }
 
 void TestSimModbus::staysSilent_data() {
@@ -229,9 +235,10 @@ void TestSimModbus::staysSilent_data() {
 
 void TestSimModbus::staysSilent() {
     QFETCH(QByteArray, request);
-    SimRun sim(FixedValues);
-    QVERIFY(sim.waitForDevice());
-    RawLine line(sim.device());
+    SimProcess sim;
+    sim.launch(FixedValues);
+    QVERIFY2(sim.waitForDevice(), qPrintable(sim.error()));
+    RawLine line(sim.devicePath());
     QVERIFY(line.isOpen());
     QVERIFY(line.write(request));
     QCOMPARE(line.collect(0, 500).bytes.toHex(' '), QByteArray());
@@ -251,21 +258,23 @@ void TestSimModbus::resynchronisesAfterGarbage_data() {
 
 void TestSimModbus::resynchronisesAfterGarbage() {
     QFETCH(QByteArray, garbage);
-    SimRun sim(FixedValues);
-    QVERIFY(sim.waitForDevice());
-    RawLine line(sim.device());
+    SimProcess sim;
+    sim.launch(FixedValues);
+    QVERIFY2(sim.waitForDevice(), qPrintable(sim.error()));
+    RawLine line(sim.devicePath());
     QVERIFY(line.write(garbage + Poll));
     QCOMPARE(line.collect(PollReply.size()).bytes.toHex(' '), PollReply.toHex(' '));
 }
 
 void TestSimModbus::driftsRepeatablyWithSeed() {
     auto series = [](const char* seed) {
-        SimRun sim({"--seed", seed});
+        SimProcess sim;
+        sim.launch({"--seed", seed});
         QList<std::uint16_t> values;
         if (!sim.waitForDevice()) {
             return values;
         }
-        ModbusMaster master(sim.device(), 1);
+        ModbusMaster master(sim.devicePath(), 1);
         for (int i = 0; i < 15; ++i) {
             values.append(master.read(0, 5));
         }
@@ -292,8 +301,9 @@ void TestSimModbus::answersMbpoll() {
     }
     QTemporaryDir dir;
     const QString link = dir.filePath("x");
-    SimRun sim(QStringList{"--link", link} + FixedValues);
-    QVERIFY(sim.waitForDevice());
+    SimProcess sim;
+    sim.launch(QStringList{"--link", link} + FixedValues);
+    QVERIFY2(sim.waitForDevice(), qPrintable(sim.error()));
     QProcess poll;
     poll.start(mbpoll, {"-m", "rtu", "-b", "9600", "-P", "none", "-a", "1", "-r", "1", "-c", "2", "-t", "4",
                         "-1", link});

@@ -7,9 +7,10 @@
 
 #include <sys/stat.h>
 
-#include "simrun.h"
+#include "rawline.h"
+#include "tests/support/simprocess.h"
 
-using simtest::SimRun;
+using testsupport::SimProcess;
 
 class TestSimOptions : public QObject {
     Q_OBJECT
@@ -52,7 +53,8 @@ void TestSimOptions::refusesBadOptions_data() {
 
 void TestSimOptions::refusesBadOptions() {
     QFETCH(QStringList, options);
-    SimRun sim(options);
+    SimProcess sim;
+    sim.launch(options);
     QVERIFY(sim.process().waitForFinished(15000));
     QCOMPARE(sim.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.process().exitCode(), 2);
@@ -62,7 +64,8 @@ void TestSimOptions::refusesBadOptions() {
 }
 
 void TestSimOptions::helpPrintsUsage() {
-    SimRun sim({"--help"});
+    SimProcess sim;
+    sim.launch({"--help"});
     QVERIFY(sim.process().waitForFinished(15000));
     QCOMPARE(sim.process().exitCode(), 0);
     QVERIFY(sim.process().readAllStandardOutput().startsWith("usage: vt28c71-sim ["));
@@ -78,12 +81,13 @@ void TestSimOptions::printsDeviceAndLinksIt() {
     QFETCH(int, signal);
     QTemporaryDir dir;
     const QString link = dir.filePath("sensor");
-    SimRun sim({"--link", link, "--pm25", "12.3", "--pm10", "45.6"});
-    QVERIFY(sim.waitForDevice());
+    SimProcess sim;
+    sim.launch({"--link", link, "--pm25", "12.3", "--pm10", "45.6"});
+    QVERIFY2(sim.waitForDevice(), qPrintable(sim.error()));
     struct stat device {};
-    QVERIFY2(stat(sim.device().toLocal8Bit().constData(), &device) == 0, qPrintable(sim.device()));
+    QVERIFY2(stat(sim.devicePath().toLocal8Bit().constData(), &device) == 0, qPrintable(sim.devicePath()));
     QVERIFY(S_ISCHR(device.st_mode));
-    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.device());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.devicePath());
 
     QVERIFY(sim.signalAndWait(signal));
     QCOMPARE(sim.process().exitStatus(), QProcess::NormalExit);
@@ -95,9 +99,10 @@ void TestSimOptions::replacesAnOldLink() {
     QTemporaryDir dir;
     const QString link = dir.filePath("sensor");
     QVERIFY(QFile::link("/dev/pts/does-not-exist", link));
-    SimRun sim({"--link", link});
-    QVERIFY(sim.waitForDevice());
-    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.device());
+    SimProcess sim;
+    sim.launch({"--link", link});
+    QVERIFY2(sim.waitForDevice(), qPrintable(sim.error()));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.devicePath());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              QStringList{"sensor"});
 }
@@ -122,7 +127,8 @@ void TestSimOptions::refusesToReplaceOtherThanALink() {
     } else {
         path = dir.filePath("no/such/folder/sensor");
     }
-    SimRun sim({"--link", path});
+    SimProcess sim;
+    sim.launch({"--link", path});
     QVERIFY(sim.process().waitForFinished(15000));
     QCOMPARE(sim.process().exitCode(), 1);
     QVERIFY(sim.process().readAllStandardError().contains(path.toLocal8Bit()));

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <signal.h>
+
 namespace testsupport {
 
 SimProcess::~SimProcess() {
@@ -15,35 +17,18 @@ QString SimProcess::binary() {
 }
 
 bool SimProcess::start(const QStringList& options, int timeoutMs) {
-    stop();
-    m_device.clear();
-    m_error.clear();
-    const qsizetype linkAt = options.indexOf(QStringLiteral("--link"));
-    m_link = linkAt >= 0 && linkAt + 1 < options.size() ? options.at(linkAt + 1) : QString();
-
-    const QString program = binary();
-    if (program.isEmpty()) {
+    if (binary().isEmpty()) {
+        stop();
+        m_device.clear();
+        m_link.clear();
         m_error = QStringLiteral("VT28C71_SIM is not set");
         return false;
     }
-    // The simulator's diagnostics go straight to the test's own error output.
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program, options);
-    if (!m_process.waitForStarted(timeoutMs)) {
-        m_error = QStringLiteral("cannot start %1: %2").arg(program, m_process.errorString());
+    launch(options, QProcess::ForwardedErrorChannel);
+    const QDeadlineTimer deadline(timeoutMs);
+    if (!waitForDevice(timeoutMs)) {
         return false;
     }
-    QDeadlineTimer deadline(timeoutMs);
-    while (!m_process.canReadLine()) {
-        if (m_process.state() == QProcess::NotRunning || deadline.hasExpired()) {
-            m_error = QStringLiteral("no device path from the simulator (%1)")
-                          .arg(m_process.state() == QProcess::NotRunning ? QStringLiteral("it exited")
-                                                                         : QStringLiteral("timeout"));
-            return false;
-        }
-        m_process.waitForReadyRead(50);
-    }
-    m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
     if (!QFileInfo::exists(m_device)) {
         m_error = QStringLiteral("the simulator's device \"%1\" does not exist").arg(m_device);
         return false;
@@ -60,12 +45,50 @@ bool SimProcess::start(const QStringList& options, int timeoutMs) {
     return true;
 }
 
+void SimProcess::launch(const QStringList& options, QProcess::ProcessChannelMode channels) {
+    stop();
+    m_device.clear();
+    m_error.clear();
+    const qsizetype linkAt = options.indexOf(QStringLiteral("--link"));
+    m_link = linkAt >= 0 && linkAt + 1 < options.size() ? options.at(linkAt + 1) : QString();
+    m_process.setProcessChannelMode(channels);
+    m_process.start(binary(), options);
+}
+
+bool SimProcess::waitForDevice(int timeoutMs) {
+    if (!m_process.waitForStarted(timeoutMs)) {
+        m_error = QStringLiteral("cannot start %1: %2").arg(binary(), m_process.errorString());
+        return false;
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_process.canReadLine()) {
+        if (m_process.state() == QProcess::NotRunning ||
+            !m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            m_error = QStringLiteral("no device path from the simulator (%1)")
+                          .arg(m_process.state() == QProcess::NotRunning ? QStringLiteral("it exited")
+                                                                         : QStringLiteral("timeout"));
+            return false;
+        }
+    }
+    m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    if (m_device.isEmpty()) {
+        m_error = QStringLiteral("an empty first line from the simulator");
+        return false;
+    }
+    return true;
+}
+
 QString SimProcess::portPath() const {
     return m_link.isEmpty() ? m_device : m_link;
 }
 
 void SimProcess::mapToCom1() const {
     qputenv("VT28C71_PORTS", portPath().toLocal8Bit());
+}
+
+bool SimProcess::signalAndWait(int signal, int timeoutMs) {
+    ::kill(static_cast<pid_t>(m_process.processId()), signal);
+    return m_process.waitForFinished(timeoutMs);
 }
 
 void SimProcess::stop(int timeoutMs) {

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 namespace testsupport {
 
-// One run of the simulated sensor module (the binary named by VT28C71_SIM). start() waits for the
-// device path on the simulator's first output line; with --link among the options the link is
-// waited for too. The destructor stops the process.
+// One run of the simulated sensor module (the binary named by VT28C71_SIM). start() launches it and
+// waits for the device path on its first output line, and for the link too with --link among the
+// options; launch() and waitForDevice() are the two halves, for tests of the simulator's own command
+// line and output. The destructor stops the process. Needs nothing but Qt Core.
 class SimProcess {
 public:
     SimProcess() = default;
@@ -19,9 +21,17 @@ public:
     // The simulator binary, or empty when the build has none.
     static QString binary();
 
-    // Runs the simulator with the options; false (with the reason in error()) when it does not come
-    // up within the timeout.
+    // Runs the simulator with the options, its diagnostics going to the test's own error output;
+    // false (with the reason in error()) when it does not come up within the timeout.
     bool start(const QStringList& options, int timeoutMs = 15000);
+
+    // Starts the simulator and returns at once. With SeparateChannels its error output is kept for
+    // process().readAllStandardError().
+    void launch(const QStringList& options,
+                QProcess::ProcessChannelMode channels = QProcess::SeparateChannels);
+    // Waits for the device path on the first output line; false (with the reason in error()) when
+    // the program ends or stays silent instead.
+    bool waitForDevice(int timeoutMs = 15000);
 
     // The pseudo-terminal the simulator serves, from its first output line.
     const QString& devicePath() const { return m_device; }
@@ -30,7 +40,10 @@ public:
     // Points COM1 (VT28C71_PORTS) at portPath().
     void mapToCom1() const;
 
+    QProcess& process() { return m_process; }
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // Sends the signal and waits for the program to end; false when it does not end in time.
+    bool signalAndWait(int signal, int timeoutMs = 15000);
     // SIGTERM and wait for a clean exit; SIGKILL when it does not come.
     void stop(int timeoutMs = 10000);
     // SIGKILL: the simulator vanishes without cleaning up, like a pulled adapter.

@@ -1,48 +1,15 @@
-#include "simrun.h"
+#include "rawline.h"
 
 #include <cerrno>
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace simtest {
-
-SimRun::SimRun(const QStringList& options) {
-    process_.start(qEnvironmentVariable("VT28C71_SIM"), options);
-}
-
-SimRun::~SimRun() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
-}
-
-bool SimRun::waitForDevice(int timeoutMs) {
-    if (!process_.waitForStarted(timeoutMs)) {
-        return false;
-    }
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!process_.canReadLine()) {
-        if (process_.state() == QProcess::NotRunning ||
-            !process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            return false;
-        }
-    }
-    device_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
-    return !device_.isEmpty();
-}
-
-bool SimRun::signalAndWait(int signal, int timeoutMs) {
-    ::kill(static_cast<pid_t>(process_.processId()), signal);
-    return process_.waitForFinished(timeoutMs);
-}
 
 RawLine::RawLine(const QString& path) {
     fd_ = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

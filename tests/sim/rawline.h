@@ -4,32 +4,9 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
 #include <QString>
-#include <QStringList>
 
 namespace simtest {
-
-// One run of the simulator binary named by VT28C71_SIM, started with the given options.
-class SimRun {
-public:
-    explicit SimRun(const QStringList& options);
-    ~SimRun();
-    SimRun(const SimRun&) = delete;
-    SimRun& operator=(const SimRun&) = delete;
-
-    // Waits for the device path on the first output line; false when the program ends or stays
-    // silent instead.
-    bool waitForDevice(int timeoutMs = 15000);
-    const QString& device() const { return device_; }
-    QProcess& process() { return process_; }
-    // Sends the signal and waits for the program to end; false when it does not end in time.
-    bool signalAndWait(int signal, int timeoutMs = 15000);
-
-private:
-    QProcess process_;
-    QString device_;
-};
 
 // A client on the device in raw mode that writes bytes and watches what comes back.
 class RawLine {
