@@ -54,39 +54,31 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message"); // empty: accepted and sent
         QTest::addColumn<QString>("frame");
-        QTest::newRow("1 to 2") << "1"
-                                << "2" << QString() << "01 06 0B 00 00 02 0A 2F";
-        QTest::newRow("1 to 250") << "1"
-                                  << "250" << QString() << "01 06 0B 00 00 FA 0B AD";
-        QTest::newRow("1 to 250.7") << "1"
-                                    << "250.7" << QString() << "01 06 0B 00 00 FA 0B AD";
-        QTest::newRow("255 to 1") << "255"
-                                  << "1" << QString() << "FF 06 0B 00 00 01 5F F0";
-        QTest::newRow("2.9 to 5.5") << "2.9"
-                                    << "5.5" << QString() << "02 06 0B 00 00 05 4B DE";
-        QTest::newRow("1 to 251") << "1"
-                                  << "251" << Range << QString();
-        QTest::newRow("1 to 0") << "1"
-                                << "0" << RangeNoMark << QString();
-        QTest::newRow("1 to 0.5") << "1"
-                                  << "0.5" << RangeNoMark << QString();
-        QTest::newRow("0 to 300: zero first") << "0"
-                                              << "300" << RangeNoMark << QString();
-        QTest::newRow("both non-numeric") << "abc"
-                                          << "abc" << FormatCurrent << QString();
-        QTest::newRow("new non-numeric") << "1"
-                                         << "abc" << FormatNew << QString();
-        QTest::newRow("empty current") << ""
-                                       << "2" << FormatCurrent << QString();
+        const auto accepted = [](const char* name, const char* current, const char* target,
+                                 const char* frame) {
+            QTest::newRow(name) << current << target << QString() << frame;
+        };
+        const auto rejected = [](const char* name, const char* current, const char* target,
+                                 const QString& message) {
+            QTest::newRow(name) << current << target << message << QString();
+        };
+        accepted("1 to 2", "1", "2", "01 06 0B 00 00 02 0A 2F");
+        accepted("1 to 250", "1", "250", "01 06 0B 00 00 FA 0B AD");
+        accepted("1 to 250.7", "1", "250.7", "01 06 0B 00 00 FA 0B AD");
+        accepted("255 to 1", "255", "1", "FF 06 0B 00 00 01 5F F0");
+        accepted("2.9 to 5.5", "2.9", "5.5", "02 06 0B 00 00 05 4B DE");
+        rejected("1 to 251", "1", "251", Range);
+        rejected("1 to 0", "1", "0", RangeNoMark);
+        rejected("1 to 0.5", "1", "0.5", RangeNoMark);
+        rejected("0 to 300: zero first", "0", "300", RangeNoMark);
+        rejected("both non-numeric", "abc", "abc", FormatCurrent);
+        rejected("new non-numeric", "1", "abc", FormatNew);
+        rejected("empty current", "", "2", FormatCurrent);
         // Past the tests but not a frame byte: rejected before anything changes.
-        QTest::newRow("current -1") << "-1"
-                                    << "2" << Range << QString();
-        QTest::newRow("current -0.5") << "-0.5"
-                                      << "2" << Range << QString();
-        QTest::newRow("current 256") << "256"
-                                     << "2" << Range << QString();
-        QTest::newRow("new -3") << "1"
-                                << "-3" << Range << QString();
+        rejected("current -1", "-1", "2", Range);
+        rejected("current -0.5", "-0.5", "2", Range);
+        rejected("current 256", "256", "2", Range);
+        rejected("new -3", "1", "-3", Range);
     }
     void changeAddress() {
         QFETCH(QString, current);

@@ -131,41 +131,17 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("message");
-        QTest::newRow("all non-numeric") << "a"
-                                         << "b"
-                                         << "c"
-                                         << "d"
-                                         << "你输入的设备地址格式有误!";
-        QTest::newRow("function") << "1"
-                                  << "x"
-                                  << "c"
-                                  << "d"
-                                  << "你输入的功能码格式有误!";
-        QTest::newRow("count before start") << "1"
-                                            << "3"
-                                            << "c"
-                                            << "d"
-                                            << "你输入的数据长度格式有误!";
-        QTest::newRow("start") << "1"
-                               << "3"
-                               << "c"
-                               << "2"
-                               << "你输入的起始地址格式有误!";
-        QTest::newRow("empty station") << ""
-                                       << "3"
-                                       << "0"
-                                       << "2"
-                                       << "你输入的设备地址格式有误!";
-        QTest::newRow("count 10") << "1"
-                                  << "3"
-                                  << "0"
-                                  << "10"
-                                  << "你输入的数据长度格式有误,正确的值应该为1-9!";
-        QTest::newRow("count 1e3") << "1"
-                                   << "3"
-                                   << "0"
-                                   << "1e3"
-                                   << "你输入的数据长度格式有误,正确的值应该为1-9!";
+        const auto row = [](const char* name, const char* station, const char* function, const char* start,
+                            const char* count, const char* message) {
+            QTest::newRow(name) << station << function << start << count << QString::fromUtf8(message);
+        };
+        row("all non-numeric", "a", "b", "c", "d", "你输入的设备地址格式有误!");
+        row("function", "1", "x", "c", "d", "你输入的功能码格式有误!");
+        row("count before start", "1", "3", "c", "d", "你输入的数据长度格式有误!");
+        row("start", "1", "3", "c", "2", "你输入的起始地址格式有误!");
+        row("empty station", "", "3", "0", "2", "你输入的设备地址格式有误!");
+        row("count 10", "1", "3", "0", "10", "你输入的数据长度格式有误,正确的值应该为1-9!");
+        row("count 1e3", "1", "3", "0", "1e3", "你输入的数据长度格式有误,正确的值应该为1-9!");
     }
     void validation() {
         QFETCH(QString, station);
