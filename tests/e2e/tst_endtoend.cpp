@@ -12,26 +12,20 @@
 using controller::MainView;
 using testsupport::Bytes;
 using testsupport::ControllerRig;
+using testsupport::FixedValues;
 using testsupport::MeasurementReply;
+using testsupport::Pm10Tenths;
+using testsupport::Pm25Tenths;
+using testsupport::PortOpen;
 using testsupport::SimProcess;
 using testsupport::WithReferenceCrc;
 using Field = MainView::Field;
 using Lamp = MainView::Lamp;
 
 namespace {
-// The simulator holds these values fixed, in tenths: PM2.5 12.3 and PM10 45.6.
-const QStringList FixedValues{QStringLiteral("--pm25"), QStringLiteral("12.3"), QStringLiteral("--pm10"),
-                              QStringLiteral("45.6")};
-constexpr int Pm25Tenths = 123;
-constexpr int Pm10Tenths = 456;
 constexpr int Patience = 10000; // ms; replies come within milliseconds, but CI machines are busy
 
 const QString PortClosedMessage = QStringLiteral("打开串口出错，请确定串口是否已被占用");
-
-bool PortOpen(const serial::SerialPort& port) {
-    const auto open = port.PortOpen();
-    return open && *open;
-}
 } // namespace
 
 class TestEndToEnd : public QObject {

@@ -15,24 +15,21 @@
 using controller::MainView;
 using testsupport::CommRecord;
 using testsupport::ControllerRig;
+using testsupport::PortOpen;
 using testsupport::SimProcess;
 using Field = MainView::Field;
 using Lamp = MainView::Lamp;
 
 namespace {
-const QStringList FixedValues{QStringLiteral("--pm25"), QStringLiteral("12.3"),   QStringLiteral("--pm10"),
-                              QStringLiteral("45.6"),   QStringLiteral("--seed"), QStringLiteral("11")};
+// The simulator's fixed values, with its faults drawn from a fixed seed.
+const QStringList FixedValues =
+    testsupport::FixedValues + QStringList{QStringLiteral("--seed"), QStringLiteral("11")};
 constexpr int Patience = 30000; // ms; generous for a loaded machine and AddressSanitizer
 constexpr std::int64_t HandlerBoundNs = 50'000'000;
 constexpr int FloodBytes = 1048576;
 
 const QString PortClosedMessage = QStringLiteral("打开串口出错，请确定串口是否已被占用");
 const QString GoodReply = protocol::ReceiveText(testsupport::MeasurementReply(1, 123, 456));
-
-bool PortOpen(const serial::SerialPort& port) {
-    const auto open = port.PortOpen();
-    return open && *open;
-}
 
 double Ms(std::int64_t ns) {
     return double(ns) / 1e6;

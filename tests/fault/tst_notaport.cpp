@@ -13,6 +13,7 @@
 
 using controller::MainView;
 using testsupport::ControllerRig;
+using testsupport::PortOpen;
 using Lamp = MainView::Lamp;
 
 namespace {
@@ -42,11 +43,6 @@ QString Fingerprint(const QString& path) {
                  QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System).join(QLatin1Char(','));
     }
     return print;
-}
-
-bool PortOpen(const serial::SerialPort& port) {
-    const auto open = port.PortOpen();
-    return open && *open;
 }
 } // namespace
 

@@ -11,11 +11,11 @@
 using namespace std::chrono_literals;
 using simtest::Hex;
 using simtest::RawLine;
+using testsupport::FixedValues;
 using testsupport::SimProcess;
 
 namespace {
 
-const QStringList FixedValues{"--pm25", "12.3", "--pm10", "45.6"};
 const QByteArray Poll = Hex("01 03 00 00 00 02 C4 0B");
 const QByteArray PollReply = Hex("01 03 04 00 7B 01 C8 8A 2C");
 

@@ -133,6 +133,11 @@ std::int64_t OnCommProbe::longestCpuNs() const {
     return longest;
 }
 
+bool PortOpen(const serial::SerialPort& port) {
+    const auto open = port.PortOpen();
+    return open && *open;
+}
+
 ControllerRig::ControllerRig(serial::SerialPort& port) : probe(port, view), form(view, port) {
     // A run against the simulator shows megabytes of receive text (a flood): no event log.
     view.setKeepEvents(false);

@@ -71,6 +71,9 @@ private:
     std::int64_t m_cpuStart = 0;
 };
 
+// Whether the port says it is open; a PortOpen that cannot be read counts as closed.
+bool PortOpen(const serial::SerialPort& port);
+
 // The controller wired to a recording window with a real Timer2 and to the given port, with its
 // OnComm probed.
 class ControllerRig {

@@ -7,6 +7,13 @@
 
 namespace testsupport {
 
+// Options that hold the simulator's values fixed, PM2.5 12.3 and PM10 45.6: in tenths, its two
+// measurement registers.
+inline const QStringList FixedValues{QStringLiteral("--pm25"), QStringLiteral("12.3"),
+                                     QStringLiteral("--pm10"), QStringLiteral("45.6")};
+constexpr int Pm25Tenths = 123;
+constexpr int Pm10Tenths = 456;
+
 // One run of the simulated sensor module (the binary named by VT28C71_SIM). start() launches it and
 // waits for the device path on its first output line, and for the link too with --link among the
 // options; launch() and waitForDevice() are the two halves, for tests of the simulator's own command
