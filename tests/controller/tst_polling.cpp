@@ -18,6 +18,15 @@ const QString PortClosedText = QStringLiteral("打开串口出错，请确定串
 QString Written(const serial::FakeSerialPort& port) {
     return QString::fromLatin1(port.written().toHex(' ').toUpper());
 }
+
+// The four fields of a request, typed by the operator.
+void TypeRequest(ControllerHarness& h, const QString& station, const QString& function, const QString& start,
+                 const QString& count) {
+    h.type(Field::txtStationID, station);
+    h.type(Field::txtFunID, function);
+    h.type(Field::txtStartID, start);
+    h.type(Field::txtDataLength, count);
+}
 } // namespace
 
 class TestPolling : public QObject {
@@ -60,50 +69,21 @@ private slots:
         QTest::addColumn<QString>("count");
         QTest::addColumn<int>("threshold");
         // Row names are the expected frames.
-        QTest::newRow("01 03 00 00 00 02 C4 0B") << "1"
-                                                 << "3"
-                                                 << "0"
-                                                 << "2" << 9;
-        QTest::newRow("01 03 00 00 00 09 85 CC") << "1"
-                                                 << "3"
-                                                 << "0"
-                                                 << "9" << 23;
-        QTest::newRow("01 03 00 00 00 09 85 CC (count 9.9)") << "1"
-                                                             << "3"
-                                                             << "0"
-                                                             << "9.9" << 23;
-        QTest::newRow("01 03 00 00 00 00 45 CA") << "1"
-                                                 << "3"
-                                                 << "0"
-                                                 << "0" << 5;
-        QTest::newRow("01 03 00 00 00 00 45 CA (count -3)") << "1"
-                                                            << "3"
-                                                            << "0"
-                                                            << "-3" << 5;
-        QTest::newRow("00 03 00 00 00 02 C5 DA (station 300)") << "300"
-                                                               << "3"
-                                                               << "0"
-                                                               << "2" << 9;
-        QTest::newRow("02 03 00 00 00 02 C4 38 (station 2.9)") << "2.9"
-                                                               << "3"
-                                                               << "0"
-                                                               << "2" << 9;
-        QTest::newRow("01 04 00 00 00 02 71 CB") << "1"
-                                                 << "4"
-                                                 << "0"
-                                                 << "2" << 9;
-        QTest::newRow("01 04 00 00 00 02 71 CB (function 3.5)") << "1"
-                                                                << "3.5"
-                                                                << "0"
-                                                                << "2" << 9;
-        QTest::newRow("01 02 00 00 00 02 F9 CB (function 2.5)") << "1"
-                                                                << "2.5"
-                                                                << "0"
-                                                                << "2" << 9;
-        QTest::newRow("01 03 00 01 00 02 95 CB") << " 1 "
-                                                 << "3"
-                                                 << "1.7"
-                                                 << "2" << 9;
+        const auto row = [](const char* frame, const char* station, const char* function, const char* start,
+                            const char* count, int threshold) {
+            QTest::newRow(frame) << station << function << start << count << threshold;
+        };
+        row("01 03 00 00 00 02 C4 0B", "1", "3", "0", "2", 9);
+        row("01 03 00 00 00 09 85 CC", "1", "3", "0", "9", 23);
+        row("01 03 00 00 00 09 85 CC (count 9.9)", "1", "3", "0", "9.9", 23);
+        row("01 03 00 00 00 00 45 CA", "1", "3", "0", "0", 5);
+        row("01 03 00 00 00 00 45 CA (count -3)", "1", "3", "0", "-3", 5);
+        row("00 03 00 00 00 02 C5 DA (station 300)", "300", "3", "0", "2", 9);
+        row("02 03 00 00 00 02 C4 38 (station 2.9)", "2.9", "3", "0", "2", 9);
+        row("01 04 00 00 00 02 71 CB", "1", "4", "0", "2", 9);
+        row("01 04 00 00 00 02 71 CB (function 3.5)", "1", "3.5", "0", "2", 9);
+        row("01 02 00 00 00 02 F9 CB (function 2.5)", "1", "2.5", "0", "2", 9);
+        row("01 03 00 01 00 02 95 CB", " 1 ", "3", "1.7", "2", 9);
     }
     void frames() {
         QFETCH(QString, station);
@@ -112,10 +92,7 @@ private slots:
         QFETCH(QString, count);
         ControllerHarness h;
         h.startUp();
-        h.type(Field::txtStationID, station);
-        h.type(Field::txtFunID, function);
-        h.type(Field::txtStartID, start);
-        h.type(Field::txtDataLength, count);
+        TypeRequest(h, station, function, start, count);
         h.ctl.comDoOnce_Click();
         const QString frame = QString::fromLatin1(QTest::currentDataTag()).left(23);
         QCOMPARE(Written(h.port), frame);
@@ -150,10 +127,7 @@ private slots:
         QFETCH(QString, count);
         ControllerHarness h;
         h.startUp();
-        h.type(Field::txtStationID, station);
-        h.type(Field::txtFunID, function);
-        h.type(Field::txtStartID, start);
-        h.type(Field::txtDataLength, count);
+        TypeRequest(h, station, function, start, count);
         h.type(Field::txtState, "kept");
         h.mark();
         h.ctl.comDoOnce_Click();
