@@ -18,6 +18,9 @@ namespace {
 // Line events waiting for delivery are few in practice; the bound only keeps a faulty line from
 // piling them up.
 constexpr qsizetype MaxPendingEvents = 32;
+// Reads that find nothing in a row before the device counts as lost: a device that keeps saying
+// "readable" and then gives nothing would otherwise keep the event loop busy for ever.
+constexpr int MaxEmptyReads = 64;
 
 Status Closed() {
     return Status::Fail(QStringLiteral("the port is closed"));
@@ -293,6 +296,7 @@ Status QtSerialPort::open() {
     }
     m_devicePath = device->path;
     clearReceived();
+    m_emptyReads = 0;
     m_pendingEvents.clear();
     m_lineErrors = ReadLineErrorCounts(static_cast<int>(m_port->handle()));
     qCDebug(lcSerial).noquote() << portLabel() << "opened at" << m_settings;
@@ -331,10 +335,14 @@ void QtSerialPort::clearReceived() {
 void QtSerialPort::readArrived() {
     // At most the read buffer's size per call, so a flood never holds the thread for long. Reading
     // until Qt's buffer is empty also lets QSerialPort read from the device again.
+    if (!m_port->isOpen()) {
+        return;
+    }
     const QByteArray chunk = m_port->readAll();
     if (chunk.isEmpty()) {
         return;
     }
+    m_emptyReads = 0;
     qCDebug(lcSerial).noquote() << portLabel() << "<" << protocol::ReceiveText(chunk);
     const qsizetype room = ReceiveBufferSize - m_received.size();
     if (room > 0) {
@@ -371,10 +379,17 @@ void QtSerialPort::errorReported(QSerialPort::SerialPortError error) {
     if (!code || m_closing || !m_port->isOpen()) {
         return; // errors of opening are the open's own result
     }
-    if (error == QSerialPort::ReadError && !HungUp(static_cast<int>(m_port->handle()))) {
-        // A read that found nothing: what the event loop had seen waiting was discarded before it was
-        // read (the terminal is set to return at once when nothing waits). The device is fine.
+    const bool emptyRead = error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
+    if (emptyRead && !HungUp(static_cast<int>(m_port->handle())) && ++m_emptyReads <= MaxEmptyReads) {
+        // A read that found nothing although the event loop had seen the device readable: what waited
+        // was discarded before it was read. The device is fine. QSerialPort names the error after
+        // whatever errno was left, often the window system's "try again", and after that one it
+        // stops watching the device; a read of its (empty) buffer makes it watch again, once this
+        // report has returned.
         m_port->clearError();
+        if (error == QSerialPort::ResourceError) {
+            QMetaObject::invokeMethod(this, &QtSerialPort::readArrived, Qt::QueuedConnection);
+        }
         return;
     }
     if (*code == comEventDeviceLost) {

@@ -84,6 +84,7 @@ private:
     QByteArray m_received;           // the receive buffer, at most ReceiveBufferSize bytes
     bool m_receiveArmed = false;     // bytes arrived (or the threshold was set) since the last receive event
     bool m_overflowReported = false; // the current overflow has been reported
+    int m_emptyReads = 0;            // reads in a row that found nothing on a device still there
     std::optional<LineErrorCounts> m_lineErrors; // last counters read; nullopt when the device has none
 
     QList<std::int16_t> m_pendingEvents; // line events waiting for the next delivery

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -153,6 +154,7 @@ private slots:
     void openFailsWhileHeld();
 
     void hangUpLosesTheDevice();
+    void discardingWhileBytesArriveKeepsThePort_data();
     void discardingWhileBytesArriveKeepsThePort();
 
     void lineErrorEvents_data();
@@ -581,9 +583,24 @@ void TestQtSerialPort::hangUpLosesTheDevice() {
     QCOMPARE(port.Input().value(), QByteArray("y"));
 }
 
+void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort_data() {
+    // An empty read leaves errno as it was, and QSerialPort judges the read by it. In a window the
+    // last call to leave one is often a read of the window system's socket that said "try again".
+    QTest::addColumn<bool>("handlerLeavesEagain");
+    QTest::newRow("errno untouched") << false;
+    QTest::newRow("handler leaves EAGAIN") << true;
+}
+
 void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
     // A handler discards while bytes keep arriving: the event loop may have found the device readable
     // just before the discard, and its read then finds nothing. That is no hang-up.
+    QFETCH(bool, handlerLeavesEagain);
+    int empty[2];
+    QCOMPARE(::pipe2(empty, O_NONBLOCK | O_CLOEXEC), 0);
+    const auto closeEmpty = qScopeGuard([&] {
+        ::close(empty[0]);
+        ::close(empty[1]);
+    });
     QtSerialPort port;
     EventLog events(port);
     QVERIFY(port.setRThreshold(1));
@@ -601,6 +618,10 @@ void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
     connect(&port, &serial::SerialPort::OnComm, this, [&] {
         ++rounds;
         (void)port.setInBufferCount(0);
+        if (handlerLeavesEagain) {
+            char ignored = 0;
+            (void)!::read(empty[0], &ignored, 1);
+        }
     });
     QTRY_VERIFY_WITH_TIMEOUT(rounds >= 2000 || !port.PortOpen().value(), Timeout);
     writing = false;
