@@ -94,9 +94,14 @@ QList<PortDevice> OrderPorts(const QStringList& fromEnvironment, const QList<Por
     return ordered;
 }
 
+namespace {
+QStringList NamedPorts() {
+    return qEnvironmentVariable("VT28C71_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+} // namespace
+
 QList<PortDevice> CurrentPorts() {
-    const QStringList fromEnvironment =
-        qEnvironmentVariable("VT28C71_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QStringList fromEnvironment = NamedPorts();
 
     // A listed device that the variable names under another path (a symlink such as
     // /dev/serial/by-id/...) takes that path, so that OrderPorts leaves it out of the rest and the
@@ -124,12 +129,20 @@ QList<PortDevice> CurrentPorts() {
     return OrderPorts(fromEnvironment, available);
 }
 
-std::optional<PortDevice> DeviceForPort(int number) {
-    const QList<PortDevice> ports = CurrentPorts();
-    if (number < 1 || number > ports.size()) {
+std::optional<QString> DevicePathForPort(int number) {
+    if (number < 1) {
         return std::nullopt;
     }
-    return ports.at(number - 1);
+    // The variable's entries come first, each under its own path: listing the system's ports, which
+    // reads a file for every terminal device, would change nothing.
+    if (const QStringList named = NamedPorts(); number <= named.size()) {
+        return named.at(number - 1);
+    }
+    const QList<PortDevice> ports = CurrentPorts();
+    if (number > ports.size()) {
+        return std::nullopt;
+    }
+    return ports.at(number - 1).path;
 }
 
 } // namespace serial

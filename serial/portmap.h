@@ -24,7 +24,8 @@ QList<PortDevice> OrderPorts(const QStringList& fromEnvironment, const QList<Por
 // The mapping as it stands now: VT28C71_PORTS and the ports the system lists. Index 0 is COM1.
 QList<PortDevice> CurrentPorts();
 
-// The device of one port number, looked up afresh; nullopt when the number has no device.
-std::optional<PortDevice> DeviceForPort(int number);
+// The device path of one port number, looked up afresh; nullopt when the number has no device. A
+// number that VT28C71_PORTS covers is answered without asking the system for its ports.
+std::optional<QString> DevicePathForPort(int number);
 
 } // namespace serial

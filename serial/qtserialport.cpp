@@ -71,6 +71,12 @@ QtSerialPort::QtSerialPort(QObject* parent) : SerialPort(parent), m_port(new QSe
 QtSerialPort::~QtSerialPort() {
     disconnect(m_port, nullptr, this, nullptr);
     close();
+    if (m_inReadyRead) {
+        // Deleted by an OnComm handler run from the QSerialPort's own readyRead: it goes once that
+        // signal has returned.
+        m_port->setParent(nullptr);
+        m_port->deleteLater();
+    }
 }
 
 QString QtSerialPort::portLabel() const {
@@ -219,7 +225,19 @@ Status QtSerialPort::Output(const QByteArray& bytes) {
     }
     qCDebug(lcSerial).noquote() << portLabel() << ">" << protocol::ReceiveText(bytes);
     const QScopedValueRollback inCall(m_inCall, true);
-    if (m_port->write(bytes) != bytes.size()) {
+    // QSerialPort writes only from the event loop. When nothing of its own waits to go, the bytes are
+    // written straight to the device, so that the request is on its way when this call returns; what
+    // the device cannot take now goes to QSerialPort, in order, for the event loop.
+    qsizetype sent = 0;
+    if (m_port->bytesToWrite() == 0) {
+        const Result<qsizetype> written = WriteAvailable(static_cast<int>(m_port->handle()), bytes);
+        if (!written) {
+            return Status::Fail(QStringLiteral("%1: %2").arg(portLabel(), written.reason()));
+        }
+        sent = *written;
+    }
+    const QByteArray rest = QByteArray::fromRawData(bytes.constData() + sent, bytes.size() - sent);
+    if (!rest.isEmpty() && m_port->write(rest) != rest.size()) {
         return Status::Fail(QStringLiteral("%1: %2").arg(portLabel(), m_port->errorString()));
     }
     return Status::Ok();
@@ -266,20 +284,20 @@ Status QtSerialPort::open() {
     if (m_port->isOpen()) {
         return Status::Fail(QStringLiteral("%1 is open already").arg(portLabel()));
     }
-    const std::optional<PortDevice> device = DeviceForPort(m_commPort);
-    if (!device) {
+    const std::optional<QString> devicePath = DevicePathForPort(m_commPort);
+    if (!devicePath) {
         return Status::Fail(QStringLiteral("COM%1: %2 (no device has this port number)")
                                 .arg(m_commPort)
                                 .arg(qt_error_string(ENOENT)));
     }
-    const QString label = QStringLiteral("COM%1 (%2)").arg(m_commPort).arg(device->path);
-    if (Status claimed = m_claim.acquire(device->path); !claimed) {
+    const QString label = QStringLiteral("COM%1 (%2)").arg(m_commPort).arg(*devicePath);
+    if (Status claimed = m_claim.acquire(*devicePath); !claimed) {
         return Status::Fail(QStringLiteral("%1: %2").arg(label, claimed.reason()));
     }
 
     const QScopedValueRollback inCall(m_inCall, true);
     // A full path is taken as it is; a relative one would be read as a name under /dev.
-    m_port->setPortName(QFileInfo(device->path).absoluteFilePath());
+    m_port->setPortName(QFileInfo(*devicePath).absoluteFilePath());
     m_port->setReadBufferSize(ReceiveBufferSize); // Qt's own buffer stays bounded in a flood too
     if (Status stored = applyLineSettings(m_line); !stored) {
         m_claim.release();
@@ -294,7 +312,7 @@ Status QtSerialPort::open() {
         close();
         return Status::Fail(QStringLiteral("%1: the device changed while it was being opened").arg(label));
     }
-    m_devicePath = device->path;
+    m_devicePath = *devicePath;
     clearReceived();
     m_emptyReads = 0;
     m_pendingEvents.clear();
@@ -355,9 +373,21 @@ void QtSerialPort::readArrived() {
         queueEvent(comEventRxOver);
     }
     checkLineErrors();
-    if (receiveDue()) {
-        scheduleDelivery();
+    if (!receiveDue()) {
+        return;
     }
+    if (!m_inCall && !m_deliveryQueued && m_pendingEvents.isEmpty()) {
+        // Nothing else to deliver first: the receive event goes out now, from QSerialPort's readyRead
+        // (itself run by the event loop), which saves the reply a turn of the event loop.
+        m_inReadyRead = true;
+        const QPointer<QtSerialPort> alive(this);
+        deliverEvents();
+        if (alive) {
+            m_inReadyRead = false;
+        }
+        return;
+    }
+    scheduleDelivery();
 }
 
 void QtSerialPort::checkLineErrors() {

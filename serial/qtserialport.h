@@ -93,6 +93,7 @@ private:
 
     bool m_inCall = false;  // one of our own calls into QSerialPort is running
     bool m_closing = false; // QSerialPort::close is running
+    bool m_inReadyRead = false; // OnComm handlers run from inside QSerialPort's readyRead
 };
 
 } // namespace serial

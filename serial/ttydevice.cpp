@@ -98,6 +98,23 @@ bool HungUp(int descriptor) {
     return ::tcgetattr(descriptor, &settings) != 0;
 }
 
+Result<qsizetype> WriteAvailable(int descriptor, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(descriptor, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (written > 0) {
+            done += written;
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno != EAGAIN) {
+            return Result<qsizetype>::Fail(qt_error_string(errno));
+        } else {
+            break; // full for now
+        }
+    }
+    return done;
+}
+
 std::optional<LineErrorCounts> ReadLineErrorCounts(int descriptor) {
     serial_icounter_struct counters{};
     if (descriptor < 0 || ::ioctl(descriptor, TIOCGICOUNT, &counters) != 0) {

@@ -94,18 +94,22 @@ void TestPortMap::namedDeviceKeepsItsDescription() {
 void TestPortMap::currentPortsReadTheEnvironmentAfresh() {
     qputenv("VT28C71_PORTS", "/tmp/first:/tmp/second");
     QCOMPARE(Paths(serial::CurrentPorts()).mid(0, 2), (QStringList{"/tmp/first", "/tmp/second"}));
-    QCOMPARE(serial::DeviceForPort(2)->path, QStringLiteral("/tmp/second"));
+    QCOMPARE(serial::DevicePathForPort(2), QStringLiteral("/tmp/second"));
+    // Past the variable's entries, the machine's ports in their order.
+    const QList<PortDevice> current = serial::CurrentPorts();
+    const auto third = current.size() > 2 ? std::optional<QString>(current.at(2).path) : std::nullopt;
+    QCOMPARE(serial::DevicePathForPort(3), third);
 
     qputenv("VT28C71_PORTS", "::/tmp/other");
-    QCOMPARE(serial::DeviceForPort(1)->path, QStringLiteral("/tmp/other"));
-    QVERIFY(!serial::DeviceForPort(0));
-    QVERIFY(!serial::DeviceForPort(-1));
+    QCOMPARE(serial::DevicePathForPort(1), QStringLiteral("/tmp/other"));
+    QVERIFY(!serial::DevicePathForPort(0));
+    QVERIFY(!serial::DevicePathForPort(-1));
 
     // Without the variable, the machine's ports alone.
     qunsetenv("VT28C71_PORTS");
     const QList<PortDevice> machine = serial::CurrentPorts();
     QCOMPARE(machine.size(), QSerialPortInfo::availablePorts().size());
-    QVERIFY(!serial::DeviceForPort(static_cast<int>(machine.size()) + 1));
+    QVERIFY(!serial::DevicePathForPort(static_cast<int>(machine.size()) + 1));
 }
 
 void TestPortMap::symlinkNamesAListedDevice() {

@@ -4,11 +4,13 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <functional>
 #include <thread>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,6 +147,7 @@ private slots:
     void inputTakesEveryWaitingByte();
     void inBufferCountDiscardsWaitingBytes();
     void outBufferCountDiscardsUnsentBytes();
+    void outputToAFullDeviceKeepsOrder();
     void overflowKeepsTheBufferAtItsBound();
 
     void openFailsOnWhatIsNoSerialPort_data();
@@ -154,6 +157,8 @@ private slots:
     void openFailsWhileHeld();
 
     void hangUpLosesTheDevice();
+    void handlerMayCloseOrDeleteThePort_data();
+    void handlerMayCloseOrDeleteThePort();
     void discardingWhileBytesArriveKeepsThePort_data();
     void discardingWhileBytesArriveKeepsThePort();
 
@@ -399,6 +404,26 @@ void TestQtSerialPort::outBufferCountDiscardsUnsentBytes() {
     QVERIFY2(received.size() < unsent.size(), qPrintable(QString::number(received.size())));
 }
 
+void TestQtSerialPort::outputToAFullDeviceKeepsOrder() {
+    // The far end reads nothing for a while: the first output fills the device, later ones wait
+    // behind it, and every byte arrives once, in order.
+    QtSerialPort port;
+    EventLog events(port);
+    QVERIFY(port.setPortOpen(true));
+    QByteArray expected;
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray part = Pattern(64 * 1024 + i);
+        QVERIFY(port.Output(part));
+        expected += part;
+    }
+    QVERIFY(port.Output("END"));
+    expected += "END";
+    QCOMPARE(port.PortOpen().value(), true);
+    QCOMPARE(m_pty->readUntilEnding("END"), expected);
+    DeliverQueued();
+    QCOMPARE(events.count(), 0);
+}
+
 void TestQtSerialPort::overflowKeepsTheBufferAtItsBound() {
     QtSerialPort port;
     EventLog events(port);
@@ -583,6 +608,43 @@ void TestQtSerialPort::hangUpLosesTheDevice() {
     QCOMPARE(port.Input().value(), QByteArray("y"));
 }
 
+void TestQtSerialPort::handlerMayCloseOrDeleteThePort_data() {
+    QTest::addColumn<bool>("deleteIt");
+    QTest::newRow("closes") << false;
+    QTest::newRow("deletes") << true;
+}
+
+void TestQtSerialPort::handlerMayCloseOrDeleteThePort() {
+    // The receive event comes straight from the arrival of the bytes; what a handler does to the port
+    // then must not pull anything away from under the code that delivered it.
+    QFETCH(bool, deleteIt);
+    auto* port = new QtSerialPort;
+    const QPointer<QtSerialPort> alive(port);
+    int handled = 0;
+    connect(port, &serial::SerialPort::OnComm, this, [&, port] {
+        ++handled;
+        QCOMPARE(port->Input().value(), QByteArray("xyz"));
+        if (deleteIt) {
+            delete port;
+        } else {
+            QVERIFY(port->setPortOpen(false));
+        }
+    });
+    QVERIFY(port->setRThreshold(3));
+    QVERIFY(port->setPortOpen(true));
+    QVERIFY(m_pty->write("xyz"));
+    QTRY_COMPARE_WITH_TIMEOUT(handled, 1, Timeout);
+    QVERIFY(m_pty->write("more"));
+    DeliverQueued();
+    QCOMPARE(handled, 1);
+    QCOMPARE(alive.isNull(), deleteIt);
+    if (!deleteIt) {
+        QCOMPARE(port->PortOpen().value(), false);
+        QVERIFY(port->setPortOpen(true)); // and it opens again
+        delete port;
+    }
+}
+
 void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort_data() {
     // An empty read leaves errno as it was, and QSerialPort judges the read by it. In a window the
     // last call to leave one is often a read of the window system's socket that said "try again".
@@ -592,8 +654,8 @@ void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort_data() {
 }
 
 void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
-    // A handler discards while bytes keep arriving: the event loop may have found the device readable
-    // just before the discard, and its read then finds nothing. That is no hang-up.
+    // Polls discard what waits while bytes keep arriving: the event loop may have found the device
+    // readable just before a poll's discard ran, and its read then finds nothing. That is no hang-up.
     QFETCH(bool, handlerLeavesEagain);
     int empty[2];
     QCOMPARE(::pipe2(empty, O_NONBLOCK | O_CLOEXEC), 0);
@@ -614,16 +676,22 @@ void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
             }
         }
     });
+    // A discard at every turn of the event loop, posted the way a queued handler runs.
     int rounds = 0;
-    connect(&port, &serial::SerialPort::OnComm, this, [&] {
+    QObject poller; // the poll still queued at the end goes with it
+    std::function<void()> poll = [&] {
         ++rounds;
         (void)port.setInBufferCount(0);
         if (handlerLeavesEagain) {
             char ignored = 0;
             (void)!::read(empty[0], &ignored, 1);
         }
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(rounds >= 2000 || !port.PortOpen().value(), Timeout);
+        QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT((rounds >= 20000 && events.count(serial::comEvReceive) >= 200) ||
+                                 !port.PortOpen().value(),
+                             Timeout);
     writing = false;
     writer.join();
     QCOMPARE(events.count(serial::comEventDeviceLost), 0);
