@@ -17,6 +17,7 @@
 #include "ui/halfwidthblanklabel.h"
 #include "ui/lamppictures.h"
 #include "ui/linewidget.h"
+#include "ui/multilinebox.h"
 #include "ui/twips.h"
 
 namespace ui {
@@ -92,10 +93,37 @@ QFont RedArialFont() {
     return font;
 }
 
+// True when the widget's own palette already gives the role this colour in every group.
+bool HasOwnColour(const QPalette& palette, QPalette::ColorRole role, const QColor& colour) {
+    const QBrush solid(colour);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (!palette.isBrushSet(group, role) || palette.brush(group, role) != solid) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget->palette();
+    // Each reply sets the same colour again; Qt's own check for a palette that stays the same
+    // (resolving and comparing every role) costs more than this one.
+    if (HasOwnColour(palette, role, colour)) {
+        return;
+    }
     palette.setColor(role, colour);
     widget->setPalette(palette);
+}
+
+bool IsOpaque(const QImage& picture) {
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 QString PortTooltip(const std::optional<serial::PortDevice>& device) {
@@ -127,9 +155,13 @@ MainWindow::MainWindow(QWidget* parent)
     fillLists();
     createLamp();
     applyTabOrder();
-    refreshPortTooltips();
+    // The port list's tooltips show only in the dropped-down list, so the ports are looked up each
+    // time it drops down (plugged-in devices included), not here, where it would slow the start.
+    connect(listBox(List::Combo1), &DropDownCombo::aboutToShowPopup, this, &MainWindow::refreshPortTooltips);
 
     m_timer2.setObjectName(QStringLiteral("Timer2"));
+    // A coarse timer may fire up to 5 % of the interval late; the cyclic interval is kept exactly.
+    m_timer2.setTimerType(Qt::PreciseTimer);
     control<QWidget>(TabOrder().first())->setFocus();
 }
 
@@ -190,14 +222,7 @@ QWidget* MainWindow::createControl(const ControlSpec& spec, QWidget* parent) {
         break;
     }
     case ControlKind::MultiLineBox: {
-        auto* box = new QPlainTextEdit(text, parent);
-        box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        box->setTabChangesFocus(true);
-        box->document()->setDocumentMargin(1); // a line of text fits the low send box
-        widget = box;
+        widget = new MultiLineBox(text, parent);
         break;
     }
     case ControlKind::DropDown: {
@@ -245,7 +270,12 @@ void MainWindow::fillLists() {
 
 void MainWindow::createLamp() {
     for (Lamp lamp : {Lamp::imgNotConnected, Lamp::ImgYellow, Lamp::imgConnected}) {
-        lampImage(lamp)->setPixmap(QPixmap::fromImage(LampPicture(lamp)));
+        QLabel* image = lampImage(lamp);
+        const QImage picture = LampPicture(lamp);
+        image->setPixmap(QPixmap::fromImage(picture));
+        // A picture without transparent pixels covers its whole image, so what lies behind need not
+        // be drawn when it is in front: each poll switches the lamp twice.
+        image->setAttribute(Qt::WA_OpaquePaintEvent, IsOpaque(picture));
     }
     // The red lamp in front, the yellow one behind it, the green one at the back.
     for (Lamp lamp : {Lamp::imgConnected, Lamp::ImgYellow, Lamp::imgNotConnected}) {
@@ -262,7 +292,6 @@ void MainWindow::applyTabOrder() {
 
 void MainWindow::setPortDevices(PortDevices source) {
     m_portDevices = std::move(source);
-    refreshPortTooltips();
 }
 
 void MainWindow::refreshPortTooltips() {
@@ -290,7 +319,6 @@ void MainWindow::load(controller::frmMain& controller) {
     }
     connect(listBox(List::Combo1), &DropDownCombo::chosen, &controller, &C::Combo1_Click);
     connect(listBox(List::Combo2), &DropDownCombo::chosen, &controller, &C::Combo2_Click);
-    connect(listBox(List::Combo1), &DropDownCombo::aboutToShowPopup, this, &MainWindow::refreshPortTooltips);
     connect(&m_timer2, &QTimer::timeout, &controller, &C::Timer2_Timer);
 
     controller.Form_Load();
@@ -329,10 +357,13 @@ QString MainWindow::text(Field field) const {
 
 void MainWindow::setText(Field field, const QString& text) {
     QWidget* widget = fieldWidget(field);
-    if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
-        box->setPlainText(text);
-    } else {
-        qobject_cast<QLineEdit*>(widget)->setText(text);
+    if (auto* box = qobject_cast<MultiLineBox*>(widget)) {
+        box->replaceText(text);
+        return;
+    }
+    // QLineEdit lays the text out anew even when it stays the same, as each reply's values mostly do.
+    if (auto* line = qobject_cast<QLineEdit*>(widget); line->text() != text) {
+        line->setText(text);
     }
 }
 

@@ -298,14 +298,16 @@ private slots:
         b->window.setPortDevices([&devices] { return devices; });
         auto* ports = b->get<QComboBox>("Combo1");
         auto tip = [ports](int i) { return ports->itemData(i, Qt::ToolTipRole).toString(); };
+        b->show();
+        ports->showPopup();
         QVERIFY(tip(0).contains("/dev/ttyUSB0"));
         QVERIFY(tip(0).contains("FT232R USB UART"));
         QCOMPARE(tip(1), QString("/tmp/sim/com2"));
         QCOMPARE(tip(2), QStringLiteral("无设备"));
         QCOMPARE(tip(24), QStringLiteral("无设备"));
+        ports->hidePopup();
 
         devices.append(serial::PortDevice{"/dev/ttyACM0", "USB-RS485"}); // plugged in later
-        b->show();
         ports->showPopup();
         QVERIFY(tip(2).contains("/dev/ttyACM0"));
         ports->hidePopup();
