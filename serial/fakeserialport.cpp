@@ -6,7 +6,9 @@
 namespace serial {
 
 namespace {
-QString Bool(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString Bool(bool b) {
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 QString HexEntry(const QByteArray& bytes) {
     // "01 03 ..." without the trailing blank, so log entries read cleanly.

@@ -71,7 +71,7 @@ QtSerialPort::QtSerialPort(QObject* parent) : SerialPort(parent), m_port(new QSe
 QtSerialPort::~QtSerialPort() {
     disconnect(m_port, nullptr, this, nullptr);
     close();
-    if (m_inReadyRead) {
+    if (m_readyReadDepth > 0) {
         // Deleted by an OnComm handler run from the QSerialPort's own readyRead: it goes once that
         // signal has returned.
         m_port->setParent(nullptr);
@@ -379,11 +379,11 @@ void QtSerialPort::readArrived() {
     if (!m_inCall && !m_deliveryQueued && m_pendingEvents.isEmpty()) {
         // Nothing else to deliver first: the receive event goes out now, from QSerialPort's readyRead
         // (itself run by the event loop), which saves the reply a turn of the event loop.
-        m_inReadyRead = true;
+        ++m_readyReadDepth;
         const QPointer<QtSerialPort> alive(this);
         deliverEvents();
         if (alive) {
-            m_inReadyRead = false;
+            --m_readyReadDepth;
         }
         return;
     }

@@ -91,9 +91,9 @@ private:
     bool m_deliveryQueued = false;
     std::int16_t m_event = 0;
 
-    bool m_inCall = false;  // one of our own calls into QSerialPort is running
-    bool m_closing = false; // QSerialPort::close is running
-    bool m_inReadyRead = false; // OnComm handlers run from inside QSerialPort's readyRead
+    bool m_inCall = false;    // one of our own calls into QSerialPort is running
+    bool m_closing = false;   // QSerialPort::close is running
+    int m_readyReadDepth = 0; // OnComm handlers running from inside QSerialPort's readyRead
 };
 
 } // namespace serial

@@ -12,12 +12,12 @@ namespace serial {
 
 // Codes that CommEvent reports inside OnComm. Receive is the only one the receive handler decodes.
 enum CommEventCode : std::int16_t {
-    comEvReceive = 2,      // at least RThreshold bytes wait
-    comEventBreak = 1001,  // a break condition on the line
-    comEventFrame = 1004,  // framing error
-    comEventOverrun = 1006,  // the device's own buffer overran
-    comEventRxOver = 1008,   // the receive buffer was full; bytes were dropped
-    comEventRxParity = 1009, // parity error
+    comEvReceive = 2,          // at least RThreshold bytes wait
+    comEventBreak = 1001,      // a break condition on the line
+    comEventFrame = 1004,      // framing error
+    comEventOverrun = 1006,    // the device's own buffer overran
+    comEventRxOver = 1008,     // the receive buffer was full; bytes were dropped
+    comEventRxParity = 1009,   // parity error
     comEventDeviceLost = 1100, // the device went away (adapter unplugged, far end hung up); port closed
     comEventIoError = 1101,    // any other read or write error reported by the system
 };
@@ -46,8 +46,8 @@ public:
     virtual Status setPortOpen(bool open) = 0;
     virtual Result<bool> PortOpen() const = 0;
 
-    virtual Status setInputMode(std::int32_t mode) = 0;  // 1: Input yields bytes
-    virtual Status setInputLen(std::int16_t length) = 0; // 0: Input takes every waiting byte
+    virtual Status setInputMode(std::int32_t mode) = 0;       // 1: Input yields bytes
+    virtual Status setInputLen(std::int16_t length) = 0;      // 0: Input takes every waiting byte
     virtual Status setInBufferCount(std::int16_t count) = 0;  // 0 discards the waiting bytes
     virtual Result<std::int16_t> InBufferCount() const = 0;   // bytes waiting
     virtual Status setOutBufferCount(std::int16_t count) = 0; // 0 discards unsent bytes

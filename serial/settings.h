@@ -10,8 +10,8 @@ namespace serial {
 // A line format as the Settings text gives it: "<baud>,<parity>,<data bits>,<stop bits>".
 struct LineSettings {
     qint32 baudRate = 9600;
-    char parity = 'N';  // N, E, O, M or S
-    int dataBits = 8;   // 5 to 8
+    char parity = 'N';   // N, E, O, M or S
+    int dataBits = 8;    // 5 to 8
     double stopBits = 1; // 1, 1.5 or 2
 };
 

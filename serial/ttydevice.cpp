@@ -101,7 +101,8 @@ bool HungUp(int descriptor) {
 Result<qsizetype> WriteAvailable(int descriptor, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = ::write(descriptor, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t written =
+            ::write(descriptor, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (written > 0) {
             done += written;
         } else if (written < 0 && errno == EINTR) {

@@ -689,9 +689,8 @@ void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
         QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
     };
     QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
-    QTRY_VERIFY_WITH_TIMEOUT((rounds >= 20000 && events.count(serial::comEvReceive) >= 200) ||
-                                 !port.PortOpen().value(),
-                             Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (rounds >= 20000 && events.count(serial::comEvReceive) >= 200) || !port.PortOpen().value(), Timeout);
     writing = false;
     writer.join();
     QCOMPARE(events.count(serial::comEventDeviceLost), 0);
