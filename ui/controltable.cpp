@@ -14,9 +14,9 @@ QStringList PortNames() {
 }
 } // namespace
 
-const QList<ControlSpec>& ControlTable() {
+const QList<ControlEntry>& ControlTable() {
     // clang-format off
-    static const QList<ControlSpec> table = {
+    static const QList<ControlEntry> table = {
         // name              kind              parent      left  top   width height text                                flags
         {"Frame5",           K::Frame,         "",          120,  120, 2415, 5295, "串口设置",                           NoFlags},
         {"Frame10",          K::Frame,         "",         2640,  120, 6375,  975, "MODBUS设置",                         NoFlags},
@@ -84,8 +84,8 @@ const QList<ControlSpec>& ControlTable() {
     return table;
 }
 
-const QList<ListSpec>& ListTable() {
-    static const QList<ListSpec> lists = {
+const QList<ListEntry>& ListTable() {
+    static const QList<ListEntry> lists = {
         {"Combo1", PortNames()},
         // Start-up replaces this list with 2400, 4800, 9600 and 19200.
         {"Combo2", {QStringLiteral("9600"), QStringLiteral("19200")}},

@@ -30,7 +30,7 @@ enum ControlFlag : unsigned {
 
 // One control of the window. Places are in twips relative to the parent; for a line, left/top is
 // its first end point and width/height its second.
-struct ControlSpec {
+struct ControlEntry {
     const char* name; // object name, as the controller and the tests know it
     ControlKind kind;
     const char* parent; // "" for the window's client area
@@ -43,15 +43,15 @@ struct ControlSpec {
 };
 
 // The entries a drop-down list holds when the window is created.
-struct ListSpec {
+struct ListEntry {
     const char* name;
     QStringList items;
 };
 
 // Every control in creation order: parents before their children, and a label before the text
 // box that overlaps it, so the text box lies in front.
-const QList<ControlSpec>& ControlTable();
-const QList<ListSpec>& ListTable();
+const QList<ControlEntry>& ControlTable();
+const QList<ListEntry>& ListTable();
 
 // The client area, in twips.
 constexpr int ClientWidthTwips = 9105;

@@ -176,23 +176,24 @@ template <typename T> T* MainWindow::control(const QString& name) const {
 }
 
 void MainWindow::createControls() {
-    for (const ControlSpec& spec : ControlTable()) {
-        const QString parentName = QString::fromUtf8(spec.parent);
+    for (const ControlEntry& entry : ControlTable()) {
+        const QString parentName = QString::fromUtf8(entry.parent);
         QWidget* parent = parentName.isEmpty() ? this : m_controls.value(parentName);
         Q_ASSERT(parent);
-        QWidget* widget = createControl(spec, parent);
-        widget->setObjectName(QString::fromUtf8(spec.name));
+        QWidget* widget = createControl(entry, parent);
+        widget->setObjectName(QString::fromUtf8(entry.name));
         m_controls.insert(widget->objectName(), widget);
     }
 }
 
-QWidget* MainWindow::createControl(const ControlSpec& spec, QWidget* parent) {
-    const QString text = QString::fromUtf8(spec.text);
-    const QRect place(toPixels(spec.left), toPixels(spec.top), toPixels(spec.width), toPixels(spec.height));
-    const Qt::Alignment horizontal = (spec.flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft;
+QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
+    const QString text = QString::fromUtf8(entry.text);
+    const QRect place(toPixels(entry.left), toPixels(entry.top), toPixels(entry.width),
+                      toPixels(entry.height));
+    const Qt::Alignment horizontal = (entry.flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft;
     QWidget* widget = nullptr;
 
-    switch (spec.kind) {
+    switch (entry.kind) {
     case ControlKind::Frame: {
         auto* frame = new QGroupBox(text, parent);
         frame->setStyle(FrameStyle::instance());
@@ -201,14 +202,14 @@ QWidget* MainWindow::createControl(const ControlSpec& spec, QWidget* parent) {
         break;
     }
     case ControlKind::Label: {
-        auto* label =
-            (spec.flags & HalfWidthBlanks) ? new HalfWidthBlankLabel(text, parent) : new QLabel(text, parent);
+        auto* label = (entry.flags & HalfWidthBlanks) ? new HalfWidthBlankLabel(text, parent)
+                                                      : new QLabel(text, parent);
         label->setAlignment(horizontal | Qt::AlignTop);
-        label->setAutoFillBackground(!(spec.flags & Transparent));
-        if (spec.flags & BlackText) {
+        label->setAutoFillBackground(!(entry.flags & Transparent));
+        if (entry.flags & BlackText) {
             SetTextColour(label, QPalette::WindowText, Qt::black);
         }
-        if (spec.flags & RedArial) {
+        if (entry.flags & RedArial) {
             SetTextColour(label, QPalette::WindowText, QColor(255, 0, 0));
             label->setFont(RedArialFont());
         }
@@ -249,7 +250,7 @@ QWidget* MainWindow::createControl(const ControlSpec& spec, QWidget* parent) {
     case ControlKind::Line:
         // Lines are given by their end points, not by a box.
         return new LineWidget(
-            QLine(toPixels(spec.left), toPixels(spec.top), toPixels(spec.width), toPixels(spec.height)),
+            QLine(toPixels(entry.left), toPixels(entry.top), toPixels(entry.width), toPixels(entry.height)),
             parent);
     }
     widget->setGeometry(place);
@@ -257,10 +258,10 @@ QWidget* MainWindow::createControl(const ControlSpec& spec, QWidget* parent) {
 }
 
 void MainWindow::fillLists() {
-    for (const ListSpec& spec : ListTable()) {
-        auto* box = control<DropDownCombo>(QString::fromUtf8(spec.name));
+    for (const ListEntry& entry : ListTable()) {
+        auto* box = control<DropDownCombo>(QString::fromUtf8(entry.name));
         const QString text = box->currentText();
-        box->addItems(spec.items);
+        box->addItems(entry.items);
         // The text given with the box selects the entry that reads the same, if there is one.
         box->setCurrentIndex(box->findText(text));
         box->setEditText(text);

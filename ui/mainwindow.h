@@ -19,7 +19,7 @@ class frmMain;
 namespace ui {
 
 class DropDownCombo;
-struct ControlSpec;
+struct ControlEntry;
 
 // The tool's one window, frmMain. Its controls come from the control table (each carries its name
 // as object name); it shows the controller's fields and hands every event to the controller.
@@ -62,7 +62,7 @@ public:
 
 private:
     void createControls();
-    QWidget* createControl(const ControlSpec& spec, QWidget* parent);
+    QWidget* createControl(const ControlEntry& entry, QWidget* parent);
     void fillLists();
     void createLamp();
     void applyTabOrder();
