@@ -1,8 +1,8 @@
 // Cyclic reading through the tool's real window: cmdOneM at a 50 ms interval against the simulated
 // sensor answering at once. Measures the replies decoded per poll sent, the period of Timer2's ticks
 // (each tick's single read writes the poll count into lblCounter), and the process's CPU time.
-// --headless runs the same without the window (headless view, Timer2 a default QTimer as the
-// window's), to tell the window's share of the CPU time from the rest.
+// --headless runs the same without the window (the tests' recording window, Timer2 a precise QTimer
+// as the window's), to tell the window's share of the CPU time from the rest.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,10 +16,10 @@
 
 #include <sys/resource.h>
 
-#include "bench/common/headlessview.h"
+#include "bench/common/headlesstool.h"
 #include "bench/common/options.h"
 #include "bench/common/report.h"
-#include "bench/common/simprocess.h"
+#include "bench/common/simulator.h"
 #include "bench/common/stats.h"
 #include "bench/common/windowedtool.h"
 
@@ -120,19 +120,21 @@ int main(int argc, char** argv) {
     const int interval = static_cast<int>(options.number("--interval", 50));
 
     try {
-        bench::SimProcess sim({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
-        qputenv("VT28C71_PORTS", QByteArray::fromStdString(sim.device()));
+        const auto sim = bench::StartSimulator({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
+        sim->mapToCom1();
+        const std::string device = sim->devicePath().toStdString();
         if (options.flag("--headless")) {
             bench::HeadlessTool tool;
             if (!tool.portOpen())
-                throw std::runtime_error("the port did not open on " + sim.device());
+                throw std::runtime_error("the port did not open on " + device);
             Measure({tool.view, tool.view.onText, tool.view.onCaption, [&] { tool.frm.cmdOneM_Click(); },
-                     [&] { tool.frm.cmdStopOnce_Click(); }, [&] { return tool.view.messageCount(); }},
+                     [&] { tool.frm.cmdStopOnce_Click(); },
+                     [&] { return static_cast<int>(tool.view.messages().size()); }},
                     seconds, interval, "a headless view");
         } else {
             bench::WindowedTool tool;
             if (!tool.portOpen())
-                throw std::runtime_error("the port did not open on " + sim.device());
+                throw std::runtime_error("the port did not open on " + device);
             bench::RunEventLoop(500); // the first paint and whatever start-up left queued
             Measure({tool.window, tool.window.onText, tool.window.onCaption,
                      [&] { Click(tool.window, "cmdOneM"); }, [&] { Click(tool.window, "cmdStopOnce"); },

@@ -10,7 +10,7 @@
 
 #include <QApplication>
 
-#include "bench/common/headlessview.h"
+#include "bench/common/headlesstool.h"
 #include "bench/common/options.h"
 #include "bench/common/ptywriter.h"
 #include "bench/common/report.h"

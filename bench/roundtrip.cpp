@@ -15,7 +15,7 @@
 #include "bench/common/modbuspeer.h"
 #include "bench/common/options.h"
 #include "bench/common/report.h"
-#include "bench/common/simprocess.h"
+#include "bench/common/simulator.h"
 #include "bench/common/stats.h"
 #include "bench/common/toolroundtrip.h"
 
@@ -25,7 +25,7 @@ constexpr int BlockPolls = 20;
 
 // With two processors or more, the masters run on one and both simulators on another, so neither
 // master gets a better seat than the other from the scheduler. Returns what was done.
-std::string PinProcessors(const bench::SimProcess& toolSim, const bench::SimProcess& peerSim) {
+std::string PinProcessors(testsupport::SimProcess& toolSim, testsupport::SimProcess& peerSim) {
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2)
         return "not pinned (one processor)";
@@ -39,18 +39,17 @@ std::string PinProcessors(const bench::SimProcess& toolSim, const bench::SimProc
     CPU_ZERO(&simulators);
     CPU_SET(cpus[0], &masters);
     CPU_SET(cpus[1], &simulators);
-    if (sched_setaffinity(toolSim.pid(), sizeof simulators, &simulators) != 0 ||
-        sched_setaffinity(peerSim.pid(), sizeof simulators, &simulators) != 0 ||
+    if (sched_setaffinity(toolSim.process().processId(), sizeof simulators, &simulators) != 0 ||
+        sched_setaffinity(peerSim.process().processId(), sizeof simulators, &simulators) != 0 ||
         sched_setaffinity(0, sizeof masters, &masters) != 0)
         return "not pinned (refused)";
     return "masters on processor " + std::to_string(cpus[0]) + ", simulators on " + std::to_string(cpus[1]);
 }
 
-std::vector<std::string> SimArguments(int baud, bool paced) {
-    std::vector<std::string> arguments{"--pm25", "12.3", "--pm10", "45.6",
-                                       "--seed", "1",    "--baud", std::to_string(baud)};
+QStringList SimArguments(int baud, bool paced) {
+    QStringList arguments{"--pm25", "12.3", "--pm10", "45.6", "--seed", "1", "--baud", QString::number(baud)};
     if (paced)
-        arguments.push_back("--pace");
+        arguments.append("--pace");
     return arguments;
 }
 
@@ -73,13 +72,13 @@ int main(int argc, char** argv) {
     const double turnaroundChars = options.number("--turnaround-chars", 3.5);
 
     try {
-        bench::SimProcess toolSim(SimArguments(baud, paced));
-        bench::SimProcess peerSim(SimArguments(baud, paced));
-        std::printf("# %s\n", PinProcessors(toolSim, peerSim).c_str());
-        bench::ToolMaster tool(toolSim.device(), baud);
+        const auto toolSim = bench::StartSimulator(SimArguments(baud, paced));
+        const auto peerSim = bench::StartSimulator(SimArguments(baud, paced));
+        std::printf("# %s\n", PinProcessors(*toolSim, *peerSim).c_str());
+        bench::ToolMaster tool(toolSim->devicePath().toStdString(), baud);
         if (!tool.error().empty())
             throw std::runtime_error("tool: " + tool.error());
-        bench::LibmodbusMaster peer(peerSim.device(), baud);
+        bench::LibmodbusMaster peer(peerSim->devicePath().toStdString(), baud);
         if (!peer.error().empty())
             throw std::runtime_error("libmodbus: " + peer.error());
 

@@ -5,7 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "bench/common/headlessview.h"
+#include "bench/common/headlesstool.h"
 
 namespace bench {
 
@@ -19,7 +19,7 @@ using List = controller::MainView::List;
 ToolMaster::ToolMaster(const std::string& device, int baud) {
     qputenv("VT28C71_PORTS", QByteArray::fromStdString(device));
     m_tool = std::make_unique<HeadlessTool>();
-    HeadlessView& view = m_tool->view;
+    testsupport::RecordingView& view = m_tool->view;
     if (baud != 9600) {
         // As the operator would: choose the rate in the baud list.
         const QString text = QString::number(baud);
@@ -42,7 +42,7 @@ ToolMaster::ToolMaster(const std::string& device, int baud) {
 ToolMaster::~ToolMaster() = default;
 
 int ToolMaster::run(int polls, std::vector<double>& milliseconds) {
-    HeadlessView& view = m_tool->view;
+    testsupport::RecordingView& view = m_tool->view;
     QEventLoop loop;
     QTimer watchdog;
     watchdog.setSingleShot(true);

@@ -17,9 +17,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include "bench/common/options.h"
 #include "bench/common/report.h"
-#include "bench/common/simprocess.h"
+#include "bench/common/simulator.h"
 #include "bench/common/stats.h"
 
 extern char** environ;
@@ -75,6 +77,7 @@ Launch Run(const std::string& program) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv); // for the simulator's QProcess
     const bench::Options options(argc, argv, {"--runs"}, {});
     const int runs = static_cast<int>(options.number("--runs", 11));
     const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe").parent_path();
@@ -84,8 +87,8 @@ int main(int argc, char** argv) {
            1);
 
     try {
-        bench::SimProcess sim({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
-        setenv("VT28C71_PORTS", sim.device().c_str(), 1);
+        const auto sim = bench::StartSimulator({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
+        sim->mapToCom1(); // the tool's runs inherit the environment
 
         // One unmeasured launch of each first: the font cache and the shared libraries warm up.
         Run(tool);

@@ -50,9 +50,11 @@ public:
         m_indexes = {{List::Combo1, -1}, {List::Combo2, -1}};
     }
 
-    // Lets a real Timer2 tick into the controller's cyclic tick from now on.
+    // Lets a real Timer2 tick into the controller's cyclic tick from now on, a precise timer like the
+    // window's.
     void attach(controller::frmMain& form) {
         m_timer = std::make_unique<QTimer>();
+        m_timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(m_timer.get(), &QTimer::timeout, &form, [&form] { form.Timer2_Timer(); });
         updateTimer();
     }
@@ -64,6 +66,9 @@ public:
         ++m_writes[field];
         if (recording()) {
             record(Name(field) + QLatin1Char('=') + text);
+        }
+        if (onText) {
+            onText(field, text);
         }
     }
     void setTextColor(Field field, const QColor& color) override {
@@ -77,6 +82,9 @@ public:
         m_captions[label] = text;
         if (recording()) {
             record(Name(label) + QLatin1Char('=') + text);
+        }
+        if (onCaption) {
+            onCaption(label, text);
         }
     }
     void clearList(List list) override {
@@ -146,6 +154,9 @@ public:
     void setKeepEvents(bool keep) { m_keepEvents = keep; }
     // Called with each event as it is recorded, e.g. to interleave it with the serial log.
     void setOnEvent(std::function<void(const QString&)> onEvent) { m_onEvent = std::move(onEvent); }
+    // Called after each text or caption write with no event text built, for timing the controller.
+    std::function<void(Field, const QString&)> onText;
+    std::function<void(Caption, const QString&)> onCaption;
 
     // How often the controller wrote a field: txtCommand is written once per request sent or shown.
     int writes(Field field) const { return m_writes.value(field); }

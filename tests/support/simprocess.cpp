@@ -13,7 +13,14 @@ SimProcess::~SimProcess() {
 }
 
 QString SimProcess::binary() {
-    return qEnvironmentVariable("VT28C71_SIM");
+    if (const QString named = qEnvironmentVariable("VT28C71_SIM"); !named.isEmpty()) {
+        return named;
+    }
+#ifdef VT_SIM_PATH
+    return QStringLiteral(VT_SIM_PATH); // the one built beside the programs that use this
+#else
+    return QString();
+#endif
 }
 
 bool SimProcess::start(const QStringList& options, int timeoutMs) {

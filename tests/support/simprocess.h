@@ -14,7 +14,7 @@ inline const QStringList FixedValues{QStringLiteral("--pm25"), QStringLiteral("1
 constexpr int Pm25Tenths = 123;
 constexpr int Pm10Tenths = 456;
 
-// One run of the simulated sensor module (the binary named by VT28C71_SIM). start() launches it and
+// One run of the simulated sensor module (binary()). start() launches it and
 // waits for the device path on its first output line, and for the link too with --link among the
 // options; launch() and waitForDevice() are the two halves, for tests of the simulator's own command
 // line and output. The destructor stops the process. Needs nothing but Qt Core.
@@ -25,7 +25,7 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
     ~SimProcess();
 
-    // The simulator binary, or empty when the build has none.
+    // The simulator binary: VT28C71_SIM, else the one this build made; empty when there is none.
     static QString binary();
 
     // Runs the simulator with the options, its diagnostics going to the test's own error output;
