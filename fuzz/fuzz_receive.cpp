@@ -58,25 +58,6 @@ public:
     std::vector<std::pair<Field, QColor>> colored;
 };
 
-// Reads the operations front to back; past the end every read gives 0 bytes.
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool atEnd() const { return m_pos >= m_size; }
-    std::uint8_t byte() { return atEnd() ? 0 : m_data[m_pos++]; }
-    QByteArray bytes(std::size_t count) {
-        const std::size_t n = std::min(count, m_size - std::min(m_pos, m_size));
-        QByteArray result(reinterpret_cast<const char*>(m_data + m_pos), static_cast<qsizetype>(n));
-        m_pos += n;
-        return result;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-};
-
 constexpr Field TypedFields[] = {Field::txtStationID,  Field::txtFunID,  Field::txtStartID,
                                  Field::txtDataLength, Field::txtSetID0, Field::txtSetID1};
 constexpr std::int16_t EventCodes[] = {
@@ -92,7 +73,7 @@ class Session {
 public:
     Session() : m_controller(m_view, m_port) { m_controller.Form_Load(); }
 
-    void run(Reader& in) {
+    void run(fuzz::Reader& in) {
         while (!in.atEnd()) {
             switch (in.byte() % 4) {
             case 0:
@@ -348,7 +329,7 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Reader in(data, size);
+    fuzz::Reader in(data, size);
     Session session;
     session.run(in);
     return 0;

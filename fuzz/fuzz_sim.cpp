@@ -22,35 +22,17 @@
 #include "sim/registers.h"
 #include "sim/requeststream.h"
 #include "sim/sensormodel.h"
+#include "tests/support/modbusreference.h"
 
 namespace {
 
-// CRC-16/MODBUS, bit by bit: reflected polynomial 0xA001, initial value 0xFFFF.
-std::uint16_t Crc(QByteArrayView bytes) {
-    std::uint16_t crc = 0xFFFF;
-    for (char c : bytes) {
-        crc ^= static_cast<std::uint8_t>(c);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
-                            : static_cast<std::uint16_t>(crc >> 1);
-        }
-    }
-    return crc;
-}
-
-// The low-order CRC byte goes first on the wire.
-QByteArray WithCrc(QByteArray bytes) {
-    const std::uint16_t crc = Crc(bytes);
-    bytes.append(static_cast<char>(crc & 0xFF));
-    bytes.append(static_cast<char>(crc >> 8));
-    return bytes;
-}
+using testsupport::WithReferenceCrc;
 
 bool CrcHolds(QByteArrayView frame) {
     if (frame.size() < 3) {
         return false;
     }
-    const std::uint16_t crc = Crc(frame.chopped(2));
+    const std::uint16_t crc = testsupport::ReferenceCrc(frame.chopped(2));
     return static_cast<std::uint8_t>(frame[frame.size() - 2]) == (crc & 0xFF) &&
            static_cast<std::uint8_t>(frame[frame.size() - 1]) == (crc >> 8);
 }
@@ -62,29 +44,7 @@ std::uint16_t WordAt(const QByteArray& bytes, qsizetype i) {
     return static_cast<std::uint16_t>(At(bytes, i) << 8 | At(bytes, i + 1));
 }
 
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool atEnd() const { return m_pos >= m_size; }
-    std::uint8_t byte() { return atEnd() ? 0 : m_data[m_pos++]; }
-    std::uint16_t word() {
-        const std::uint8_t high = byte();
-        return static_cast<std::uint16_t>(high << 8 | byte());
-    }
-    QByteArray bytes(std::size_t count) {
-        const std::size_t n = std::min(count, m_size - std::min(m_pos, m_size));
-        QByteArray result(reinterpret_cast<const char*>(m_data + m_pos), static_cast<qsizetype>(n));
-        m_pos += n;
-        return result;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-};
-
-sim::SensorConfig ReadConfig(Reader& in) {
+sim::SensorConfig ReadConfig(fuzz::Reader& in) {
     sim::SensorConfig config;
     config.address = static_cast<std::uint8_t>(1 + in.byte() % sim::MaxAddress);
     const std::uint8_t fixed = in.byte();
@@ -104,12 +64,12 @@ class Session {
 public:
     explicit Session(const sim::SensorConfig& config) : m_config(config), m_model(config) {}
 
-    void run(Reader& in) {
+    void run(fuzz::Reader& in) {
         while (!in.atEnd()) {
             const int op = in.byte() % 5;
             QByteArray bytes = op == 2 ? QByteArray() : in.bytes(in.byte());
             if (op == 1 || op == 4) {
-                bytes = WithCrc(bytes);
+                bytes = WithReferenceCrc(bytes);
             }
             switch (op) {
             case 0:
@@ -201,16 +161,16 @@ private:
             QByteArray expected;
             expected.append(static_cast<char>(address)).append('\x03').append('\x02').append('\x00');
             expected.append(static_cast<char>(address));
-            FUZZ_CHECK(r == WithCrc(expected), where());
+            FUZZ_CHECK(r == WithReferenceCrc(expected), where());
             return;
         }
         const std::uint16_t reg = fixedLength ? WordAt(request, 2) : 0;
         const std::uint16_t value = fixedLength ? WordAt(request, 4) : 0;
         const std::optional<std::uint8_t> exception = ExpectedException(function, reg, value);
         if (exception) {
-            FUZZ_CHECK(r == WithCrc(QByteArray(1, static_cast<char>(address))
-                                        .append(static_cast<char>(function | sim::ExceptionFlag))
-                                        .append(static_cast<char>(*exception))),
+            FUZZ_CHECK(r == WithReferenceCrc(QByteArray(1, static_cast<char>(address))
+                                                 .append(static_cast<char>(function | sim::ExceptionFlag))
+                                                 .append(static_cast<char>(*exception))),
                        where() + QStringLiteral(": expected exception %1").arg(*exception));
             FUZZ_CHECK(m_model.address() == address, where());
             return;
@@ -286,7 +246,7 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Reader in(data, size);
+    fuzz::Reader in(data, size);
     Session session(ReadConfig(in));
     session.run(in);
     return 0;

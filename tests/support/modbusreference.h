@@ -4,12 +4,14 @@
 #include <initializer_list>
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace testsupport {
 
-// CRC-16/MODBUS worked bit by bit, independent of the program's table code, so expected frames in
-// tests are not computed by the code they check. Appends the low-order byte first, as on the wire.
-inline QByteArray WithReferenceCrc(QByteArray bytes) {
+// CRC-16/MODBUS worked bit by bit (reflected polynomial 0xA001, initial value 0xFFFF), independent
+// of the program's table code, so expected frames in tests and fuzzers are not computed by the code
+// they check.
+inline std::uint16_t ReferenceCrc(QByteArrayView bytes) {
     std::uint16_t crc = 0xFFFF;
     for (char c : bytes) {
         crc ^= static_cast<std::uint8_t>(c);
@@ -18,6 +20,12 @@ inline QByteArray WithReferenceCrc(QByteArray bytes) {
                             : static_cast<std::uint16_t>(crc >> 1);
         }
     }
+    return crc;
+}
+
+// The bytes with their reference CRC appended, the low-order byte first, as on the wire.
+inline QByteArray WithReferenceCrc(QByteArray bytes) {
+    const std::uint16_t crc = ReferenceCrc(bytes);
     bytes.append(static_cast<char>(crc & 0xFF));
     bytes.append(static_cast<char>(crc >> 8));
     return bytes;
