@@ -13,6 +13,7 @@ using RequestFrame = std::array<std::uint8_t, 8>;
 
 inline constexpr std::uint8_t ReadAddressStation = 0xFA;
 inline constexpr std::uint8_t FunctionReadHolding = 0x03;
+inline constexpr std::uint8_t FunctionReadInput = 0x04;
 inline constexpr std::uint8_t FunctionWriteSingle = 0x06;
 inline constexpr std::uint16_t AddressRegister = 0x0B00;
 // Reply bytes the receive side waits for on the two address requests (the first six of the reply).

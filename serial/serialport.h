@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include "serial/lineobserver.h"
 #include "serial/status.h"
 
 namespace serial {
@@ -61,8 +62,16 @@ public:
     // The code of the event being delivered; meaningful inside OnComm.
     virtual Result<std::int16_t> CommEvent() const = 0;
 
+    // The one observer of the bytes on the line (nullptr: none). Not owned; it must outlive the
+    // port or be taken away first.
+    void setLineObserver(LineObserver* observer) { m_observer = observer; }
+    LineObserver* lineObserver() const { return m_observer; }
+
 signals:
     void OnComm();
+
+protected:
+    LineObserver* m_observer = nullptr;
 };
 
 } // namespace serial
