@@ -11,15 +11,14 @@
 
 #include "controller/frmmain.h"
 #include "ui/appicon.h"
-#include "ui/compactcombostyle.h"
 #include "ui/controltable.h"
 #include "ui/dropdowncombo.h"
-#include "ui/framestyle.h"
 #include "ui/halfwidthblanklabel.h"
 #include "ui/lamppictures.h"
 #include "ui/linewidget.h"
 #include "ui/multilinebox.h"
 #include "ui/twips.h"
+#include "ui/windowstyle.h"
 
 namespace ui {
 
@@ -200,7 +199,7 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
     switch (entry.kind) {
     case ControlKind::Frame: {
         auto* frame = new QGroupBox(text, parent);
-        frame->setStyle(FrameStyle::instance());
+        frame->setStyle(WindowStyle::instance());
         frame->setAutoFillBackground(true);
         widget = frame;
         break;
@@ -232,7 +231,7 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
     }
     case ControlKind::DropDown: {
         auto* box = new DropDownCombo(parent);
-        box->setStyle(CompactComboStyle::instance());
+        box->setStyle(WindowStyle::instance());
         box->setEditText(text);
         widget = box;
         break;

@@ -32,32 +32,23 @@ struct Fit {
     int roomHeight = 0;
 };
 
-int LineEditTextWidth(const QLineEdit* edit) {
+// Where a line edit puts its text: the style's contents rectangle less the text margins and the
+// line edit's own inner margin.
+QRect LineEditTextRoom(const QLineEdit* edit) {
     QStyleOptionFrame option;
     option.initFrom(edit);
     option.rect = edit->rect();
     option.lineWidth =
         edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
     const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-    return contents.marginsRemoved(edit->textMargins()).width() - 2 * LineEditInnerMargin;
-}
-
-int LineEditTextHeight(const QLineEdit* edit) {
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.rect = edit->rect();
-    option.lineWidth =
-        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-    return edit->style()
-        ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
-        .marginsRemoved(edit->textMargins())
-        .height();
+    return contents.marginsRemoved(edit->textMargins())
+        .adjusted(LineEditInnerMargin, 0, -LineEditInnerMargin, 0);
 }
 
 Fit InLineEdit(QLineEdit* edit, const QString& text) {
     const QFontMetrics metrics(edit->font());
-    return {metrics.horizontalAdvance(text), LineEditTextWidth(edit), metrics.height(),
-            LineEditTextHeight(edit)};
+    const QRect room = LineEditTextRoom(edit);
+    return {metrics.horizontalAdvance(text), room.width(), metrics.height(), room.height()};
 }
 
 Fit InLabel(QLabel* label, const QString& text) {
