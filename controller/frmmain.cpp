@@ -384,7 +384,12 @@ void frmMain::Timer2_Timer() {
         m_view.setText(Field::txtDataLength, QStringLiteral("1"));
     }
     if (CounterValue(m_view.caption(MainView::Caption::lblCounter)) > PollCountLimit) {
+        // The event count starts again with the poll count: the single read sends only while
+        // events do not outnumber polls, so an event count left running would hold back every
+        // poll until the poll count had climbed back to it.
         m_view.setCaption(MainView::Caption::lblCounter, QStringLiteral("0"));
+        RecCount = 0;
+        m_view.setCaption(MainView::Caption::lblErrCounter, QStringLiteral("0"));
     }
     if (PollEnabled) {
         comDoOnce_Click();
