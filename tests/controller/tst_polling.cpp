@@ -480,6 +480,68 @@ private slots:
         QVERIFY(!h.ctl.PollEnabled);
     }
 
+    // ---- a validation that keeps failing during cyclic reading ----
+
+    // Steps: "tick", "click" (the single-read button), "start" (the cyclic start), or a field typed
+    // as "station=TEXT" / "count=TEXT". A tick shows a validation message once; ticks that fail
+    // the same way after it show nothing and send nothing, until a tick passes or the cyclic start.
+    void repeatedTickValidation_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("polls"); // polls written to the port
+        const QString station = "你输入的设备地址格式有误!";
+        const QString range = "你输入的数据长度格式有误,正确的值应该为1-9!";
+        const QString function = "你输入的功能码格式有误!";
+        QTest::newRow("shown once") << QStringList{"station=", "tick", "tick", "tick"} << QStringList{station}
+                                    << 0;
+        QTest::newRow("a passing tick ends the silence")
+            << QStringList{"station=", "tick", "tick", "station=1", "tick", "station=x", "tick", "tick"}
+            << QStringList{station, station} << 1;
+        QTest::newRow("another message is shown")
+            << QStringList{"station=", "tick", "station=1", "count=10", "tick", "tick"}
+            << QStringList{station, range} << 0;
+        QTest::newRow("back to the first message")
+            << QStringList{"station=", "tick", "station=1", "count=10", "tick", "station=", "tick"}
+            << QStringList{station, range, station} << 0;
+        QTest::newRow("the cyclic start ends the silence")
+            << QStringList{"station=", "tick", "tick", "start", "tick", "tick"}
+            << QStringList{station, station} << 0;
+        QTest::newRow("the button shows its message every time")
+            << QStringList{"station=", "tick", "click", "click", "tick"}
+            << QStringList{station, station, station} << 0;
+        QTest::newRow("a passing click does not end the silence")
+            << QStringList{"count=10", "tick", "count=2", "click", "count=10", "tick"} << QStringList{range}
+            << 1;
+        QTest::newRow("the button alone is not silenced")
+            << QStringList{"function=x", "click", "click"} << QStringList{function, function} << 0;
+    }
+    void repeatedTickValidation() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, messages);
+        ControllerHarness h;
+        h.startUp();
+        h.ctl.cmdOneM_Click();
+        h.mark();
+        for (const QString& step : steps) {
+            if (step == "tick") {
+                h.ctl.Timer2_Timer();
+            } else if (step == "click") {
+                h.ctl.comDoOnce_Click();
+            } else if (step == "start") {
+                h.ctl.cmdOneM_Click();
+            } else {
+                const QString name = step.section('=', 0, 0);
+                const Field field = name == "station" ? Field::txtStationID
+                                    : name == "count" ? Field::txtDataLength
+                                                      : Field::txtFunID;
+                h.type(field, step.section('=', 1));
+            }
+        }
+        QCOMPARE(h.view.messageTexts(), messages);
+        QFETCH(int, polls);
+        QCOMPARE(h.port.written().size(), 8 * polls);
+    }
+
     // ---- ticks during the single read's message boxes ----
 
     void tickDuringPortClosedBoxIsDropped() {
