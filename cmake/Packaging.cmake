@@ -31,9 +31,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VT_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt loads its platform plugins (the X11 one among them) at run time; the window's fonts: the CJK
-# face for the Chinese texts, Liberation Sans for the Arial of the unit labels.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei, fonts-liberation2")
+# Qt loads its platform plugins (the X11 one among them) at run time. The window's fonts: WenQuanYi
+# Micro Hei for the Chinese texts, Liberation Sans Narrow (fonts-liberation) for their letters and
+# digits, Liberation Sans (fonts-liberation2) for the Arial of the unit labels.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei, fonts-liberation, fonts-liberation2")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
