@@ -23,8 +23,10 @@
 #include "serial/qtserialport.h"
 #include "serial/ttydevice.h"
 #include "tests/serial/ptypair.h"
+#include "tests/support/linelog.h"
 
 using serial::QtSerialPort;
+using testsupport::LineLog;
 using testsupport::PtyPair;
 
 namespace {
@@ -164,6 +166,8 @@ private slots:
 
     void lineErrorEvents_data();
     void lineErrorEvents();
+
+    void observerSeesEveryByteBothWays();
 
 private:
     std::unique_ptr<PtyPair> m_pty;
@@ -583,8 +587,10 @@ void TestQtSerialPort::openFailsWhileHeld() {
 }
 
 void TestQtSerialPort::hangUpLosesTheDevice() {
+    LineLog line; // outlives the port, which reports its closing when it goes
     QtSerialPort port;
     EventLog events(port);
+    port.setLineObserver(&line);
     QVERIFY(port.setRThreshold(1));
     QVERIFY(port.setPortOpen(true));
     QVERIFY(m_pty->write("x"));
@@ -592,6 +598,8 @@ void TestQtSerialPort::hangUpLosesTheDevice() {
 
     m_pty->closeMaster();
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventDeviceLost), 1, Timeout);
+    QCOMPARE(line.count(LineLog::Kind::Closed), 1);
+    QCOMPARE(line.entries().last().kind, LineLog::Kind::Closed);
     QCOMPARE(events.events().last().open, false); // closed already when the handler runs
     QCOMPARE(port.PortOpen().value(), false);
     QVERIFY(!port.Output("x"));
@@ -722,6 +730,85 @@ void TestQtSerialPort::lineErrorEvents() {
     QFETCH(serial::LineErrorCounts, after);
     QFETCH(QList<std::int16_t>, events);
     QCOMPARE(serial::LineErrorEvents(before, after), events);
+}
+
+void TestQtSerialPort::observerSeesEveryByteBothWays() {
+    using Clock = serial::LineObserver::Clock;
+    LineLog line; // outlives the port, which reports its closing when it goes
+    QtSerialPort port;
+    EventLog events(port);
+    port.setLineObserver(&line);
+    QVERIFY(port.setPortOpen(true));
+    QCOMPARE(line.entries().size(), 1);
+    QCOMPARE(line.entries().first().kind, LineLog::Kind::Opened);
+    QCOMPARE(line.entries().first().device, m_pty->slavePath());
+    QCOMPARE(line.entries().first().settings, QStringLiteral("9600,N,8,1"));
+
+    // Sent: reported when the system's write takes the bytes, also for what waited for room.
+    const QByteArray request("\x01\x03\x00\x00\x00\x02\xC4\x0B", 8);
+    const Clock::time_point before = Clock::now();
+    QVERIFY(port.Output(request));
+    const Clock::time_point after = Clock::now();
+    QCOMPARE(line.entries().last().kind, LineLog::Kind::Sent);
+    QCOMPARE(line.entries().last().bytes, request);
+    QVERIFY(line.entries().last().at >= before && line.entries().last().at <= after);
+    QCOMPARE(m_pty->readUntilEnding(request), request);
+    const QByteArray large = Pattern(256 * 1024);
+    QVERIFY(port.Output(large));
+    QVERIFY(port.Output("END"));
+    QVERIFY2(line.bytes(LineLog::Kind::Sent).size() < request.size() + large.size(),
+             "the pseudo-terminal takes far less at once");
+    QCOMPARE(m_pty->readUntilEnding("END"), large + "END");
+    QTRY_COMPARE_WITH_TIMEOUT(line.bytes(LineLog::Kind::Sent), request + large + "END", Timeout);
+
+    // Received: every chunk as it arrives, the bytes beyond the receive buffer too.
+    const QByteArray flood = Pattern(QtSerialPort::ReceiveBufferSize + 1000);
+    QVERIFY(m_pty->write(flood));
+    QTRY_COMPARE_WITH_TIMEOUT(line.received(), flood.size(), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventRxOver), 1, Timeout);
+    QCOMPARE(Waiting(port), QtSerialPort::ReceiveBufferSize);
+    QCOMPARE(line.bytes(LineLog::Kind::Received), flood);
+
+    // And what a discard throws away, wherever it waited: discards at every turn of the event loop
+    // while a stream arrives lose nothing for the observer.
+    line.clear();
+    const QByteArray stream = Pattern(512 * 1024).sliced(7);
+    std::atomic<bool> written{false};
+    std::thread writer([&, master = m_pty->masterDescriptor()] {
+        qsizetype done = 0;
+        while (done < stream.size()) {
+            const ssize_t count =
+                ::write(master, stream.constData() + done, std::min<qsizetype>(stream.size() - done, 100));
+            if (count > 0) {
+                done += count;
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+        written = true;
+    });
+    int discards = 0;
+    QObject poller;
+    std::function<void()> poll = [&] {
+        ++discards;
+        QVERIFY(port.setInBufferCount(0));
+        QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(written && line.received() >= stream.size(), Timeout);
+    writer.join();
+    QVERIFY(discards > 0);
+    QCOMPARE(line.bytes(LineLog::Kind::Received), stream);
+
+    // A change of settings on the open port is a new line; closing ends it.
+    QVERIFY(port.setSettings(QStringLiteral("19200,N,8,2")));
+    QCOMPARE(line.entries().last().kind, LineLog::Kind::Opened);
+    QCOMPARE(line.entries().last().settings, QStringLiteral("19200,N,8,2"));
+    QVERIFY(port.setPortOpen(false));
+    QCOMPARE(line.entries().last().kind, LineLog::Kind::Closed);
+    QVERIFY(port.setPortOpen(false));
+    QCOMPARE(line.count(LineLog::Kind::Closed), 1);
+    QVERIFY(line.timesRise());
 }
 
 QTEST_GUILESS_MAIN(TestQtSerialPort)
