@@ -372,8 +372,12 @@ void MainWindow::setText(Field field, const QString& text) {
     }
 }
 
-void MainWindow::setTextColor(Field field, const QColor& color) {
-    SetTextColour(fieldWidget(field), QPalette::Text, color);
+void MainWindow::setTextColor(Field field, TextColor color) {
+    switch (color) {
+    case TextColor::Black:
+        SetTextColour(fieldWidget(field), QPalette::Text, QColor(Qt::black));
+        break;
+    }
 }
 
 QString MainWindow::caption(Caption label) const {
