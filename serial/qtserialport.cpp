@@ -80,6 +80,9 @@ QtSerialPort::~QtSerialPort() {
 }
 
 QString QtSerialPort::portLabel() const {
+    if (!m_device.isEmpty()) {
+        return m_device;
+    }
     return m_devicePath.isEmpty() ? QStringLiteral("COM%1").arg(m_commPort)
                                   : QStringLiteral("COM%1 (%2)").arg(m_commPort).arg(m_devicePath);
 }
@@ -100,6 +103,14 @@ Status QtSerialPort::setCommPort(std::int16_t number) {
 
 Result<std::int16_t> QtSerialPort::CommPort() const {
     return m_commPort;
+}
+
+Status QtSerialPort::setDevice(const QString& path) {
+    if (m_port->isOpen()) {
+        return Status::Fail(QStringLiteral("the device cannot change while the port is open"));
+    }
+    m_device = path;
+    return Status::Ok();
 }
 
 Status QtSerialPort::setSettings(const QString& settings) {
@@ -284,13 +295,14 @@ Status QtSerialPort::open() {
     if (m_port->isOpen()) {
         return Status::Fail(QStringLiteral("%1 is open already").arg(portLabel()));
     }
-    const std::optional<QString> devicePath = DevicePathForPort(m_commPort);
+    const std::optional<QString> devicePath = m_device.isEmpty() ? DevicePathForPort(m_commPort) : m_device;
     if (!devicePath) {
         return Status::Fail(QStringLiteral("COM%1: %2 (no device has this port number)")
                                 .arg(m_commPort)
                                 .arg(qt_error_string(ENOENT)));
     }
-    const QString label = QStringLiteral("COM%1 (%2)").arg(m_commPort).arg(*devicePath);
+    const QString label =
+        m_device.isEmpty() ? QStringLiteral("COM%1 (%2)").arg(m_commPort).arg(*devicePath) : m_device;
     if (Status claimed = m_claim.acquire(*devicePath); !claimed) {
         return Status::Fail(QStringLiteral("%1: %2").arg(label, claimed.reason()));
     }

@@ -1,0 +1,82 @@
+#include "tests/cli/clirunner.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+#include "tests/support/modbusreference.h"
+
+namespace testsupport {
+
+namespace {
+// Between the pieces of one answer: longer than the RTU silence of 3.5 characters at 9600 baud.
+constexpr int PiecePauseMs = 20;
+constexpr int RequestLength = 8;
+} // namespace
+
+QString CliBinary() {
+    return QStringLiteral(VT_CLI_PATH);
+}
+
+CliRun RunCli(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(CliBinary(), arguments);
+    CliRun run;
+    run.finished = process.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+CliRun ScriptedModule::run(const QStringList& arguments, const QList<Answer>& script, int timeoutMs) {
+    m_requests.clear();
+    QProcess process;
+    process.start(CliBinary(), QStringList(arguments) << QStringLiteral("-p") << path());
+    const QDeadlineTimer deadline(timeoutMs);
+    QByteArray pending;
+    qsizetype next = 0;
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        pending += m_pty.readNow();
+        while (pending.size() >= RequestLength) {
+            m_requests.append(pending.first(RequestLength));
+            pending.remove(0, RequestLength);
+            const Answer answer = next < script.size() ? script.at(next) : Answer{};
+            ++next;
+            for (qsizetype i = 0; i < answer.size(); ++i) {
+                if (i > 0) {
+                    QThread::msleep(PiecePauseMs);
+                }
+                m_pty.write(answer.at(i));
+            }
+        }
+        process.waitForFinished(1);
+    }
+    CliRun run;
+    run.finished = process.state() == QProcess::NotRunning;
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray HexBytes(const QString& text) {
+    QString hex = text.trimmed();
+    const bool crc = hex.endsWith(QLatin1String("+crc"));
+    if (crc) {
+        hex.chop(4);
+    }
+    QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    return crc ? WithReferenceCrc(bytes) : bytes;
+}
+
+} // namespace testsupport

@@ -1,0 +1,95 @@
+// Finding the reply among the bytes that come back: by its length, across pauses inside it, after
+// noise that a silence ends, and behind noise with no silence at all.
+
+#include <QtTest>
+
+#include "cli/replyassembler.h"
+#include "tests/support/modbusreference.h"
+
+using cli::Outcome;
+
+Q_DECLARE_METATYPE(cli::Outcome)
+
+namespace {
+
+protocol::RequestFrame Request(const QString& hex) {
+    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    protocol::RequestFrame frame{};
+    std::copy(bytes.begin(), bytes.end(), frame.begin());
+    return frame;
+}
+
+} // namespace
+
+class ReplyAssemblerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void assembles_data();
+    void assembles();
+};
+
+void ReplyAssemblerTest::assembles_data() {
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QStringList>("events"); // hex chunks as they arrive; "silence": 3.5 characters of it
+    QTest::addColumn<bool>("done");          // a whole frame came (else: what the timeout finds)
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("frame");
+
+    const QString read = QStringLiteral("01 03 00 00 00 02 C4 0B");
+    const QString reply = QStringLiteral("01 03 04 00 7B 01 C8 8A 2C");
+    QTest::newRow("nothing") << read << QStringList{} << false << Outcome::NoReply << "";
+    QTest::newRow("whole reply") << read << QStringList{reply} << true << Outcome::Ok << reply;
+    QTest::newRow("in pieces, silences between")
+        << read << QStringList{"01 03", "silence", "04 00 7B 01", "silence", "C8 8A 2C"} << true
+        << Outcome::Ok << reply;
+    QTest::newRow("bytes after the reply are not its own")
+        << read << QStringList{reply + " 00 00"} << true << Outcome::Ok << reply;
+    QTest::newRow("noise, silence, reply")
+        << read << QStringList{"5A A5 3C", "silence", reply} << true << Outcome::Ok << reply;
+    QTest::newRow("noise then reply, no silence")
+        << read << QStringList{"5A A5 3C " + reply} << true << Outcome::Ok << reply;
+    QTest::newRow("noise that looks like a start, then reply")
+        << read << QStringList{"01 03", reply} << true << Outcome::Ok << reply;
+    QTest::newRow("noise only") << read << QStringList{"5A A5 3C", "silence"} << false << Outcome::Noise
+                                << "";
+    QTest::newRow("noise, silence, a reply's start")
+        << read << QStringList{"5A A5", "silence", "01 03 04"} << false << Outcome::Short << "01 03 04";
+    QTest::newRow("short") << read << QStringList{"01 03 04 00 7B", "silence"} << false << Outcome::Short
+                           << "01 03 04 00 7B";
+    QTest::newRow("bad CRC") << read << QStringList{"01 03 04 00 7B 01 C8 8A 2D"} << true << Outcome::CrcError
+                             << "01 03 04 00 7B 01 C8 8A 2D";
+    QTest::newRow("exception") << read << QStringList{"01 83 02 C0 F1"} << true << Outcome::Exception
+                               << "01 83 02 C0 F1";
+    QTest::newRow("exception in pieces") << read << QStringList{"01 83", "silence", "02 C0 F1"} << true
+                                         << Outcome::Exception << "01 83 02 C0 F1";
+    QTest::newRow("another address") << read << QStringList{"02 03 04 00 7B 01 C8 B9 2C"} << true
+                                     << Outcome::WrongAddress << "02 03 04 00 7B 01 C8 B9 2C";
+    QTest::newRow("another function") << read << QStringList{"01 04 04 00 7B 01 C8 8B 9B"} << true
+                                      << Outcome::WrongFunction << "01 04 04 00 7B 01 C8 8B 9B";
+    QTest::newRow("address reply from the module's own address")
+        << QStringLiteral("FA 03 00 00 00 01 91 81") << QStringList{"11 03 02 00 11 B9 8B"} << true
+        << Outcome::Ok << "11 03 02 00 11 B9 8B";
+    QTest::newRow("change-address echo")
+        << QStringLiteral("01 06 0B 00 00 09 4B E8") << QStringList{"01 06 0B 00", "00 09 4B E8"} << true
+        << Outcome::Ok << "01 06 0B 00 00 09 4B E8";
+}
+
+void ReplyAssemblerTest::assembles() {
+    QFETCH(QString, request);
+    QFETCH(QStringList, events);
+    cli::ReplyAssembler assembler(Request(request));
+    for (const QString& event : events) {
+        if (event == QLatin1String("silence")) {
+            assembler.silence();
+        } else {
+            assembler.add(QByteArray::fromHex(event.toLatin1()));
+        }
+    }
+    QTEST(assembler.done(), "done");
+    QTEST(assembler.outcome(), "outcome");
+    QFETCH(QString, frame);
+    QCOMPARE(assembler.frame().toHex(' ').toUpper(), frame.toLatin1());
+}
+
+QTEST_GUILESS_MAIN(ReplyAssemblerTest)
+#include "tst_replyassembler.moc"
