@@ -21,7 +21,7 @@ int RunAddress(const Invocation&, Session& session) {
     const protocol::RequestFrame request = protocol::ReadAddressFrame();
     const auto timeout = session.timeout(protocol::MeasurementReplyLength(1));
     const Transaction answer = session.master().transact(request, timeout);
-    if (answer.outcome != Outcome::Ok) {
+    if (!answer.ok()) {
         return ReportFailure(answer, AddressRequestContext(session), timeout);
     }
     WriteOut(QStringLiteral("%1\n").arg(answer.reply.registers.at(0)));
@@ -34,8 +34,7 @@ int RunSetAddress(const Invocation& invocation, Session& session) {
     const protocol::RequestFrame change = protocol::ChangeAddressFrame(current, wanted);
     const auto changeTimeout = session.timeout(protocol::ExpectedReplyLength(change));
     const Transaction changed = session.master().transact(change, changeTimeout);
-    if (changed.outcome == Outcome::Exception || changed.outcome == Outcome::LineFailure ||
-        changed.outcome == Outcome::Aborted) {
+    if (changed.ending != Ending::Judged || changed.result() == record::Result::Exception) {
         return ReportFailure(changed, session.context(current), changeTimeout);
     }
     // The echo may be lost or garbled on the way while the module took the change: the read at the
@@ -44,8 +43,8 @@ int RunSetAddress(const Invocation& invocation, Session& session) {
         protocol::MeasurementPollFrame(wanted, protocol::FunctionReadHolding, 0, 2);
     const auto readTimeout = session.timeout(protocol::MeasurementReplyLength(2));
     const Transaction readBack = session.master().transact(read, readTimeout);
-    if (readBack.outcome != Outcome::Ok) {
-        if (changed.outcome != Outcome::Ok) {
+    if (!readBack.ok()) {
+        if (!changed.ok()) {
             return ReportFailure(changed, session.context(current), changeTimeout);
         }
         Failure failure = DescribeFailure(readBack, readTimeout);
@@ -57,7 +56,7 @@ int RunSetAddress(const Invocation& invocation, Session& session) {
         return failure.exitCode;
     }
     const QString readings = ReadingsText(readBack.reply.registers.at(0), readBack.reply.registers.at(1));
-    if (changed.outcome == Outcome::Ok) {
+    if (changed.ok()) {
         WriteOut(QStringLiteral("address changed from %1 to %2; the module answers at %2: %3\n")
                      .arg(current)
                      .arg(wanted)

@@ -8,8 +8,8 @@ namespace cli {
 
 namespace {
 
-std::chrono::milliseconds CeilMs(std::chrono::microseconds time) {
-    return std::chrono::ceil<std::chrono::milliseconds>(std::max(time, std::chrono::microseconds(0)));
+std::chrono::milliseconds CeilMs(Clock::duration time) {
+    return std::chrono::ceil<std::chrono::milliseconds>(std::max(time, Clock::duration::zero()));
 }
 
 } // namespace
@@ -20,8 +20,7 @@ Master::Master(serial::SerialPort& port, int baud, QObject* parent)
     m_deadline.setTimerType(Qt::PreciseTimer);
     m_silence.setSingleShot(true);
     m_silence.setTimerType(Qt::PreciseTimer);
-    connect(&m_deadline, &QTimer::timeout, this,
-            [this] { finish(m_assembler ? m_assembler->outcome() : Outcome::NoReply); });
+    connect(&m_deadline, &QTimer::timeout, this, [this] { finish(Ending::Judged); });
     connect(&m_silence, &QTimer::timeout, this, [this] {
         if (m_assembler) {
             m_assembler->silence();
@@ -37,12 +36,10 @@ Transaction Master::transact(const protocol::RequestFrame& request, std::chrono:
     for (int sending = 1;; ++sending) {
         result = attempt(request, timeout);
         result.attempt = sending;
-        if (result.outcome != Outcome::Aborted && m_observer) {
+        if (result.ending != Ending::Aborted && m_observer) {
             m_observer(result);
         }
-        const bool final = result.answered() || result.outcome == Outcome::LineFailure ||
-                           result.outcome == Outcome::Aborted || sending > m_retries;
-        if (final) {
+        if (result.answered() || result.ending != Ending::Judged || sending > m_retries) {
             return result;
         }
     }
@@ -51,8 +48,11 @@ Transaction Master::transact(const protocol::RequestFrame& request, std::chrono:
 Transaction Master::attempt(const protocol::RequestFrame& request, std::chrono::microseconds timeout) {
     Transaction transaction;
     transaction.request = request;
+    record::Exchange& exchange = transaction.exchange;
+    exchange.request = protocol::ToByteArray(request);
+    exchange.wireTime = record::WireTime(exchange.request, serial::LineSettings{m_baud, 'N', 8, 1});
     if (m_aborted) {
-        transaction.outcome = Outcome::Aborted;
+        transaction.ending = Ending::Aborted;
         return transaction;
     }
     ReplyAssembler assembler(request);
@@ -62,21 +62,20 @@ Transaction Master::attempt(const protocol::RequestFrame& request, std::chrono::
         prepared = m_port.setRThreshold(1);
     }
     if (prepared) {
-        prepared = m_port.Output(protocol::ToByteArray(request));
+        prepared = m_port.Output(exchange.request);
     }
-    transaction.sentAt = Clock::now();
-    transaction.endedAt = transaction.sentAt;
+    exchange.sent = Clock::now();
     if (!prepared) {
-        transaction.outcome = Outcome::LineFailure;
+        transaction.ending = Ending::LineFailure;
         transaction.failure = prepared.reason();
         return transaction;
     }
-    transaction.outcome = Outcome::NoReply;
 
     m_assembler = &assembler;
     m_current = &transaction;
-    const Clock::time_point deadline = transaction.sentAt + protocol::WireTime(8, m_baud) + timeout;
-    m_deadline.start(CeilMs(std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now())));
+    m_lastByte.reset();
+    const Clock::time_point deadline = exchange.sent + protocol::WireTime(8, m_baud) + timeout;
+    m_deadline.start(CeilMs(deadline - Clock::now()));
     QEventLoop loop;
     m_loop = &loop;
     loop.exec();
@@ -86,13 +85,19 @@ Transaction Master::attempt(const protocol::RequestFrame& request, std::chrono::
     m_assembler = nullptr;
     m_current = nullptr;
 
-    transaction.reply = assembler.reply();
-    transaction.frame = assembler.frame();
-    transaction.received = assembler.received();
-    if (transaction.outcome != Outcome::Ok && transaction.outcome != Outcome::Aborted &&
-        transaction.outcome != Outcome::LineFailure && !assembler.done()) {
-        transaction.endedAt = Clock::now(); // gave up waiting
+    const record::Judgement judgement = assembler.judgement();
+    exchange.reply = assembler.received();
+    exchange.result = judgement.result;
+    exchange.exceptionCode = judgement.exceptionCode;
+    exchange.pm25 = judgement.pm25;
+    exchange.pm10 = judgement.pm10;
+    if (m_lastByte) {
+        exchange.roundTrip = *m_lastByte - exchange.sent;
     }
+    transaction.frame = assembler.frame();
+    transaction.reply =
+        protocol::ParseReply(request, {reinterpret_cast<const std::uint8_t*>(transaction.frame.constData()),
+                                       static_cast<std::size_t>(transaction.frame.size())});
     return transaction;
 }
 
@@ -103,7 +108,7 @@ void Master::received() {
     }
     if (*event == serial::comEventDeviceLost) {
         m_current->failure = QStringLiteral("the device went away (adapter unplugged or the line hung up)");
-        finish(Outcome::LineFailure);
+        finish(Ending::LineFailure);
         return;
     }
     if (*event != serial::comEvReceive) {
@@ -113,10 +118,9 @@ void Master::received() {
     if (!bytes || bytes.value().isEmpty()) {
         return;
     }
-    const Clock::time_point arrived = Clock::now();
+    m_lastByte = Clock::now();
     if (m_assembler->add(*bytes)) {
-        m_current->endedAt = arrived;
-        finish(m_assembler->outcome());
+        finish(Ending::Judged);
         return;
     }
     if (m_assembler->awaitsSilence()) {
@@ -124,11 +128,11 @@ void Master::received() {
     }
 }
 
-void Master::finish(Outcome outcome) {
+void Master::finish(Ending ending) {
     if (!m_current) {
         return;
     }
-    m_current->outcome = outcome;
+    m_current->ending = ending;
     m_deadline.stop();
     m_silence.stop();
     if (m_loop) {
@@ -149,7 +153,7 @@ bool Master::waitUntil(Clock::time_point when) {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(CeilMs(std::chrono::duration_cast<std::chrono::microseconds>(when - now)));
+    timer.start(CeilMs(when - now));
     m_loop = &loop;
     loop.exec();
     m_loop = nullptr;
@@ -159,7 +163,7 @@ bool Master::waitUntil(Clock::time_point when) {
 void Master::abort() {
     m_aborted = true;
     if (m_current) {
-        finish(Outcome::Aborted);
+        finish(Ending::Aborted);
     } else if (m_loop) {
         m_loop->quit();
     }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include <QByteArray>
 #include <QObject>
@@ -9,7 +10,9 @@
 #include <QTimer>
 
 #include "cli/replyassembler.h"
+#include "protocol/replyparser.h"
 #include "protocol/requestframe.h"
+#include "record/exchange.h"
 #include "serial/lineobserver.h"
 #include "serial/serialport.h"
 
@@ -19,21 +22,35 @@ namespace cli {
 
 using Clock = serial::LineObserver::Clock;
 
+// How a request ended: judged by what came back (or by its silence), or cut short.
+enum class Ending {
+    Judged,
+    LineFailure, // the port failed (device gone, write refused)
+    Aborted,     // the program was asked to stop before the request ended
+};
+
 // One request on the line and what came back.
 struct Transaction {
+    // As the record keeps it: the request, every byte back, the result, the round trip, the readings
+    // (no flags yet: the checks set them).
+    record::Exchange exchange;
+    Ending ending = Ending::Judged;
     protocol::RequestFrame request{};
-    Outcome outcome = Outcome::NoReply;
-    protocol::Reply reply; // the judgement of the reply frame
-    QByteArray frame;      // the reply frame's bytes (or the bytes that were no whole frame)
-    QByteArray received;   // every byte that came back, noise included
-    Clock::time_point sentAt;
-    Clock::time_point endedAt; // the reply's last byte, or when the wait gave up
-    int attempt = 1;           // 1 for the first sending, 2 for the first retry, ...
-    QString failure;           // LineFailure: the port's reason
+    protocol::Reply reply; // the reply frame parsed: the registers of an ok reply
+    QByteArray frame;      // the reply frame's bytes (or the bytes that made no whole frame)
+    int attempt = 1;       // 1 for the first sending, 2 for the first retry, ...
+    QString failure;       // LineFailure: the port's reason
 
-    bool answered() const { return outcome == Outcome::Ok || outcome == Outcome::Exception; }
-    // Request written to the reply's last byte; meaningful when something came back.
-    double roundTripMs() const { return std::chrono::duration<double, std::milli>(endedAt - sentAt).count(); }
+    record::Result result() const { return exchange.result; }
+    bool ok() const { return ending == Ending::Judged && exchange.result == record::Result::Ok; }
+    // The module gave a whole, correct answer (the readings or an exception).
+    bool answered() const {
+        return ok() || (ending == Ending::Judged && exchange.result == record::Result::Exception);
+    }
+    double roundTripMs() const {
+        return exchange.roundTrip ? std::chrono::duration<double, std::milli>(*exchange.roundTrip).count()
+                                  : 0;
+    }
 };
 
 // A Modbus RTU master on an open port: one request at a time, the reply's end found by its length
@@ -61,14 +78,14 @@ public:
     // Waits, the event loop running, until the time comes or abort() is called; false when aborted.
     bool waitUntil(Clock::time_point when);
 
-    // Ends the request or wait under way at once (its outcome Aborted) and every later one.
+    // Ends the request or wait under way at once (Ending::Aborted) and every later one.
     void abort();
     bool aborted() const { return m_aborted; }
 
 private:
     Transaction attempt(const protocol::RequestFrame& request, std::chrono::microseconds timeout);
     void received();
-    void finish(Outcome outcome);
+    void finish(Ending ending);
 
     serial::SerialPort& m_port;
     int m_baud;
@@ -79,6 +96,7 @@ private:
     // The attempt under way, if any.
     ReplyAssembler* m_assembler = nullptr;
     Transaction* m_current = nullptr;
+    std::optional<Clock::time_point> m_lastByte;
     QEventLoop* m_loop = nullptr;
     QTimer m_deadline;
     QTimer m_silence;

@@ -63,49 +63,51 @@ QString ExceptionMeaning(std::uint8_t code) {
 }
 
 Failure DescribeFailure(const Transaction& transaction, std::chrono::microseconds timeout) {
-    const QString bytes = Hex(transaction.received);
-    switch (transaction.outcome) {
-    case Outcome::Ok:
+    if (transaction.ending == Ending::LineFailure) {
+        return {QStringLiteral("the port failed: %1").arg(transaction.failure),
+                QStringLiteral("check the adapter's cable and plug, then try again"), ExitPort};
+    }
+    if (transaction.ending == Ending::Aborted) {
+        return {QStringLiteral("stopped before the reply came"), QStringLiteral("run it again"),
+                ExitBadReply};
+    }
+    const QString bytes = Hex(transaction.exchange.reply);
+    switch (transaction.result()) {
+    case record::Result::Ok:
         break;
-    case Outcome::Exception: {
-        const std::uint8_t code = transaction.reply.exceptionCode;
+    case record::Result::Exception: {
+        const std::uint8_t code = transaction.exchange.exceptionCode;
         return {QStringLiteral("the module answered with exception %1 (%2)")
                     .arg(protocol::FormatHex(code), ExceptionMeaning(code)),
                 code == 0x03 ? QStringLiteral("the module refuses the value sent")
                              : QStringLiteral("the module does not support this request at this address"),
                 ExitException};
     }
-    case Outcome::NoReply:
+    case record::Result::NoReply:
         return {QStringLiteral("no reply within %1 ms").arg(Milliseconds(timeout)),
                 QStringLiteral("check the address (-a), the baud rate (-b) and the A/B wiring"),
                 ExitBadReply};
-    case Outcome::Short:
+    case record::Result::Short:
         return {QStringLiteral("an incomplete reply (%1 of %2 bytes: %3)")
                     .arg(transaction.frame.size())
                     .arg(protocol::ExpectedReplyLength(transaction.request))
-                    .arg(bytes),
+                    .arg(Hex(transaction.frame)),
                 QStringLiteral("check the wiring and the baud rate, or allow more time with --timeout"),
                 ExitBadReply};
-    case Outcome::CrcError:
+    case record::Result::CrcError:
         return {QStringLiteral("a reply with a bad CRC (%1)").arg(bytes),
                 QStringLiteral("check the wiring, the bus termination and the baud rate"), ExitBadReply};
-    case Outcome::WrongAddress:
+    case record::Result::WrongAddress:
         return {
             QStringLiteral("a reply from address %1 instead (%2)").arg(transaction.reply.address).arg(bytes),
             QStringLiteral("another module may answer too: give each module its own address"), ExitBadReply};
-    case Outcome::WrongFunction:
+    case record::Result::WrongFunction:
         return {QStringLiteral("a reply to another function (%1)").arg(bytes),
                 QStringLiteral("another master may be on the line, or the device is no VT28C71-DS"),
                 ExitBadReply};
-    case Outcome::Noise:
-        return {QStringLiteral("only bytes that are no reply (%1)").arg(bytes),
+    case record::Result::Noise:
+        return {QStringLiteral("bytes that are no good reply (%1)").arg(bytes),
                 QStringLiteral("check the baud rate (-b), the wiring and the bus termination"), ExitBadReply};
-    case Outcome::LineFailure:
-        return {QStringLiteral("the port failed: %1").arg(transaction.failure),
-                QStringLiteral("check the adapter's cable and plug, then try again"), ExitPort};
-    case Outcome::Aborted:
-        return {QStringLiteral("stopped before the reply came"), QStringLiteral("run it again"),
-                ExitBadReply};
     }
     return {QStringLiteral("no failure"), QString(), ExitDone};
 }

@@ -15,8 +15,8 @@ int Run(const QStringList& arguments) {
     }
     const Invocation& invocation = std::get<Invocation>(parsed);
     Session session(invocation.line);
-    if (invocation.command != Command::Scan) {
-        // The scan opens the port at each of its rates.
+    if (invocation.command != Command::Scan && invocation.command != Command::Log) {
+        // The scan opens the port at each of its rates; log makes its file first.
         if (const std::optional<OpenProblem> problem = session.open(invocation.line.baud)) {
             PrintError(QStringLiteral("cannot open the port: ") + problem->what, session.context(),
                        problem->hint);

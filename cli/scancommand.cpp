@@ -21,21 +21,24 @@ QString Found(int address, int baud, const QString& what) {
 
 // What the answer at an address says about a module there; empty when nothing answered.
 QString AnswerText(const Transaction& answer) {
-    switch (answer.outcome) {
-    case Outcome::Ok:
+    if (answer.ending != Ending::Judged) {
+        return {};
+    }
+    switch (answer.result()) {
+    case record::Result::Ok:
         return ReadingsText(answer.reply.registers.at(0), answer.reply.registers.at(1));
-    case Outcome::Exception:
+    case record::Result::Exception:
         return QStringLiteral("answers with exception %1 (%2)")
-            .arg(protocol::FormatHex(answer.reply.exceptionCode),
-                 ExceptionMeaning(answer.reply.exceptionCode));
-    case Outcome::CrcError:
+            .arg(protocol::FormatHex(answer.exchange.exceptionCode),
+                 ExceptionMeaning(answer.exchange.exceptionCode));
+    case record::Result::CrcError:
         return QStringLiteral(
                    "an answer with a bad CRC (%1); check the wiring, the termination and the baud rate")
-            .arg(protocol::ReceiveText(answer.received).trimmed());
-    case Outcome::WrongAddress:
+            .arg(protocol::ReceiveText(answer.exchange.reply).trimmed());
+    case record::Result::WrongAddress:
         return QStringLiteral("an answer from address %1 (%2)")
             .arg(answer.reply.address)
-            .arg(protocol::ReceiveText(answer.received).trimmed());
+            .arg(protocol::ReceiveText(answer.exchange.reply).trimmed());
     default:
         return {};
     }
@@ -97,14 +100,14 @@ int RunScan(const Invocation& invocation, Session& session) {
                                                                 protocol::FunctionReadHolding, 0, 2);
             const auto timeout = session.scanTimeout(protocol::ExpectedReplyLength(request));
             Transaction answer = session.master().transact(request, timeout);
-            if (answer.outcome == Outcome::Aborted) {
+            if (answer.ending == Ending::Aborted) {
                 return ExitBadReply;
             }
-            if (answer.outcome == Outcome::LineFailure) {
+            if (answer.ending == Ending::LineFailure) {
                 return ReportFailure(answer, session.context(static_cast<std::uint8_t>(address)), timeout);
             }
             int at = address;
-            if (addressRequest && answer.outcome == Outcome::Ok) {
+            if (addressRequest && answer.ok()) {
                 at = answer.reply.registers.at(0);
                 if (found.contains(at)) {
                     continue;

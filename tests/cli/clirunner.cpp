@@ -4,14 +4,26 @@
 #include <QProcess>
 #include <QThread>
 
-#include "tests/support/modbusreference.h"
-
 namespace testsupport {
 
 namespace {
 // Between the pieces of one answer: longer than the RTU silence of 3.5 characters at 9600 baud.
 constexpr int PiecePauseMs = 20;
 constexpr int RequestLength = 8;
+// What a run left, the process killed first when it had not ended.
+CliRun Collect(QProcess& process) {
+    CliRun run;
+    run.finished = process.state() == QProcess::NotRunning;
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
 } // namespace
 
 QString CliBinary() {
@@ -22,16 +34,8 @@ CliRun RunCli(const QStringList& arguments, const QProcessEnvironment& environme
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(CliBinary(), arguments);
-    CliRun run;
-    run.finished = process.waitForFinished(timeoutMs);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    process.waitForFinished(timeoutMs);
+    return Collect(process);
 }
 
 CliRun ScriptedModule::run(const QStringList& arguments, const QList<Answer>& script, int timeoutMs) {
@@ -57,26 +61,11 @@ CliRun ScriptedModule::run(const QStringList& arguments, const QList<Answer>& sc
         }
         process.waitForFinished(1);
     }
-    CliRun run;
-    run.finished = process.state() == QProcess::NotRunning;
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return Collect(process);
 }
 
 QByteArray HexBytes(const QString& text) {
-    QString hex = text.trimmed();
-    const bool crc = hex.endsWith(QLatin1String("+crc"));
-    if (crc) {
-        hex.chop(4);
-    }
-    QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    return crc ? WithReferenceCrc(bytes) : bytes;
+    return QByteArray::fromHex(text.toLatin1());
 }
 
 } // namespace testsupport

@@ -49,7 +49,7 @@ private:
     QList<QByteArray> m_requests;
 };
 
-// Bytes from a hex text ("01 03 04 00 7B"); "+crc" at the end appends the reference CRC-16/MODBUS.
+// Bytes from a hex text ("01 03 04 00 7B").
 QByteArray HexBytes(const QString& text);
 
 } // namespace testsupport

@@ -169,7 +169,7 @@ void CliRuns::scriptedAnswers_data() {
     QTest::newRow("short") << read << QStringList{"01 03 04 00 7B"} << oneRead << 2 << "^$"
                            << "^vt28c71: an incomplete reply \\(5 of 9 bytes: 01 03 04 00 7B\\)" + context;
     QTest::newRow("noise only") << read << QStringList{"5A A5 3C"} << oneRead << 2 << "^$"
-                                << "^vt28c71: only bytes that are no reply \\(5A A5 3C\\)" + context;
+                                << "^vt28c71: bytes that are no good reply \\(5A A5 3C\\)" + context;
     QTest::newRow("retried after a bad CRC")
         << read + QStringList{"--retries", "1"} << QStringList{badCrc, good}
         << QStringList{ReadRequest, ReadRequest} << 0 << ReadingsLine << "^$";

@@ -1,14 +1,13 @@
 // Finding the reply among the bytes that come back: by its length, across pauses inside it, after
-// noise that a silence ends, and behind noise with no silence at all.
+// noise (and a flood) that a silence ends; and what the bytes come to when no more arrive.
 
 #include <QtTest>
 
 #include "cli/replyassembler.h"
-#include "tests/support/modbusreference.h"
 
-using cli::Outcome;
+using record::Result;
 
-Q_DECLARE_METATYPE(cli::Outcome)
+Q_DECLARE_METATYPE(record::Result)
 
 namespace {
 
@@ -32,46 +31,43 @@ void ReplyAssemblerTest::assembles_data() {
     QTest::addColumn<QString>("request");
     QTest::addColumn<QStringList>("events"); // hex chunks as they arrive; "silence": 3.5 characters of it
     QTest::addColumn<bool>("done");          // a whole frame came (else: what the timeout finds)
-    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<Result>("result");
     QTest::addColumn<QString>("frame");
 
     const QString read = QStringLiteral("01 03 00 00 00 02 C4 0B");
     const QString reply = QStringLiteral("01 03 04 00 7B 01 C8 8A 2C");
-    QTest::newRow("nothing") << read << QStringList{} << false << Outcome::NoReply << "";
-    QTest::newRow("whole reply") << read << QStringList{reply} << true << Outcome::Ok << reply;
+    QTest::newRow("nothing") << read << QStringList{} << false << Result::NoReply << "";
+    QTest::newRow("whole reply") << read << QStringList{reply} << true << Result::Ok << reply;
     QTest::newRow("in pieces, silences between")
-        << read << QStringList{"01 03", "silence", "04 00 7B 01", "silence", "C8 8A 2C"} << true
-        << Outcome::Ok << reply;
+        << read << QStringList{"01 03", "silence", "04 00 7B 01", "silence", "C8 8A 2C"} << true << Result::Ok
+        << reply;
     QTest::newRow("bytes after the reply are not its own")
-        << read << QStringList{reply + " 00 00"} << true << Outcome::Ok << reply;
+        << read << QStringList{reply + " 00 00"} << true << Result::Ok << reply;
     QTest::newRow("noise, silence, reply")
-        << read << QStringList{"5A A5 3C", "silence", reply} << true << Outcome::Ok << reply;
+        << read << QStringList{"5A A5 3C", "silence", reply} << true << Result::Ok << reply;
+    // With no silence to tell them apart, the record counts the whole as noise.
     QTest::newRow("noise then reply, no silence")
-        << read << QStringList{"5A A5 3C " + reply} << true << Outcome::Ok << reply;
-    QTest::newRow("noise that looks like a start, then reply")
-        << read << QStringList{"01 03", reply} << true << Outcome::Ok << reply;
-    QTest::newRow("noise only") << read << QStringList{"5A A5 3C", "silence"} << false << Outcome::Noise
-                                << "";
+        << read << QStringList{"5A A5 3C " + reply} << true << Result::Noise << "5A A5 3C " + reply;
+    QTest::newRow("a flood, a silence, the reply")
+        << read << QStringList{QString("5A ").repeated(6000), "silence", reply} << true << Result::Ok
+        << reply;
+    QTest::newRow("noise only") << read << QStringList{"5A A5 3C", "silence"} << false << Result::Noise << "";
     QTest::newRow("noise, silence, a reply's start")
-        << read << QStringList{"5A A5", "silence", "01 03 04"} << false << Outcome::Short << "01 03 04";
-    QTest::newRow("short") << read << QStringList{"01 03 04 00 7B", "silence"} << false << Outcome::Short
+        << read << QStringList{"5A A5", "silence", "01 03 04"} << false << Result::Short << "01 03 04";
+    QTest::newRow("short") << read << QStringList{"01 03 04 00 7B", "silence"} << false << Result::Short
                            << "01 03 04 00 7B";
-    QTest::newRow("bad CRC") << read << QStringList{"01 03 04 00 7B 01 C8 8A 2D"} << true << Outcome::CrcError
+    QTest::newRow("bad CRC") << read << QStringList{"01 03 04 00 7B 01 C8 8A 2D"} << true << Result::CrcError
                              << "01 03 04 00 7B 01 C8 8A 2D";
-    QTest::newRow("exception") << read << QStringList{"01 83 02 C0 F1"} << true << Outcome::Exception
+    QTest::newRow("exception") << read << QStringList{"01 83 02 C0 F1"} << true << Result::Exception
                                << "01 83 02 C0 F1";
     QTest::newRow("exception in pieces") << read << QStringList{"01 83", "silence", "02 C0 F1"} << true
-                                         << Outcome::Exception << "01 83 02 C0 F1";
-    QTest::newRow("another address") << read << QStringList{"02 03 04 00 7B 01 C8 B9 2C"} << true
-                                     << Outcome::WrongAddress << "02 03 04 00 7B 01 C8 B9 2C";
-    QTest::newRow("another function") << read << QStringList{"01 04 04 00 7B 01 C8 8B 9B"} << true
-                                      << Outcome::WrongFunction << "01 04 04 00 7B 01 C8 8B 9B";
+                                         << Result::Exception << "01 83 02 C0 F1";
     QTest::newRow("address reply from the module's own address")
         << QStringLiteral("FA 03 00 00 00 01 91 81") << QStringList{"11 03 02 00 11 B9 8B"} << true
-        << Outcome::Ok << "11 03 02 00 11 B9 8B";
+        << Result::Ok << "11 03 02 00 11 B9 8B";
     QTest::newRow("change-address echo")
         << QStringLiteral("01 06 0B 00 00 09 4B E8") << QStringList{"01 06 0B 00", "00 09 4B E8"} << true
-        << Outcome::Ok << "01 06 0B 00 00 09 4B E8";
+        << Result::Ok << "01 06 0B 00 00 09 4B E8";
 }
 
 void ReplyAssemblerTest::assembles() {
@@ -86,7 +82,7 @@ void ReplyAssemblerTest::assembles() {
         }
     }
     QTEST(assembler.done(), "done");
-    QTEST(assembler.outcome(), "outcome");
+    QTEST(assembler.judgement().result, "result");
     QFETCH(QString, frame);
     QCOMPARE(assembler.frame().toHex(' ').toUpper(), frame.toLatin1());
 }
