@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "serial/openfailure.h"
+
 namespace cli {
 
 // The port a command was given: a device path, used as it is, or COMn, looked up in the tool's
@@ -19,12 +21,12 @@ struct PortTarget {
 
 PortTarget ResolvePort(const QString& given);
 
-// Why a device cannot be opened, in plain words, and what to do about it. reason is what the
-// serial component said.
+// Why a device cannot be opened, in plain words, and what to do about it; failure is what the
+// serial component found.
 struct OpenProblem {
     QString what;
     QString hint;
 };
-OpenProblem DiagnoseOpenFailure(const PortTarget& target, const QString& reason);
+OpenProblem DiagnoseOpenFailure(const PortTarget& target, const std::optional<serial::OpenFailure>& failure);
 
 } // namespace cli

@@ -26,7 +26,7 @@ Session::Session(const LineOptions& options)
 
 std::optional<OpenProblem> Session::open(int baud) {
     if (m_target.device.isEmpty()) {
-        return DiagnoseOpenFailure(m_target, {});
+        return DiagnoseOpenFailure(m_target, std::nullopt);
     }
     const bool open = m_port.PortOpen().ok() && *m_port.PortOpen();
     serial::Status done = m_port.setSettings(SettingsText(baud));
@@ -40,7 +40,7 @@ std::optional<OpenProblem> Session::open(int baud) {
         return open
                    ? OpenProblem{QStringLiteral("the port refuses %1 baud (%2)").arg(baud).arg(done.reason()),
                                  QStringLiteral("choose another baud rate")}
-                   : DiagnoseOpenFailure(m_target, done.reason());
+                   : DiagnoseOpenFailure(m_target, m_port.openFailure());
     }
     m_baud = baud;
     m_master.setBaud(baud);

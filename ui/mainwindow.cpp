@@ -13,12 +13,12 @@
 #include "ui/appicon.h"
 #include "ui/controltable.h"
 #include "ui/dropdowncombo.h"
-#include "ui/framestyle.h"
 #include "ui/halfwidthblanklabel.h"
 #include "ui/lamppictures.h"
 #include "ui/linewidget.h"
 #include "ui/multilinebox.h"
 #include "ui/twips.h"
+#include "ui/windowstyle.h"
 
 namespace ui {
 
@@ -78,10 +78,13 @@ QString LampName(MainView::Lamp lamp) {
     return {};
 }
 
-// The window's font: 9 pt with Chinese glyphs of its own, so a Chinese character is 12 pixels wide
-// at 96 dpi, the width the captions and boxes were laid out for.
+// The window's font, 9 pt: the captions and boxes were laid out for a system font whose Chinese
+// characters are 12 pixels wide at 96 dpi and whose letters and digits are half that. Liberation
+// Sans Narrow gives letters and digits about as narrow (so "COM25" fits its drop-down box);
+// WenQuanYi Micro Hei gives the Chinese characters, 12 pixels wide.
 QFont WindowFont() {
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans Narrow"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPointSize(9);
     return font;
 }
@@ -196,7 +199,7 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
     switch (entry.kind) {
     case ControlKind::Frame: {
         auto* frame = new QGroupBox(text, parent);
-        frame->setStyle(FrameStyle::instance());
+        frame->setStyle(WindowStyle::instance());
         frame->setAutoFillBackground(true);
         widget = frame;
         break;
@@ -228,6 +231,7 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
     }
     case ControlKind::DropDown: {
         auto* box = new DropDownCombo(parent);
+        box->setStyle(WindowStyle::instance());
         box->setEditText(text);
         widget = box;
         break;
@@ -368,8 +372,12 @@ void MainWindow::setText(Field field, const QString& text) {
     }
 }
 
-void MainWindow::setTextColor(Field field, const QColor& color) {
-    SetTextColour(fieldWidget(field), QPalette::Text, color);
+void MainWindow::setTextColor(Field field, TextColor color) {
+    switch (color) {
+    case TextColor::Black:
+        SetTextColour(fieldWidget(field), QPalette::Text, QColor(Qt::black));
+        break;
+    }
 }
 
 QString MainWindow::caption(Caption label) const {

@@ -320,10 +320,10 @@ void CliRuns::heldPortIsRefused() {
     serial::QtSerialPort holder;
     QVERIFY(holder.setDevice(sim.portPath()));
     QVERIFY(holder.setPortOpen(true));
-    CompareRun(
-        testsupport::RunCli(QStringList{"read", "-p", sim.portPath()}), 3, "^$",
-        "^vt28c71: cannot open the port: the port is in use by another program \\(port [^ ]+, 9600 baud, "
-        "address 1\\); close the program that holds it");
+    CompareRun(testsupport::RunCli(QStringList{"read", "-p", sim.portPath()}), 3, "^$",
+               "^vt28c71: cannot open the port: the port is in use by tst_cliruns \\(pid [0-9]+(, lock file "
+               "[^)]+)?\\) \\(port [^ ]+, 9600 baud, "
+               "address 1\\); close that program");
 }
 
 QTEST_GUILESS_MAIN(CliRuns)
