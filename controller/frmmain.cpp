@@ -4,8 +4,6 @@
 #include <limits>
 #include <optional>
 
-#include <QColor>
-
 #include "protocol/crc16.h"
 #include "protocol/hextext.h"
 #include "protocol/numbers.h"
@@ -575,7 +573,7 @@ void frmMain::DecodeMeasurement(const QByteArray& bytes) {
         if (!colourField) {
             break;
         }
-        m_view.setTextColor(*colourField, QColor(Qt::black));
+        m_view.setTextColor(*colourField, MainView::TextColor::Black);
     }
 }
 
