@@ -15,6 +15,7 @@
 #include <QScopedValueRollback>
 
 #include "protocol/hextext.h"
+#include "serial/portholder.h"
 #include "serial/portmap.h"
 
 namespace serial {
@@ -62,6 +63,22 @@ std::optional<std::int16_t> EventForError(QSerialPort::SerialPortError error) {
         return comEventIoError;
     }
     return comEventIoError;
+}
+
+// Why QSerialPort's own open failed, after the claim had opened the device itself. Qt reports its
+// lock file held by another program as a permission error: that holder is named.
+OpenFailure QtOpenFailure(const QString& path, QSerialPort::SerialPortError error, const QString& text) {
+    OpenFailure failure{
+        .kind = OpenFailure::Kind::Other, .device = path, .system = text, .holder = {}, .group = {}};
+    if (error == QSerialPort::PermissionError) {
+        if (std::optional<PortHolder> holder = FindPortHolder(path)) {
+            failure.kind = OpenFailure::Kind::Held;
+            failure.holder = std::move(holder);
+        }
+    } else if (error == QSerialPort::DeviceNotFoundError) {
+        failure.kind = OpenFailure::Kind::NoDevice;
+    }
+    return failure;
 }
 
 QSerialPort::Parity ParityOf(char letter) {
@@ -356,15 +373,20 @@ Status QtSerialPort::open() {
     if (m_port->isOpen()) {
         return Status::Fail(QStringLiteral("%1 is open already").arg(portLabel()));
     }
+    m_openFailure.reset();
     const std::optional<QString> devicePath = DevicePathForPort(m_commPort);
     if (!devicePath) {
-        return Status::Fail(QStringLiteral("COM%1: %2 (no device has this port number)")
-                                .arg(m_commPort)
-                                .arg(qt_error_string(ENOENT)));
+        m_openFailure = OpenFailure{.kind = OpenFailure::Kind::NoDevice,
+                                    .device = {},
+                                    .system = qt_error_string(ENOENT),
+                                    .holder = {},
+                                    .group = {}};
+        return Status::Fail(QStringLiteral("COM%1：%2").arg(m_commPort).arg(Describe(*m_openFailure)));
     }
     const QString label = QStringLiteral("COM%1 (%2)").arg(m_commPort).arg(*devicePath);
     if (Status claimed = m_claim.acquire(*devicePath); !claimed) {
-        return Status::Fail(QStringLiteral("%1: %2").arg(label, claimed.reason()));
+        m_openFailure = m_claim.failure();
+        return Status::Fail(QStringLiteral("%1：%2").arg(label, claimed.reason()));
     }
 
     const QScopedValueRollback inCall(m_inCall, true);
@@ -376,13 +398,22 @@ Status QtSerialPort::open() {
         return stored;
     }
     if (!m_port->open(QIODevice::ReadWrite)) {
-        const QString reason = m_port->errorString();
+        m_openFailure = QtOpenFailure(*devicePath, m_port->error(), m_port->errorString());
         m_claim.release();
-        return Status::Fail(QStringLiteral("%1: %2").arg(label, reason));
+        return Status::Fail(QStringLiteral("%1：%2").arg(label, Describe(*m_openFailure)));
     }
     if (!m_claim.isSameDevice(static_cast<int>(m_port->handle()))) {
         close();
-        return Status::Fail(QStringLiteral("%1: the device changed while it was being opened").arg(label));
+        m_openFailure = OpenFailure{.kind = OpenFailure::Kind::NoDevice,
+                                    .device = *devicePath,
+                                    .system = qt_error_string(ENODEV),
+                                    .holder = {},
+                                    .group = {}};
+        return Status::Fail(QStringLiteral("%1：%2").arg(label, Describe(*m_openFailure)));
+    }
+    if (Status exclusive = m_claim.makeExclusive(); !exclusive) {
+        // The flock still keeps other programs of this kind out; only plain openers get through.
+        qCWarning(lcSerial).noquote() << label << "exclusive mode not set:" << exclusive.reason();
     }
     m_devicePath = *devicePath;
     clearReceived();

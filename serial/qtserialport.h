@@ -57,6 +57,9 @@ public:
 
     // The device path in use while the port is open; empty while closed.
     const QString& devicePath() const { return m_devicePath; }
+    // Why the last open failed (the reason of setPortOpen(true) in parts); nullopt after one that
+    // succeeded.
+    const std::optional<OpenFailure>& openFailure() const { return m_openFailure; }
 
 private:
     Status open();
@@ -86,6 +89,7 @@ private:
     QSerialPort* m_port;
     DeviceClaim m_claim;
     QString m_devicePath;
+    std::optional<OpenFailure> m_openFailure;
 
     std::int16_t m_commPort = 1;
     QString m_settings = QStringLiteral("9600,N,8,1");
