@@ -10,13 +10,16 @@
 #include <QScreen>
 
 #include "controller/frmmain.h"
+#include "serial/porttooltip.h"
 #include "ui/appicon.h"
 #include "ui/controltable.h"
 #include "ui/dropdowncombo.h"
+#include "ui/enterkeybutton.h"
 #include "ui/halfwidthblanklabel.h"
 #include "ui/lamppictures.h"
 #include "ui/linewidget.h"
 #include "ui/multilinebox.h"
+#include "ui/singlelinevalidator.h"
 #include "ui/twips.h"
 #include "ui/windowstyle.h"
 
@@ -128,16 +131,6 @@ bool IsOpaque(const QImage& picture) {
     }
     return true;
 }
-
-QString PortTooltip(const std::optional<serial::PortDevice>& device) {
-    if (!device) {
-        return QStringLiteral("无设备");
-    }
-    if (device->description.isEmpty()) {
-        return device->path;
-    }
-    return QStringLiteral("%1\n%2").arg(device->path, device->description);
-}
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -221,6 +214,7 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
     }
     case ControlKind::TextBox: {
         auto* box = new QLineEdit(text, parent);
+        box->setValidator(new SingleLineValidator(box));
         box->setAlignment(horizontal | Qt::AlignVCenter);
         widget = box;
         break;
@@ -237,7 +231,7 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
         break;
     }
     case ControlKind::Button:
-        widget = new QPushButton(text, parent);
+        widget = new EnterKeyButton(text, parent);
         break;
     case ControlKind::Picture:
         widget = new QWidget(parent);
@@ -300,14 +294,11 @@ void MainWindow::setPortDevices(PortDevices source) {
 }
 
 void MainWindow::refreshPortTooltips() {
-    const QList<serial::PortDevice> devices = m_portDevices ? m_portDevices() : QList<serial::PortDevice>{};
     DropDownCombo* ports = listBox(List::Combo1);
+    const QStringList tips =
+        serial::PortTooltips(m_portDevices ? m_portDevices() : QList<serial::PortDevice>{}, ports->count());
     for (int i = 0; i < ports->count(); ++i) {
-        std::optional<serial::PortDevice> device;
-        if (i < devices.size()) {
-            device = devices[i];
-        }
-        ports->setItemData(i, PortTooltip(device), Qt::ToolTipRole);
+        ports->setItemData(i, tips.at(i), Qt::ToolTipRole);
     }
 }
 

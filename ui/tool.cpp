@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "record/portdescription.h"
 
@@ -35,6 +37,13 @@ void Tool::addRecordWindowAction() {
 
 void Tool::prepare(QApplication& app) {
     app.setApplicationName(QStringLiteral("vt28c71-tester"));
+    // The toolkit's own texts (the message boxes' buttons, the text boxes' menus) in Chinese, like
+    // the window's. Without the catalogue they stay English, and the tool works on.
+    auto* toolkitTexts = new QTranslator(&app);
+    if (toolkitTexts->load(QStringLiteral("qtbase_zh_CN"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        app.installTranslator(toolkitTexts);
+    }
 }
 
 void Tool::show() {
