@@ -9,8 +9,10 @@ namespace recordwindow {
 
 TrendView::TrendView(const record::History& history, std::function<qint64(record::Clock::time_point)> wallMs,
                      QWidget* parent)
-    : QChartView(parent), m_history(history), m_wallMs(std::move(wallMs)) {
-    auto* chart = new QChart;
+    // The chart is handed in at construction: a chart replaced later by setChart() is the caller's to
+    // delete, and the view's default one would be left over.
+    : QChartView(new QChart, parent), m_history(history), m_wallMs(std::move(wallMs)) {
+    QChart* chart = this->chart();
     chart->legend()->setAlignment(Qt::AlignTop);
     chart->setMargins(QMargins(4, 4, 4, 4));
     const char* names[2] = {"PM2.5", "PM10"};
@@ -31,7 +33,6 @@ TrendView::TrendView(const record::History& history, std::function<qint64(record
         m_series[which]->attachAxis(m_time);
         m_series[which]->attachAxis(m_value);
     }
-    setChart(chart);
     setRenderHint(QPainter::Antialiasing, false);
     setObjectName(QStringLiteral("trend"));
 }
