@@ -46,7 +46,7 @@ void Checks::apply(Exchange& exchange) {
         }
     }
 
-    if (!exchange.request.isEmpty()) {
+    if (exchange.hasRequest()) {
         if (m_previousSent && at - *m_previousSent < m_previousWireTime)
             flags |= FlagInterval;
         m_previousSent = at;

@@ -52,11 +52,15 @@ struct Exchange {
     // What the request and its whole reply take on the wire at the line's speed; 0 when unknown.
     std::chrono::microseconds wireTime{0};
     std::uint8_t flags = 0; // Flag bits
+    // An exchange rebuilt from the history's compact sample keeps its request's address, not its bytes.
+    std::optional<std::uint8_t> addressWithoutBytes;
 
     // The address byte of the request; nullopt for noise without a request.
     std::optional<std::uint8_t> address() const {
-        return request.isEmpty() ? std::nullopt : std::optional<std::uint8_t>(std::uint8_t(request[0]));
+        return request.isEmpty() ? addressWithoutBytes
+                                 : std::optional<std::uint8_t>(std::uint8_t(request[0]));
     }
+    bool hasRequest() const { return address().has_value(); }
     // The module answered at all: anything but no reply and noise.
     bool answered() const { return result != Result::NoReply && result != Result::Noise; }
 };

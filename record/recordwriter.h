@@ -11,8 +11,8 @@ namespace record {
 
 // Writes a record file while the run goes: the header when it opens, then each exchange's line with
 // one write straight to the file as the exchange is handed in, so a tool that is killed leaves every
-// line it had written and a file that parses. A failed write (disk full) closes the file and keeps the
-// reason; nothing is written after it.
+// line it had written and a file that parses. A failed write (disk full) takes back the part of the
+// line that went out, closes the file and keeps the reason; nothing is written after it.
 class RecordWriter {
 public:
     enum class Mode {
@@ -28,7 +28,12 @@ public:
     bool open(const QString& path, const RecordHeader& header, Mode mode = Mode::CreateNew);
     // Writes the exchange's line; false with error() when the write failed (the file is then closed).
     bool write(const Exchange& exchange);
-    void close();
+    // Writes what is still held back (see setLineByLine) and closes; false with error() when the
+    // last write failed.
+    bool close();
+    // true (the default): each line goes to the file as write() is called. false: lines gather and
+    // go out 64 KiB at a time, for an export, which needs no line to survive a crash.
+    void setLineByLine(bool lineByLine) { m_lineByLine = lineByLine; }
 
     bool isOpen() const { return m_file.isOpen(); }
     QString path() const { return m_file.fileName(); }
@@ -42,6 +47,7 @@ private:
     QFile m_file;
     std::optional<RecordFormat> m_format;
     std::string m_line;
+    bool m_lineByLine = true;
     QString m_error;
     std::uint64_t m_lines = 0;
 };

@@ -6,7 +6,7 @@ namespace record {
 
 void Statistics::add(const Exchange& exchange) {
     ++m_exchanges;
-    if (!exchange.request.isEmpty())
+    if (exchange.hasRequest())
         ++m_requests;
     ++m_counts[static_cast<std::size_t>(exchange.result)];
     if (exchange.result == Result::Exception)

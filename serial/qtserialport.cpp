@@ -114,6 +114,9 @@ QtSerialPort::~QtSerialPort() {
 }
 
 QString QtSerialPort::portLabel() const {
+    if (!m_device.isEmpty()) {
+        return m_device;
+    }
     return m_devicePath.isEmpty() ? QStringLiteral("COM%1").arg(m_commPort)
                                   : QStringLiteral("COM%1 (%2)").arg(m_commPort).arg(m_devicePath);
 }
@@ -133,6 +136,14 @@ Status QtSerialPort::setCommPort(std::int16_t number) {
 
 Result<std::int16_t> QtSerialPort::CommPort() const {
     return m_commPort;
+}
+
+Status QtSerialPort::setDevice(const QString& path) {
+    if (m_port->isOpen()) {
+        return Status::Fail(QStringLiteral("the device cannot change while the port is open"));
+    }
+    m_device = path;
+    return Status::Ok();
 }
 
 Status QtSerialPort::setSettings(const QString& settings) {
@@ -341,7 +352,7 @@ Status QtSerialPort::open() {
         return Status::Fail(QStringLiteral("%1 is open already").arg(portLabel()));
     }
     m_openFailure.reset();
-    const std::optional<QString> devicePath = DevicePathForPort(m_commPort);
+    const std::optional<QString> devicePath = m_device.isEmpty() ? DevicePathForPort(m_commPort) : m_device;
     if (!devicePath) {
         m_openFailure = OpenFailure{.kind = OpenFailure::Kind::NoDevice,
                                     .device = {},
@@ -350,7 +361,8 @@ Status QtSerialPort::open() {
                                     .group = {}};
         return Status::Fail(QStringLiteral("COM%1：%2").arg(m_commPort).arg(Describe(*m_openFailure)));
     }
-    const QString label = QStringLiteral("COM%1 (%2)").arg(m_commPort).arg(*devicePath);
+    const QString label =
+        m_device.isEmpty() ? QStringLiteral("COM%1 (%2)").arg(m_commPort).arg(*devicePath) : m_device;
     if (Status claimed = m_claim.acquire(*devicePath); !claimed) {
         m_openFailure = m_claim.failure();
         return Status::Fail(QStringLiteral("%1：%2").arg(label, claimed.reason()));

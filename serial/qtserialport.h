@@ -57,6 +57,10 @@ public:
     Result<QByteArray> Input() override;
     Result<std::int16_t> CommEvent() const override;
 
+    // A device path to open instead of the device CommPort maps to (empty: CommPort's again), for a
+    // program that is given a path. Only while closed.
+    Status setDevice(const QString& path);
+
     // The device path in use while the port is open; empty while closed.
     const QString& devicePath() const { return m_devicePath; }
     // Why the last open failed (the reason of setPortOpen(true) in parts); nullopt after one that
@@ -89,6 +93,7 @@ private:
 
     QSerialPort* m_port;
     DeviceClaim m_claim;
+    QString m_device; // set by setDevice; empty: the port number's device
     QString m_devicePath;
     std::optional<OpenFailure> m_openFailure;
 

@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "controller/frmmain.h"
+#include "serial/porttooltip.h"
 #include "ui/appicon.h"
 #include "ui/controltable.h"
 #include "ui/dropdowncombo.h"
@@ -127,16 +128,6 @@ bool IsOpaque(const QImage& picture) {
         }
     }
     return true;
-}
-
-QString PortTooltip(const std::optional<serial::PortDevice>& device) {
-    if (!device) {
-        return QStringLiteral("无设备");
-    }
-    if (device->description.isEmpty()) {
-        return device->path;
-    }
-    return QStringLiteral("%1\n%2").arg(device->path, device->description);
 }
 } // namespace
 
@@ -300,14 +291,11 @@ void MainWindow::setPortDevices(PortDevices source) {
 }
 
 void MainWindow::refreshPortTooltips() {
-    const QList<serial::PortDevice> devices = m_portDevices ? m_portDevices() : QList<serial::PortDevice>{};
     DropDownCombo* ports = listBox(List::Combo1);
+    const QStringList tips =
+        serial::PortTooltips(m_portDevices ? m_portDevices() : QList<serial::PortDevice>{}, ports->count());
     for (int i = 0; i < ports->count(); ++i) {
-        std::optional<serial::PortDevice> device;
-        if (i < devices.size()) {
-            device = devices[i];
-        }
-        ports->setItemData(i, PortTooltip(device), Qt::ToolTipRole);
+        ports->setItemData(i, tips.at(i), Qt::ToolTipRole);
     }
 }
 
