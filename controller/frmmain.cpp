@@ -4,8 +4,6 @@
 #include <limits>
 #include <optional>
 
-#include <QColor>
-
 #include "protocol/crc16.h"
 #include "protocol/hextext.h"
 #include "protocol/numbers.h"
@@ -288,8 +286,10 @@ void frmMain::Command1_Click() {
 // ---- Measurement polling -------------------------------------------------------------------------
 
 void frmMain::comDoOnce_Click() {
-    SendText.clear();
+    SingleRead(ReadTrigger::Button);
+}
 
+std::optional<QString> frmMain::FailedValidation() const {
     const struct {
         Field field;
         const char16_t* message;
@@ -301,13 +301,33 @@ void frmMain::comDoOnce_Click() {
     };
     for (const auto& check : numericChecks) {
         if (!IsNumericText(m_view.text(check.field))) {
-            ShowSingleReadMessage(QString::fromUtf16(check.message));
-            return;
+            return QString::fromUtf16(check.message);
         }
     }
     if (IntPart(TextToNumber(m_view.text(Field::txtDataLength)).value_or(0)) > 9) {
-        ShowSingleReadMessage(QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-9!"));
+        return QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-9!");
+    }
+    return std::nullopt;
+}
+
+void frmMain::SingleRead(ReadTrigger trigger) {
+    SendText.clear();
+
+    if (const std::optional<QString> failed = FailedValidation()) {
+        // At a short interval a box that every tick brought back would return before the operator
+        // could reach the field or the stop button. A tick shows a failure once; the ticks after it
+        // that fail in the same way stay silent, until a tick passes or cyclic reading starts anew.
+        if (trigger == ReadTrigger::Tick) {
+            if (m_tickValidationFailure == failed) {
+                return;
+            }
+            m_tickValidationFailure = failed;
+        }
+        ShowSingleReadMessage(*failed);
         return;
+    }
+    if (trigger == ReadTrigger::Tick) {
+        m_tickValidationFailure.reset();
     }
 
     m_view.setText(Field::txtState, QString());
@@ -365,6 +385,7 @@ void frmMain::cmdOneM_Click() {
     }
 
     PollEnabled = true;
+    m_tickValidationFailure.reset();
     // The text rounded, not v: 60000.6 passes as 60000 and runs at 60001 ms.
     m_view.setTimerInterval(protocol::ToInt32(number).value_or(static_cast<std::int32_t>(v)));
     m_view.setTimerEnabled(true);
@@ -384,10 +405,15 @@ void frmMain::Timer2_Timer() {
         m_view.setText(Field::txtDataLength, QStringLiteral("1"));
     }
     if (CounterValue(m_view.caption(MainView::Caption::lblCounter)) > PollCountLimit) {
+        // The event count starts again with the poll count: the single read sends only while
+        // events do not outnumber polls, so an event count left running would hold back every
+        // poll until the poll count had climbed back to it.
         m_view.setCaption(MainView::Caption::lblCounter, QStringLiteral("0"));
+        RecCount = 0;
+        m_view.setCaption(MainView::Caption::lblErrCounter, QStringLiteral("0"));
     }
     if (PollEnabled) {
-        comDoOnce_Click();
+        SingleRead(ReadTrigger::Tick);
     }
 }
 
@@ -547,7 +573,7 @@ void frmMain::DecodeMeasurement(const QByteArray& bytes) {
         if (!colourField) {
             break;
         }
-        m_view.setTextColor(*colourField, QColor(Qt::black));
+        m_view.setTextColor(*colourField, MainView::TextColor::Black);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QByteArray>
 #include <QObject>
@@ -52,6 +53,12 @@ public:
     std::int32_t RecCount = 0;
 
 private:
+    enum class ReadTrigger { Button, Tick };
+    // The single read, from the button or from a tick of Timer2.
+    void SingleRead(ReadTrigger trigger);
+    // The message of the first of the single read's field tests that fails; nullopt when all pass.
+    std::optional<QString> FailedValidation() const;
+
     void Crc16(const protocol::RequestFrame& cmdstring, std::int16_t j);
     static QString FormatHex(std::uint8_t bb);
     serial::Status OpenOnComm();
@@ -84,6 +91,8 @@ private:
     MainView& m_view;
     serial::SerialPort& m_port;
     bool m_singleReadMessageOpen = false;
+    // The validation message a tick showed last, while the ticks after it keep failing the same way.
+    std::optional<QString> m_tickValidationFailure;
 };
 
 } // namespace controller

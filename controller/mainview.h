@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
 
 namespace controller {
@@ -26,10 +25,12 @@ public:
     enum class List { Combo1, Combo2 }; // port list, baud list
     enum class Lamp { imgNotConnected, ImgYellow, imgConnected };
     enum class Icon { None, Warning };
+    // The text colours the controller gives a field; the window maps them to its own.
+    enum class TextColor { Black };
 
     struct Message {
         QString text;
-        QString title;  // empty: the window caption
+        QString title; // empty: the window caption
         Icon icon = Icon::None;
         QString detail; // extra text shown on request, e.g. the system's reason for a failure
     };
@@ -38,7 +39,7 @@ public:
 
     virtual QString text(Field field) const = 0;
     virtual void setText(Field field, const QString& text) = 0;
-    virtual void setTextColor(Field field, const QColor& color) = 0;
+    virtual void setTextColor(Field field, TextColor color) = 0;
 
     virtual QString caption(Caption label) const = 0;
     virtual void setCaption(Caption label, const QString& text) = 0;

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include <QByteArray>
-#include <QColor>
 #include <QString>
 
 #include "controller/frmmain.h"
@@ -42,7 +41,7 @@ class FieldsView final : public testsupport::RecordingView {
 public:
     FieldsView() { setKeepEvents(false); }
 
-    void setTextColor(Field field, const QColor& color) override {
+    void setTextColor(Field field, TextColor color) override {
         colored.push_back({field, color});
         RecordingView::setTextColor(field, color);
     }
@@ -55,7 +54,7 @@ public:
         return RecordingView::listItem(list, position);
     }
 
-    std::vector<std::pair<Field, QColor>> colored;
+    std::vector<std::pair<Field, TextColor>> colored;
 };
 
 constexpr Field TypedFields[] = {Field::txtStationID,  Field::txtFunID,  Field::txtStartID,
@@ -218,7 +217,7 @@ private:
                        context() + QStringLiteral(": shows \"%1\" and \"%2\"").arg(now.value0, now.value1));
             std::vector<Field> coloredFields;
             for (const auto& [field, color] : m_view.colored) {
-                FUZZ_CHECK(color == QColor(Qt::black), context());
+                FUZZ_CHECK(color == MainView::TextColor::Black, context());
                 coloredFields.push_back(field);
             }
             FUZZ_CHECK(coloredFields == colored, context() + QStringLiteral(": text colours"));

@@ -1,6 +1,6 @@
 // Fuzzes the simulated module's request handling: the stream splitter and the sensor model, with
 // any bytes. The input starts with the module's set-up and then is a small program:
-//   a f p25hi p25lo p10hi p10lo s   address 1 + a % 247; bit 0 / bit 1 of f fix PM2.5 / PM10 at the
+//   a f p25hi p25lo p10hi p10lo s   address 1 + a % 250; bit 0 / bit 1 of f fix PM2.5 / PM10 at the
 //                                    given tenths; s seeds the drift
 //   op n b...                        n bytes b, by op % 5: 0 fed to the line, 1 fed with a valid CRC
 //                                    appended, 2 a silence on the line (no bytes), 3 handed to the
@@ -142,10 +142,14 @@ private:
                            CrcHolds(request);
         const std::uint8_t station = request.size() >= 2 ? At(request, 0) : 0;
         const std::uint8_t function = request.size() >= 2 ? At(request, 1) : 0;
-        const bool addressRequest =
-            station == sim::AddressRequestStation && function == sim::FunctionReadHolding;
         const bool fixedLength = function == sim::FunctionReadHolding || function == sim::FunctionReadInput ||
                                  function == sim::FunctionWriteSingle;
+        // A module at 250 itself takes reads sent there as its own, all but the address request.
+        const bool exactAddressRequest =
+            request.size() == sim::RequestLength && WordAt(request, 2) == 0 && WordAt(request, 4) == 1;
+        const bool addressRequest = station == sim::AddressRequestStation &&
+                                    function == sim::FunctionReadHolding &&
+                                    (address != sim::AddressRequestStation || exactAddressRequest);
         const bool addressed = valid && (station == address || addressRequest) &&
                                (!fixedLength || request.size() == sim::RequestLength);
         FUZZ_CHECK(reply.has_value() == addressed, where());

@@ -48,6 +48,9 @@ void FakeSerialPort::deliver(const QByteArray& bytes) {
     if (!m_open) {
         return;
     }
+    if (m_observer) {
+        m_observer->bytesReceived(bytes, LineObserver::Clock::now());
+    }
     m_buffer.append(bytes);
     raiseReceiveIfDue();
 }
@@ -64,6 +67,9 @@ void FakeSerialPort::raiseEvent(std::int16_t code) {
 }
 
 void FakeSerialPort::loseDevice() {
+    if (m_open && m_observer) {
+        m_observer->lineClosed();
+    }
     m_open = false;
     m_buffer.clear();
     raiseEvent(comEventDeviceLost);
@@ -98,6 +104,9 @@ Status FakeSerialPort::setSettings(const QString& settings) {
         return Status::Fail(QStringLiteral("invalid settings \"%1\"").arg(settings));
     }
     m_settings = settings;
+    if (m_open && m_observer) {
+        m_observer->lineOpened(devicePath(), m_settings);
+    }
     return Status::Ok();
 }
 
@@ -121,7 +130,13 @@ Status FakeSerialPort::setPortOpen(bool open) {
         }
         m_open = true;
         m_buffer.clear();
+        if (m_observer) {
+            m_observer->lineOpened(devicePath(), m_settings);
+        }
     } else {
+        if (m_open && m_observer) {
+            m_observer->lineClosed();
+        }
         m_open = false;
         m_buffer.clear();
     }
@@ -200,6 +215,9 @@ Status FakeSerialPort::Output(const QByteArray& bytes) {
         return Status::Fail(QStringLiteral("the port is closed"));
     }
     m_written.append(bytes);
+    if (m_observer && !bytes.isEmpty()) {
+        m_observer->bytesSent(bytes, LineObserver::Clock::now());
+    }
     return Status::Ok();
 }
 

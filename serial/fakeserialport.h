@@ -46,6 +46,8 @@ public:
     const QByteArray& waiting() const { return m_buffer; }
     QString settingsValue() const { return m_settings; }
     std::int16_t commPortValue() const { return m_commPort; }
+    // The device the fake stands for, as the line observer is told: "fake:COM1".
+    QString devicePath() const { return QStringLiteral("fake:COM%1").arg(m_commPort); }
 
     Status setCommPort(std::int16_t number) override;
     Result<std::int16_t> CommPort() const override;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSerialPortInfo>
 
 namespace serial {
@@ -66,11 +68,14 @@ QList<PortDevice> OrderPorts(const QStringList& fromEnvironment, const QList<Por
     QStringList named;
     for (const QString& path : fromEnvironment) {
         if (path.isEmpty()) {
+            ordered.append(PortDevice{}); // the number stays, with no device
             continue;
         }
         const auto listed = std::find_if(available.cbegin(), available.cend(),
                                          [&](const PortDevice& device) { return device.path == path; });
-        ordered.append({path, listed != available.cend() ? listed->description : QString()});
+        PortDevice device = listed != available.cend() ? *listed : PortDevice{};
+        device.path = path;
+        ordered.append(device);
         named.append(path);
     }
 
@@ -95,10 +100,37 @@ QList<PortDevice> OrderPorts(const QStringList& fromEnvironment, const QList<Por
 }
 
 namespace {
+// The variable's entries, empty ones included: each keeps its number. A variable set to nothing names
+// no ports at all, as if it were not set.
 QStringList NamedPorts() {
-    return qEnvironmentVariable("VT28C71_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QString value = qEnvironmentVariable("VT28C71_PORTS");
+    return value.isEmpty() ? QStringList() : value.split(QLatin1Char(':'));
+}
+
+const QString ByIdFolder = QStringLiteral("/dev/serial/by-id");
+
+// The links under /dev/serial/by-id/ by the device each leads to.
+QHash<QString, QString> StableNames() {
+    QHash<QString, QString> names;
+    const QFileInfoList links =
+        QDir(ByIdFolder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& link : links) {
+        if (const QString target = link.canonicalFilePath(); !target.isEmpty()) {
+            names.insert(target, link.absoluteFilePath());
+        }
+    }
+    return names;
+}
+
+QString StableNameIn(const QHash<QString, QString>& names, const QString& path) {
+    const QString name = names.value(QFileInfo(path).canonicalFilePath());
+    return name == path ? QString() : name; // named by its stable name already
 }
 } // namespace
+
+QString StableName(const QString& devicePath) {
+    return devicePath.isEmpty() ? QString() : StableNameIn(StableNames(), devicePath);
+}
 
 QList<PortDevice> CurrentPorts() {
     const QStringList fromEnvironment = NamedPorts();
@@ -116,7 +148,11 @@ QList<PortDevice> CurrentPorts() {
     QList<PortDevice> available;
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : ports) {
-        PortDevice device{info.systemLocation(), info.description()};
+        PortDevice device(info.systemLocation(), info.description());
+        if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
+            device.vendorId = info.vendorIdentifier();
+            device.productId = info.productIdentifier();
+        }
         const QString canonical = QFileInfo(device.path).canonicalFilePath();
         for (const auto& [named, asNamed] : namedCanonical) {
             if (!canonical.isEmpty() && canonical == named) {
@@ -126,7 +162,14 @@ QList<PortDevice> CurrentPorts() {
         }
         available.append(device);
     }
-    return OrderPorts(fromEnvironment, available);
+    QList<PortDevice> ordered = OrderPorts(fromEnvironment, available);
+    const QHash<QString, QString> stableNames = StableNames();
+    for (PortDevice& device : ordered) {
+        if (!device.path.isEmpty()) {
+            device.stableName = StableNameIn(stableNames, device.path);
+        }
+    }
+    return ordered;
 }
 
 std::optional<QString> DevicePathForPort(int number) {
@@ -136,10 +179,11 @@ std::optional<QString> DevicePathForPort(int number) {
     // The variable's entries come first, each under its own path: listing the system's ports, which
     // reads a file for every terminal device, would change nothing.
     if (const QStringList named = NamedPorts(); number <= named.size()) {
-        return named.at(number - 1);
+        const QString& path = named.at(number - 1);
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     }
     const QList<PortDevice> ports = CurrentPorts();
-    if (number > ports.size()) {
+    if (number > ports.size() || ports.at(number - 1).path.isEmpty()) {
         return std::nullopt;
     }
     return ports.at(number - 1).path;

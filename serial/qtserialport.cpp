@@ -2,12 +2,20 @@
 
 #include <cerrno>
 
+#include <limits>
+
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScopedValueRollback>
 
 #include "protocol/hextext.h"
+#include "serial/portholder.h"
 #include "serial/portmap.h"
 
 namespace serial {
@@ -18,9 +26,19 @@ namespace {
 // Line events waiting for delivery are few in practice; the bound only keeps a faulty line from
 // piling them up.
 constexpr qsizetype MaxPendingEvents = 32;
-// Reads that find nothing in a row before the device counts as lost: a device that keeps saying
-// "readable" and then gives nothing would otherwise keep the event loop busy for ever.
-constexpr int MaxEmptyReads = 64;
+// What one discard reads at most from the device: far more than a line delivers between two polls.
+constexpr qsizetype MaxDiscardRead = 64 * 1024;
+
+// Whether path still names the device that descriptor has open: an unplugged adapter's node goes,
+// and another device may take its name.
+bool NamesDevice(const QString& path, int descriptor) {
+    struct stat named {};
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0) {
+        return false;
+    }
+    return named.st_rdev == opened.st_rdev;
+}
 
 Status Closed() {
     return Status::Fail(QStringLiteral("the port is closed"));
@@ -47,6 +65,22 @@ std::optional<std::int16_t> EventForError(QSerialPort::SerialPortError error) {
     return comEventIoError;
 }
 
+// Why QSerialPort's own open failed, after the claim had opened the device itself. Qt reports its
+// lock file held by another program as a permission error: that holder is named.
+OpenFailure QtOpenFailure(const QString& path, QSerialPort::SerialPortError error, const QString& text) {
+    OpenFailure failure{
+        .kind = OpenFailure::Kind::Other, .device = path, .system = text, .holder = {}, .group = {}};
+    if (error == QSerialPort::PermissionError) {
+        if (std::optional<PortHolder> holder = FindPortHolder(path)) {
+            failure.kind = OpenFailure::Kind::Held;
+            failure.holder = std::move(holder);
+        }
+    } else if (error == QSerialPort::DeviceNotFoundError) {
+        failure.kind = OpenFailure::Kind::NoDevice;
+    }
+    return failure;
+}
+
 QSerialPort::Parity ParityOf(char letter) {
     switch (letter) {
     case 'E':
@@ -65,6 +99,9 @@ QSerialPort::Parity ParityOf(char letter) {
 
 QtSerialPort::QtSerialPort(QObject* parent) : SerialPort(parent), m_port(new QSerialPort(this)) {
     connect(m_port, &QSerialPort::readyRead, this, &QtSerialPort::readArrived);
+    m_rewatch.setSingleShot(true);
+    // A read of Qt's empty buffer makes QSerialPort watch the device again.
+    connect(&m_rewatch, &QTimer::timeout, this, &QtSerialPort::readArrived);
     connect(m_port, &QSerialPort::errorOccurred, this, &QtSerialPort::errorReported);
 }
 
@@ -80,6 +117,9 @@ QtSerialPort::~QtSerialPort() {
 }
 
 QString QtSerialPort::portLabel() const {
+    if (!m_device.isEmpty()) {
+        return m_device;
+    }
     return m_devicePath.isEmpty() ? QStringLiteral("COM%1").arg(m_commPort)
                                   : QStringLiteral("COM%1 (%2)").arg(m_commPort).arg(m_devicePath);
 }
@@ -100,6 +140,14 @@ Status QtSerialPort::setCommPort(std::int16_t number) {
 
 Result<std::int16_t> QtSerialPort::CommPort() const {
     return m_commPort;
+}
+
+Status QtSerialPort::setDevice(const QString& path) {
+    if (m_port->isOpen()) {
+        return Status::Fail(QStringLiteral("the device cannot change while the port is open"));
+    }
+    m_device = path;
+    return Status::Ok();
 }
 
 Status QtSerialPort::setSettings(const QString& settings) {
@@ -123,6 +171,9 @@ Status QtSerialPort::setSettings(const QString& settings) {
     }
     m_settings = settings;
     m_line = *line;
+    if (m_port->isOpen() && m_observer) {
+        m_observer->lineOpened(m_devicePath, m_settings); // the line runs at the new settings from here
+    }
     return Status::Ok();
 }
 
@@ -163,15 +214,32 @@ Status QtSerialPort::setInBufferCount(std::int16_t count) {
             QStringLiteral("invalid InBufferCount %1: only 0 (discard) can be set").arg(count));
     }
     clearReceived();
-    if (!m_port->isOpen()) {
-        return Status::Ok();
-    }
-    // Also what the system holds and Qt has not read yet.
-    const QScopedValueRollback inCall(m_inCall, true);
-    if (!m_port->clear(QSerialPort::Input)) {
-        return Status::Fail(QStringLiteral("%1: %2").arg(portLabel(), m_port->errorString()));
+    if (m_port->isOpen()) {
+        discardWaiting();
     }
     return Status::Ok();
+}
+
+void QtSerialPort::discardWaiting() {
+    // Also what Qt and the system hold and the program has not seen yet. It is read rather than
+    // flushed, so that the observer sees every byte that came over the line, discarded or not. A read
+    // on a terminal first takes in what the driver has received but not yet passed on, so nothing
+    // that arrived before the discard is left. The bound keeps a flood from holding the call.
+    const QScopedValueRollback inCall(m_inCall, true);
+    reportReceived(m_port->readAll());
+    const int descriptor = static_cast<int>(m_port->handle());
+    QByteArray chunk(ReceiveBufferSize, Qt::Uninitialized);
+    for (qsizetype taken = 0; taken < MaxDiscardRead;) {
+        const ssize_t count = ::read(descriptor, chunk.data(), static_cast<size_t>(chunk.size()));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return; // nothing more, or an end that the event loop's read reports
+        }
+        reportReceived(chunk.first(count));
+        taken += count;
+    }
 }
 
 Result<std::int16_t> QtSerialPort::InBufferCount() const {
@@ -189,6 +257,9 @@ Status QtSerialPort::setOutBufferCount(std::int16_t count) {
     if (!m_port->isOpen()) {
         return Status::Ok();
     }
+    m_unsent.clear();
+    m_writable->setEnabled(false);
+    // Also what the system holds and has not sent yet.
     const QScopedValueRollback inCall(m_inCall, true);
     if (!m_port->clear(QSerialPort::Output)) {
         return Status::Fail(QStringLiteral("%1: %2").arg(portLabel(), m_port->errorString()));
@@ -224,23 +295,52 @@ Status QtSerialPort::Output(const QByteArray& bytes) {
         return Closed();
     }
     qCDebug(lcSerial).noquote() << portLabel() << ">" << protocol::ReceiveText(bytes);
-    const QScopedValueRollback inCall(m_inCall, true);
-    // QSerialPort writes only from the event loop. When nothing of its own waits to go, the bytes are
-    // written straight to the device, so that the request is on its way when this call returns; what
-    // the device cannot take now goes to QSerialPort, in order, for the event loop.
-    qsizetype sent = 0;
-    if (m_port->bytesToWrite() == 0) {
-        const Result<qsizetype> written = WriteAvailable(static_cast<int>(m_port->handle()), bytes);
-        if (!written) {
-            return Status::Fail(QStringLiteral("%1: %2").arg(portLabel(), written.reason()));
-        }
-        sent = *written;
+    // The bytes are written straight to the device, so that the request is on its way when this call
+    // returns; what the device cannot take now waits, in order, until it has room again.
+    if (!m_unsent.isEmpty()) {
+        m_unsent.append(bytes);
+        return Status::Ok();
     }
-    const QByteArray rest = QByteArray::fromRawData(bytes.constData() + sent, bytes.size() - sent);
-    if (!rest.isEmpty() && m_port->write(rest) != rest.size()) {
-        return Status::Fail(QStringLiteral("%1: %2").arg(portLabel(), m_port->errorString()));
+    const Result<qsizetype> written = WriteAvailable(static_cast<int>(m_port->handle()), bytes);
+    if (!written) {
+        return Status::Fail(QStringLiteral("%1: %2").arg(portLabel(), written.reason()));
+    }
+    reportSent(*written == bytes.size() ? bytes : bytes.first(*written));
+    if (*written < bytes.size()) {
+        m_unsent = bytes.sliced(*written);
+        m_writable->setEnabled(true);
     }
     return Status::Ok();
+}
+
+void QtSerialPort::writeUnsent() {
+    const Result<qsizetype> written = WriteAvailable(static_cast<int>(m_port->handle()), m_unsent);
+    if (!written) {
+        qCWarning(lcSerial).noquote() << portLabel() << "write failed:" << written.reason();
+        if (HungUp(static_cast<int>(m_port->handle()))) {
+            loseDevice(written.reason());
+            return;
+        }
+        m_unsent.clear();
+        m_writable->setEnabled(false);
+        queueEvent(comEventIoError);
+        return;
+    }
+    reportSent(m_unsent.first(*written));
+    m_unsent.remove(0, *written);
+    m_writable->setEnabled(!m_unsent.isEmpty());
+}
+
+void QtSerialPort::reportSent(const QByteArray& bytes) {
+    if (m_observer && !bytes.isEmpty()) {
+        m_observer->bytesSent(bytes, LineObserver::Clock::now());
+    }
+}
+
+void QtSerialPort::reportReceived(const QByteArray& bytes) {
+    if (m_observer && !bytes.isEmpty()) {
+        m_observer->bytesReceived(bytes, LineObserver::Clock::now());
+    }
 }
 
 Result<QByteArray> QtSerialPort::Input() {
@@ -284,15 +384,21 @@ Status QtSerialPort::open() {
     if (m_port->isOpen()) {
         return Status::Fail(QStringLiteral("%1 is open already").arg(portLabel()));
     }
-    const std::optional<QString> devicePath = DevicePathForPort(m_commPort);
+    m_openFailure.reset();
+    const std::optional<QString> devicePath = m_device.isEmpty() ? DevicePathForPort(m_commPort) : m_device;
     if (!devicePath) {
-        return Status::Fail(QStringLiteral("COM%1: %2 (no device has this port number)")
-                                .arg(m_commPort)
-                                .arg(qt_error_string(ENOENT)));
+        m_openFailure = OpenFailure{.kind = OpenFailure::Kind::NoDevice,
+                                    .device = {},
+                                    .system = qt_error_string(ENOENT),
+                                    .holder = {},
+                                    .group = {}};
+        return Status::Fail(QStringLiteral("COM%1：%2").arg(m_commPort).arg(Describe(*m_openFailure)));
     }
-    const QString label = QStringLiteral("COM%1 (%2)").arg(m_commPort).arg(*devicePath);
+    const QString label =
+        m_device.isEmpty() ? QStringLiteral("COM%1 (%2)").arg(m_commPort).arg(*devicePath) : m_device;
     if (Status claimed = m_claim.acquire(*devicePath); !claimed) {
-        return Status::Fail(QStringLiteral("%1: %2").arg(label, claimed.reason()));
+        m_openFailure = m_claim.failure();
+        return Status::Fail(QStringLiteral("%1：%2").arg(label, claimed.reason()));
     }
 
     const QScopedValueRollback inCall(m_inCall, true);
@@ -304,29 +410,51 @@ Status QtSerialPort::open() {
         return stored;
     }
     if (!m_port->open(QIODevice::ReadWrite)) {
-        const QString reason = m_port->errorString();
+        m_openFailure = QtOpenFailure(*devicePath, m_port->error(), m_port->errorString());
         m_claim.release();
-        return Status::Fail(QStringLiteral("%1: %2").arg(label, reason));
+        return Status::Fail(QStringLiteral("%1：%2").arg(label, Describe(*m_openFailure)));
     }
     if (!m_claim.isSameDevice(static_cast<int>(m_port->handle()))) {
         close();
-        return Status::Fail(QStringLiteral("%1: the device changed while it was being opened").arg(label));
+        m_openFailure = OpenFailure{.kind = OpenFailure::Kind::NoDevice,
+                                    .device = *devicePath,
+                                    .system = qt_error_string(ENODEV),
+                                    .holder = {},
+                                    .group = {}};
+        return Status::Fail(QStringLiteral("%1：%2").arg(label, Describe(*m_openFailure)));
+    }
+    if (Status exclusive = m_claim.makeExclusive(); !exclusive) {
+        // The flock still keeps other programs of this kind out; only plain openers get through.
+        qCWarning(lcSerial).noquote() << label << "exclusive mode not set:" << exclusive.reason();
     }
     m_devicePath = *devicePath;
     clearReceived();
     m_emptyReads = 0;
     m_pendingEvents.clear();
     m_lineErrors = ReadLineErrorCounts(static_cast<int>(m_port->handle()));
+    m_writable = new QSocketNotifier(m_port->handle(), QSocketNotifier::Write, this);
+    m_writable->setEnabled(false);
+    connect(m_writable, &QSocketNotifier::activated, this, &QtSerialPort::writeUnsent);
     qCDebug(lcSerial).noquote() << portLabel() << "opened at" << m_settings;
+    if (m_observer) {
+        m_observer->lineOpened(m_devicePath, m_settings);
+    }
     return Status::Ok();
 }
 
 void QtSerialPort::close() {
+    delete m_writable; // before the descriptor it watches goes
+    m_writable = nullptr;
+    m_unsent.clear();
     if (m_port->isOpen()) {
         const QScopedValueRollback closing(m_closing, true);
         m_port->close();
         qCDebug(lcSerial).noquote() << portLabel() << "closed";
+        if (m_observer && !m_devicePath.isEmpty()) { // not for an open that failed half-way
+            m_observer->lineClosed();
+        }
     }
+    m_rewatch.stop();
     m_claim.release();
     m_devicePath.clear();
     clearReceived();
@@ -334,9 +462,7 @@ void QtSerialPort::close() {
     m_lineErrors.reset();
 }
 
-void QtSerialPort::loseDevice(QSerialPort::SerialPortError error) {
-    // A hung-up terminal reads end of file, which leaves no system error of its own.
-    const QString why = error == QSerialPort::ReadError ? QStringLiteral("hang-up") : m_port->errorString();
+void QtSerialPort::loseDevice(const QString& why) {
     qCWarning(lcSerial).noquote() << portLabel() << "lost:" << why;
     close();
     queueEvent(comEventDeviceLost);
@@ -360,19 +486,7 @@ void QtSerialPort::readArrived() {
     if (chunk.isEmpty()) {
         return;
     }
-    m_emptyReads = 0;
-    qCDebug(lcSerial).noquote() << portLabel() << "<" << protocol::ReceiveText(chunk);
-    const qsizetype room = ReceiveBufferSize - m_received.size();
-    if (room > 0) {
-        m_received.append(chunk.first(std::min(room, chunk.size())));
-        m_receiveArmed = true;
-    }
-    if (chunk.size() > room && !m_overflowReported) {
-        m_overflowReported = true;
-        qCDebug(lcSerial).noquote() << portLabel() << "receive buffer full, bytes dropped";
-        queueEvent(comEventRxOver);
-    }
-    checkLineErrors();
+    takeChunk(chunk);
     if (!receiveDue()) {
         return;
     }
@@ -388,6 +502,23 @@ void QtSerialPort::readArrived() {
         return;
     }
     scheduleDelivery();
+}
+
+void QtSerialPort::takeChunk(const QByteArray& chunk) {
+    m_emptyReads = 0;
+    reportReceived(chunk);
+    qCDebug(lcSerial).noquote() << portLabel() << "<" << protocol::ReceiveText(chunk);
+    const qsizetype room = ReceiveBufferSize - m_received.size();
+    if (room > 0) {
+        m_received.append(chunk.first(std::min(room, chunk.size())));
+        m_receiveArmed = true;
+    }
+    if (chunk.size() > room && !m_overflowReported) {
+        m_overflowReported = true;
+        qCDebug(lcSerial).noquote() << portLabel() << "receive buffer full, bytes dropped";
+        queueEvent(comEventRxOver);
+    }
+    checkLineErrors();
 }
 
 void QtSerialPort::checkLineErrors() {
@@ -409,29 +540,68 @@ void QtSerialPort::errorReported(QSerialPort::SerialPortError error) {
     if (!code || m_closing || !m_port->isOpen()) {
         return; // errors of opening are the open's own result
     }
-    const bool emptyRead = error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
-    if (emptyRead && !HungUp(static_cast<int>(m_port->handle())) && ++m_emptyReads <= MaxEmptyReads) {
-        // A read that found nothing although the event loop had seen the device readable: what waited
-        // was discarded before it was read. The device is fine. QSerialPort names the error after
-        // whatever errno was left, often the window system's "try again", and after that one it
-        // stops watching the device; a read of its (empty) buffer makes it watch again, once this
-        // report has returned.
-        m_port->clearError();
-        if (error == QSerialPort::ResourceError) {
-            QMetaObject::invokeMethod(this, &QtSerialPort::readArrived, Qt::QueuedConnection);
+    m_port->clearError();
+    if (*code == comEventDeviceLost) {
+        // QSerialPort reports a read that found nothing like a lost device, and names it after
+        // whatever errno was left (often the window system's "try again"): a poll's discard may have
+        // taken what the event loop had seen waiting, and on a busy machine that happens often. Only
+        // the device itself says whether it is gone.
+        if (const std::optional<QString> why = lossEvidence()) {
+            loseDevice(*why);
+        } else {
+            readFoundNothing();
         }
         return;
     }
-    if (*code == comEventDeviceLost) {
-        loseDevice(error);
-    } else if (!m_inCall) {
+    if (!m_inCall) {
         // Inside one of our own calls the error is that call's failure, not an event.
         qCWarning(lcSerial).noquote() << portLabel() << "error:" << m_port->errorString();
         queueEvent(*code);
     }
-    if (m_port->isOpen()) {
-        m_port->clearError();
+}
+
+std::optional<QString> QtSerialPort::lossEvidence() {
+    const int descriptor = static_cast<int>(m_port->handle());
+    if (HungUp(descriptor)) {
+        return QStringLiteral("hang-up");
     }
+    if (!NamesDevice(m_devicePath, descriptor)) {
+        return QStringLiteral("the device is gone");
+    }
+    // A read of our own: what the device does now, with an errno of its own.
+    QByteArray chunk(ReceiveBufferSize, Qt::Uninitialized);
+    ssize_t count = 0;
+    do {
+        count = ::read(descriptor, chunk.data(), static_cast<size_t>(chunk.size()));
+    } while (count < 0 && errno == EINTR);
+    if (count < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) {
+        return qt_error_string(errno);
+    }
+    if (count > 0) {
+        chunk.truncate(count);
+        takeChunk(chunk);
+        if (receiveDue()) {
+            scheduleDelivery();
+        }
+    }
+    return std::nullopt;
+}
+
+void QtSerialPort::readFoundNothing() {
+    // The device stays open. QSerialPort stops watching it after some of these reports and not
+    // after others; either way it watches again from a later turn of the event loop, sooner after
+    // one empty read, later when they keep coming, so that a device that keeps saying "readable"
+    // without giving anything costs next to nothing.
+    if (m_emptyReads < std::numeric_limits<int>::max()) {
+        ++m_emptyReads;
+    }
+    for (QSocketNotifier* watch : m_port->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+        if (watch->type() == QSocketNotifier::Read) {
+            watch->setEnabled(false);
+        }
+    }
+    const int backOff = m_emptyReads <= 2 ? 0 : 1 << std::min(m_emptyReads - 3, 4); // 0 to 16 ms
+    m_rewatch.start(backOff);
 }
 
 void QtSerialPort::queueEvent(std::int16_t code) {

@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
 #include "serial/serialport.h"
 #include "serial/settings.h"
@@ -22,6 +24,8 @@ namespace serial {
 // comEventRxOver. Line errors, a lost device (the port is then closed) and receive events reach the
 // program as OnComm, always emitted from the event loop of the object's thread, never from inside
 // one of its own calls, so a handler may call any property.
+//
+// Every byte written and received passes the line observer, when there is one (serialport.h).
 //
 // Frames and events are traced through the logging category "vt28c71.serial" (debug, off by
 // default): QT_LOGGING_RULES="vt28c71.serial.debug=true".
@@ -51,8 +55,15 @@ public:
     Result<QByteArray> Input() override;
     Result<std::int16_t> CommEvent() const override;
 
+    // A device path to open instead of the device CommPort maps to (empty: CommPort's again), for a
+    // program that is given a path. Only while closed.
+    Status setDevice(const QString& path);
+
     // The device path in use while the port is open; empty while closed.
     const QString& devicePath() const { return m_devicePath; }
+    // Why the last open failed (the reason of setPortOpen(true) in parts); nullopt after one that
+    // succeeded.
+    const std::optional<OpenFailure>& openFailure() const { return m_openFailure; }
 
 private:
     Status open();
@@ -60,10 +71,18 @@ private:
     Status applyLineSettings(const LineSettings& line);
     QString portLabel() const;
 
+    void writeUnsent();
+    void reportSent(const QByteArray& bytes);
+    void reportReceived(const QByteArray& bytes);
+    void discardWaiting();
+
     void readArrived();
+    void takeChunk(const QByteArray& chunk);
+    std::optional<QString> lossEvidence();
+    void readFoundNothing();
     void errorReported(QSerialPort::SerialPortError error);
     void checkLineErrors();
-    void loseDevice(QSerialPort::SerialPortError error);
+    void loseDevice(const QString& why);
     void clearReceived();
 
     void queueEvent(std::int16_t code);
@@ -73,7 +92,9 @@ private:
 
     QSerialPort* m_port;
     DeviceClaim m_claim;
+    QString m_device; // set by setDevice; empty: the port number's device
     QString m_devicePath;
+    std::optional<OpenFailure> m_openFailure;
 
     std::int16_t m_commPort = 1;
     QString m_settings = QStringLiteral("9600,N,8,1");
@@ -81,10 +102,14 @@ private:
     std::int16_t m_inputLen = 0;
     std::int16_t m_rThreshold = 0;
 
+    QByteArray m_unsent;                   // what the device could not take yet, in order
+    QSocketNotifier* m_writable = nullptr; // watches the device for room while m_unsent waits
+
     QByteArray m_received;           // the receive buffer, at most ReceiveBufferSize bytes
     bool m_receiveArmed = false;     // bytes arrived (or the threshold was set) since the last receive event
     bool m_overflowReported = false; // the current overflow has been reported
     int m_emptyReads = 0;            // reads in a row that found nothing on a device still there
+    QTimer m_rewatch;                // lets QSerialPort watch the device again after empty reads
     std::optional<LineErrorCounts> m_lineErrors; // last counters read; nullopt when the device has none
 
     QList<std::int16_t> m_pendingEvents; // line events waiting for the next delivery

@@ -7,17 +7,21 @@
 #include <QList>
 #include <QString>
 
+#include "serial/openfailure.h"
 #include "serial/status.h"
 
 namespace serial {
 
 // An exclusive hold on a terminal device, taken before QSerialPort opens it.
 //
-// Qt's own lock files and TIOCEXCL do not stop a second holder in every case (root ignores TIOCEXCL,
-// and a symlink gets a lock file of another name), and opening a held port would already change its
-// line settings under the other program. So the device is first checked to be a character device
-// that is a terminal, without creating, truncating or writing anything, and then locked with
-// flock(LOCK_EX | LOCK_NB), which every open of the same device node sees, in any process.
+// Opening a port that another program uses would change its line settings under that program, and
+// both would then read the replies. So the device is first checked to be a character device that
+// is a terminal, without creating, truncating or writing anything, and refused when another program
+// holds it: by a live lock file, by a lock on the node, by simply having it open (as far as /proc
+// shows, see portholder.h) or by its exclusive mode. Then it is locked with flock(LOCK_EX |
+// LOCK_NB), which every open of the same node sees, in any process; once the port is open,
+// makeExclusive() sets the exclusive mode so that other programs' opens fail too (except root's,
+// which the kernel lets through: those the checks above catch).
 class DeviceClaim {
 public:
     DeviceClaim() = default;
@@ -25,16 +29,24 @@ public:
     DeviceClaim(const DeviceClaim&) = delete;
     DeviceClaim& operator=(const DeviceClaim&) = delete;
 
-    // Fails with the system's reason (e.g. "Permission denied", "Device or resource busy (the port is
-    // in use by another program)") when the path is missing, is not a terminal, or is held already.
+    // Fails with Describe(failure()) as reason when the path is missing, is not a terminal, may not
+    // be opened or is held already.
     Status acquire(const QString& path);
+    // Why the last acquire failed; nullopt after one that succeeded.
+    const std::optional<OpenFailure>& failure() const { return m_failure; }
+    // Sets the terminal's exclusive mode (TIOCEXCL) until release, so that later opens fail.
+    Status makeExclusive();
     void release();
     bool held() const { return m_descriptor >= 0; }
     // Whether descriptor refers to the claimed device (guards against the path changing in between).
     bool isSameDevice(int descriptor) const;
 
 private:
+    Status fail(OpenFailure failure);
+
     int m_descriptor = -1;
+    bool m_exclusive = false;
+    std::optional<OpenFailure> m_failure;
 };
 
 // Whether the terminal has hung up (the far end closed it, the adapter was unplugged): its reads then

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "protocol/linetiming.h"
+
 namespace sim {
 
 namespace {
@@ -15,20 +17,11 @@ constexpr std::uint64_t FaultStreamSalt = 0x9E3779B97F4A7C15ULL;
 
 } // namespace
 
-std::chrono::microseconds CharacterTime(int baud) {
-    return std::chrono::microseconds(10'000'000LL / std::max(baud, 1));
-}
-
-std::chrono::microseconds FrameSilence(int baud) {
-    return std::max(std::chrono::microseconds(CharacterTime(baud).count() * 7 / 2),
-                    std::chrono::microseconds(1750));
-}
-
 FaultInjector::FaultInjector(const FaultOptions& options)
     : options_(options), random_(options.seed ^ FaultStreamSalt) {}
 
 std::chrono::microseconds FaultInjector::byteInterval() const {
-    return options_.pace ? CharacterTime(options_.baud) : std::chrono::microseconds(0);
+    return options_.pace ? protocol::CharacterTime(options_.baud) : std::chrono::microseconds(0);
 }
 
 bool FaultInjector::chance(double probability) {
@@ -73,14 +66,14 @@ QList<LinePiece> FaultInjector::pieces(const QByteArray& reply) {
     }
     std::chrono::microseconds pause = options_.delay;
     if (options_.pace) {
-        pause += FrameSilence(options_.baud); // the turnaround a real slave leaves before answering
+        pause += protocol::FrameSilence(options_.baud); // the turnaround a real slave leaves before answering
     }
     QList<LinePiece> line;
     if (noisy) {
         const auto count = std::uniform_int_distribution<int>(1, MaxNoiseBytes)(random_);
         line.append(LinePiece{pause, randomBytes(count), false});
         // A silence after the noise, so that an RTU master can tell it from the reply.
-        pause = FrameSilence(options_.baud);
+        pause = protocol::FrameSilence(options_.baud);
     }
     if (!options_.split || bytes.size() < 2) {
         line.append(LinePiece{pause, bytes, true});

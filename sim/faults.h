@@ -31,11 +31,6 @@ struct LinePiece {
     bool endsReply = false; // the last piece of a reply, as opposed to noise, flood or a first part
 };
 
-// Time of one character on the wire: 10 bits (start, 8 data, stop) at the baud rate.
-std::chrono::microseconds CharacterTime(int baud);
-// The RTU inter-frame silence: 3.5 character times, but at least 1.75 ms as RTU fixes for fast lines.
-std::chrono::microseconds FrameSilence(int baud);
-
 // Decides, from its own seeded random stream, what the line carries in answer to each request.
 class FaultInjector {
 public:

@@ -35,14 +35,15 @@ inline constexpr double TemperatureMax = 35.0;
 inline constexpr double HumidityMin = 30.0;
 inline constexpr double HumidityMax = 70.0;
 
-// Bus addresses. 250 is the address request: function 03 sent there is answered by the module
-// whatever its own address, with <own> 03 02 00 <own> CRC.
+// Bus addresses: every address the tool can set, 1 to 250. 250 is also the address request:
+// function 03 sent there is answered by the module whatever its own address, with
+// <own> 03 02 00 <own> CRC (a module at 250 answers only the request for register 0 so).
 inline constexpr std::uint8_t DefaultAddress = 1;
 inline constexpr std::uint8_t MinAddress = 1;
-inline constexpr std::uint8_t MaxAddress = 247;
+inline constexpr std::uint8_t MaxAddress = 250;
 inline constexpr std::uint8_t AddressRequestStation = 0xFA;
 
-// Function 06 on this register sets the bus address (value 1..247); the echo comes from the old one.
+// Function 06 on this register sets the bus address (value 1..250); the echo comes from the old one.
 inline constexpr std::uint16_t AddressRegister = 0x0B00;
 
 inline constexpr std::uint8_t FunctionReadHolding = 0x03;

@@ -19,6 +19,11 @@ std::uint16_t Word(const QByteArray& frame, int at) {
                                       static_cast<std::uint8_t>(frame[at + 1]));
 }
 
+// Exactly the request the tool sends to ask a module for its address: one register from register 0.
+bool IsAddressRequest(const QByteArray& frame) {
+    return Word(frame, 2) == 0 && Word(frame, 4) == 1;
+}
+
 void AppendWord(QByteArray& bytes, std::uint16_t value) {
     bytes.append(static_cast<char>(value >> 8));
     bytes.append(static_cast<char>(value & 0xFF));
@@ -90,7 +95,10 @@ std::optional<QByteArray> SensorModel::handleRequest(const QByteArray& frame) {
     if (fixedLength && frame.size() != RequestLength) {
         return std::nullopt;
     }
-    if (station == AddressRequestStation && function == FunctionReadHolding) {
+    // A module whose own address is 250 takes the reads sent there as its own, except the
+    // address request itself, which it answers as every module does.
+    if (station == AddressRequestStation && function == FunctionReadHolding &&
+        (address_ != AddressRequestStation || IsAddressRequest(frame))) {
         return addressReply();
     }
     if (station != address_) {

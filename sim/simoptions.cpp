@@ -68,7 +68,7 @@ const std::map<std::string, ValueOption>& ValueOptions() {
               return !text.empty();
           }}},
         {"--address",
-         {"an address from 1 to 247",
+         {"an address from 1 to 250",
           Ranged<int>(MinAddress, MaxAddress,
                       [](SimOptions& o, int v) { o.sensor.address = static_cast<std::uint8_t>(v); })}},
         {"--pm25",

@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "protocol/linetiming.h"
+
 namespace sim {
 
 namespace {
@@ -27,7 +29,7 @@ void ReportSystemError(const char* what) {
 
 Simulator::Simulator(const SimOptions& options, PseudoTerminal& line)
     : line_(line), model_(options.sensor), faults_(options.faults),
-      silence_(FrameSilence(options.faults.baud)), byteInterval_(faults_.byteInterval()),
+      silence_(protocol::FrameSilence(options.faults.baud)), byteInterval_(faults_.byteInterval()),
       hangupAfter_(options.hangupAfter) {}
 
 int Simulator::run(const volatile std::sig_atomic_t* stop, const sigset_t* waitMask) {

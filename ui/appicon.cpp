@@ -29,34 +29,38 @@ QImage ToExactPalette(const QImage& picture) {
 }
 } // namespace
 
+void PaintAppIcon(QPainter& p) {
+    // The module's housing.
+    p.setPen(QPen(QColor(40, 48, 60), 1.0));
+    p.setBrush(QColor(70, 86, 104));
+    p.drawRoundedRect(QRectF(1.5, 3.5, 29, 25), 4, 4);
+    // The air inlet with particles drifting in.
+    p.setBrush(QColor(226, 232, 238));
+    p.drawEllipse(QRectF(4.5, 8.5, 15, 15));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(120, 104, 80));
+    const QPointF dust[] = {{9, 12}, {14, 13}, {11, 17}, {16, 19}, {8, 19}, {13, 21}};
+    for (const QPointF& particle : dust) {
+        p.drawEllipse(particle, 1.2, 1.2);
+    }
+    // The status lamp, green as after a reply.
+    p.setPen(QPen(QColor(86, 162, 2), 1.0));
+    p.setBrush(QColor(40, 250, 2));
+    p.drawEllipse(QRectF(22.5, 8.5, 6, 6));
+    // Two pins of the connector.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 170, 60));
+    p.drawRect(QRectF(23, 19, 2, 6));
+    p.drawRect(QRectF(26, 19, 2, 6));
+}
+
 QImage AppIconImage() {
-    QImage image(32, 32, QImage::Format_ARGB32);
+    QImage image(AppIconSize, AppIconSize, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     {
         // Drawn without antialiasing: a few flat colours, so the 256-colour palette holds them exactly.
         QPainter p(&image);
-        // The module's housing.
-        p.setPen(QPen(QColor(40, 48, 60), 1.0));
-        p.setBrush(QColor(70, 86, 104));
-        p.drawRoundedRect(QRectF(1.5, 3.5, 29, 25), 4, 4);
-        // The air inlet with particles drifting in.
-        p.setBrush(QColor(226, 232, 238));
-        p.drawEllipse(QRectF(4.5, 8.5, 15, 15));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(120, 104, 80));
-        const QPointF dust[] = {{9, 12}, {14, 13}, {11, 17}, {16, 19}, {8, 19}, {13, 21}};
-        for (const QPointF& particle : dust) {
-            p.drawEllipse(particle, 1.2, 1.2);
-        }
-        // The status lamp, green as after a reply.
-        p.setPen(QPen(QColor(86, 162, 2), 1.0));
-        p.setBrush(QColor(40, 250, 2));
-        p.drawEllipse(QRectF(22.5, 8.5, 6, 6));
-        // Two pins of the connector.
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(200, 170, 60));
-        p.drawRect(QRectF(23, 19, 2, 6));
-        p.drawRect(QRectF(26, 19, 2, 6));
+        PaintAppIcon(p);
     }
     return ToExactPalette(image);
 }

@@ -1,6 +1,8 @@
 #include "ui/dropdowncombo.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 namespace ui {
@@ -35,7 +37,19 @@ void DropDownCombo::showTextStart() {
 
 void DropDownCombo::showPopup() {
     emit aboutToShowPopup();
+    fitListToEntries();
     QComboBox::showPopup();
+}
+
+void DropDownCombo::fitListToEntries() {
+    QAbstractItemView* list = view();
+    // The widest entry with the item margins, the list's frame, and the scroll bar when the entries
+    // are more than the list shows at once; never narrower than the box.
+    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    if (count() > maxVisibleItems()) {
+        width += list->verticalScrollBar()->sizeHint().width();
+    }
+    list->setMinimumWidth(qMax(width, this->width()));
 }
 
 void DropDownCombo::wheelEvent(QWheelEvent* event) {

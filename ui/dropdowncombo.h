@@ -8,7 +8,8 @@ namespace ui {
 // chosen from the list (in the drop-down, or with the arrow keys) counts as a choice; typing into the
 // text field never does, not even when the typed text matches an entry and editing ends. Selecting
 // an entry from code (setCurrentIndex) is no choice either. The mouse wheel chooses nothing, so that
-// scrolling over the window cannot switch the port by accident.
+// scrolling over the window cannot switch the port by accident. The dropped-down list is as wide as
+// its widest entry, so no entry is cut short, however narrow the box.
 class DropDownCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -28,6 +29,8 @@ signals:
     void aboutToShowPopup();
 
 private:
+    void fitListToEntries();
+
     // True while the text field reports the end of an edit, during which QComboBox itself selects
     // and "activates" an entry whose text matches what was typed.
     bool m_finishingEdit = false;

@@ -10,10 +10,10 @@
 #include <QScreen>
 
 #include "controller/frmmain.h"
+#include "serial/porttooltip.h"
 #include "ui/appicon.h"
 #include "ui/controltable.h"
 #include "ui/dropdowncombo.h"
-#include "ui/framestyle.h"
 #include "ui/halfwidthblanklabel.h"
 #include "ui/lamppictures.h"
 #include "ui/linewidget.h"
@@ -21,6 +21,7 @@
 #include "ui/repainthold.h"
 #include "ui/textbox.h"
 #include "ui/twips.h"
+#include "ui/windowstyle.h"
 
 namespace ui {
 
@@ -80,10 +81,13 @@ QString LampName(MainView::Lamp lamp) {
     return {};
 }
 
-// The window's font: 9 pt with Chinese glyphs of its own, so a Chinese character is 12 pixels wide
-// at 96 dpi, the width the captions and boxes were laid out for.
+// The window's font, 9 pt: the captions and boxes were laid out for a system font whose Chinese
+// characters are 12 pixels wide at 96 dpi and whose letters and digits are half that. Liberation
+// Sans Narrow gives letters and digits about as narrow (so "COM25" fits its drop-down box);
+// WenQuanYi Micro Hei gives the Chinese characters, 12 pixels wide.
 QFont WindowFont() {
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans Narrow"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPointSize(9);
     return font;
 }
@@ -126,16 +130,6 @@ bool IsOpaque(const QImage& picture) {
         }
     }
     return true;
-}
-
-QString PortTooltip(const std::optional<serial::PortDevice>& device) {
-    if (!device) {
-        return QStringLiteral("无设备");
-    }
-    if (device->description.isEmpty()) {
-        return device->path;
-    }
-    return QStringLiteral("%1\n%2").arg(device->path, device->description);
 }
 } // namespace
 
@@ -199,7 +193,7 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
     switch (entry.kind) {
     case ControlKind::Frame: {
         auto* frame = new QGroupBox(text, parent);
-        frame->setStyle(FrameStyle::instance());
+        frame->setStyle(WindowStyle::instance());
         frame->setAutoFillBackground(true);
         widget = frame;
         break;
@@ -231,6 +225,7 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
     }
     case ControlKind::DropDown: {
         auto* box = new DropDownCombo(parent);
+        box->setStyle(WindowStyle::instance());
         box->setEditText(text);
         widget = box;
         break;
@@ -302,14 +297,11 @@ void MainWindow::setPortDevices(PortDevices source) {
 }
 
 void MainWindow::refreshPortTooltips() {
-    const QList<serial::PortDevice> devices = m_portDevices ? m_portDevices() : QList<serial::PortDevice>{};
     DropDownCombo* ports = listBox(List::Combo1);
+    const QStringList tips =
+        serial::PortTooltips(m_portDevices ? m_portDevices() : QList<serial::PortDevice>{}, ports->count());
     for (int i = 0; i < ports->count(); ++i) {
-        std::optional<serial::PortDevice> device;
-        if (i < devices.size()) {
-            device = devices[i];
-        }
-        ports->setItemData(i, PortTooltip(device), Qt::ToolTipRole);
+        ports->setItemData(i, tips.at(i), Qt::ToolTipRole);
     }
 }
 
@@ -374,8 +366,12 @@ void MainWindow::setText(Field field, const QString& text) {
     }
 }
 
-void MainWindow::setTextColor(Field field, const QColor& color) {
-    SetTextColour(fieldWidget(field), QPalette::Text, color);
+void MainWindow::setTextColor(Field field, TextColor color) {
+    switch (color) {
+    case TextColor::Black:
+        SetTextColour(fieldWidget(field), QPalette::Text, QColor(Qt::black));
+        break;
+    }
 }
 
 QString MainWindow::caption(Caption label) const {

@@ -47,7 +47,7 @@ public:
     // MainView
     QString text(Field field) const override;
     void setText(Field field, const QString& text) override;
-    void setTextColor(Field field, const QColor& color) override;
+    void setTextColor(Field field, TextColor color) override;
     QString caption(Caption label) const override;
     void setCaption(Caption label, const QString& text) override;
     void clearList(List list) override;

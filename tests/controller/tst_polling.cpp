@@ -214,33 +214,105 @@ private slots:
         QCOMPARE(Written(h.port), QString("01 03 00 00 00 02 C4 0B"));
     }
 
-    void tickKeepsThePollCountInRange() {
+    // The tick sets the poll count back to "0" once it exceeds 65535, and the event count with it,
+    // so that events never outnumber polls because of the wrap and the single read goes on sending.
+    void tickWrapsBothCounters_data() {
+        QTest::addColumn<QString>("polls");
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<QString>("pollsAfter");
+        QTest::addColumn<QString>("eventsAfter");
+        QTest::addColumn<int>("recCountAfter");
+        QTest::newRow("65535 / 65535: no wrap") << "65535"
+                                                << "65535"
+                                                << "65536"
+                                                << "65535" << 65535;
+        QTest::newRow("65536 / 65536: both wrap") << "65536"
+                                                  << "65536"
+                                                  << "1"
+                                                  << "0" << 0;
+        QTest::newRow("65536 / 65537: both wrap") << "65536"
+                                                  << "65537"
+                                                  << "1"
+                                                  << "0" << 0;
+        QTest::newRow("65536 / 1: event count behind") << "65536"
+                                                       << "1"
+                                                       << "1"
+                                                       << "0" << 0;
+    }
+    void tickWrapsBothCounters() {
+        QFETCH(QString, polls);
+        QFETCH(QString, events);
         ControllerHarness h;
         h.startUp();
-        h.view.setCaption(Caption::lblCounter, "65535");
+        h.view.setCaption(Caption::lblCounter, polls);
+        h.view.setCaption(Caption::lblErrCounter, events);
+        h.ctl.RecCount = events.toInt();
+        h.mark();
         h.ctl.Timer2_Timer();
-        QCOMPARE(h.view.caption(Caption::lblCounter), QString("65536")); // 65535 itself stays
-        h.ctl.Timer2_Timer();
-        QCOMPARE(h.view.caption(Caption::lblCounter), QString("1")); // set to 0, then counted
-        QCOMPARE(h.port.written().size(), 2 * 8);
+        QTEST(h.view.caption(Caption::lblCounter), "pollsAfter");
+        QTEST(h.view.caption(Caption::lblErrCounter), "eventsAfter");
+        QTEST(int(h.ctl.RecCount), "recCountAfter");
+        QCOMPARE(Written(h.port), QString("01 03 00 00 00 02 C4 0B"));
+        const QStringList trace = h.trace();
+        if (polls == "65536") {
+            // One step, before the single read counts its poll.
+            QCOMPARE(trace.mid(0, 4),
+                     QStringList({"lblCounter=0", "lblErrCounter=0", "txtState=", "lblCounter=1"}));
+        }
+        // Only the cyclic start sets the counters to "1"; a wrap leaves the reply to count itself.
+        h.receive(Bytes("010304007B01C88A2C"));
+        QCOMPARE(h.view.caption(Caption::lblErrCounter), QString::number(h.ctl.RecCount));
     }
 
-    // With the event count above every count the tick lets the poll count reach, the tick sends
-    // nothing until the cyclic start resets the counters; a click can still climb past it.
-    void eventCountAheadOfTheWrappingPollCount() {
-        ControllerHarness h;
-        h.startUp();
-        h.view.setCaption(Caption::lblCounter, "65536");
-        h.view.setCaption(Caption::lblErrCounter, "65537");
-        h.ctl.Timer2_Timer();
-        QCOMPARE(h.view.caption(Caption::lblCounter), QString("1"));
-        h.view.setCaption(Caption::lblCounter, "65535");
-        h.ctl.Timer2_Timer();
-        QCOMPARE(h.view.caption(Caption::lblCounter), QString("65536"));
-        QVERIFY(h.port.written().isEmpty());
-        h.ctl.comDoOnce_Click();
-        QCOMPARE(h.view.caption(Caption::lblCounter), QString("65537"));
-        QCOMPARE(h.port.written().size(), 8);
+    // A day's cyclic reading at full speed: every tick sends its poll across the wrap of the
+    // counters, whether or not every poll is answered.
+    void longRunKeepsPolling_data() {
+        QTest::addColumn<int>("missingEvery"); // every n-th reply does not come; 0: all come
+        QTest::addColumn<QString>("polls");
+        QTest::addColumn<QString>("events");
+        // 70,000 ticks after the cyclic start's "1" and "1": the 65,536th tick finds the poll count
+        // at 65536 and sets both counters to 0; the 4,465 ticks from it on count 4,465 polls, and
+        // with every seventh reply missing, 638 of them (ticks 65541 to 70000) go unanswered.
+        QTest::newRow("every reply") << 0 << "4465"
+                                     << "4465";
+        QTest::newRow("every seventh reply missing") << 7 << "4465"
+                                                     << "3827";
+    }
+    void longRunKeepsPolling() {
+        QFETCH(int, missingEvery);
+        constexpr int Ticks = 70000;
+        serial::FakeSerialPort port;
+        testsupport::RecordingView view;
+        view.setKeepEvents(false);
+        frmMain ctl(view, port);
+        ctl.Form_Load();
+        ctl.cmdOneM_Click();
+        const QByteArray reply = Bytes("010304007B01C88A2C");
+        int unsent = 0;
+        int firstUnsent = 0;
+        for (int tick = 1; tick <= Ticks; ++tick) {
+            port.clearLog();
+            const qsizetype before = port.written().size();
+            ctl.Timer2_Timer();
+            if (port.written().size() != before + 8) {
+                firstUnsent = firstUnsent == 0 ? tick : firstUnsent;
+                ++unsent;
+                continue;
+            }
+            if (missingEvery != 0 && tick % missingEvery == 0) {
+                continue;
+            }
+            const std::int32_t events = ctl.RecCount;
+            port.deliver(reply);
+            QTRY_COMPARE(ctl.RecCount, events + 1);
+        }
+        QVERIFY2(
+            unsent == 0,
+            qPrintable(
+                QString("%1 ticks sent nothing, the first of them tick %2").arg(unsent).arg(firstUnsent)));
+        QTEST(view.caption(Caption::lblCounter), "polls");
+        QTEST(view.caption(Caption::lblErrCounter), "events");
+        QVERIFY(view.messages().isEmpty());
     }
 
     // ---- cyclic start, stop and tick ----
@@ -346,7 +418,7 @@ private slots:
         h.view.setCaption(Caption::lblCounter, "70000");
         h.mark();
         h.ctl.Timer2_Timer();
-        QCOMPARE(h.trace(), QStringList({"txtDataLength=1", "lblCounter=0"}));
+        QCOMPARE(h.trace(), QStringList({"txtDataLength=1", "lblCounter=0", "lblErrCounter=0"}));
     }
 
     // After a tick has found the port closed, the following ticks send and show nothing, even
@@ -406,6 +478,68 @@ private slots:
         h.ctl.Command1_Click();
         h.ctl.comDoOnce_Click(); // a single read that finds the port closed
         QVERIFY(!h.ctl.PollEnabled);
+    }
+
+    // ---- a validation that keeps failing during cyclic reading ----
+
+    // Steps: "tick", "click" (the single-read button), "start" (the cyclic start), or a field typed
+    // as "station=TEXT" / "count=TEXT". A tick shows a validation message once; ticks that fail
+    // the same way after it show nothing and send nothing, until a tick passes or the cyclic start.
+    void repeatedTickValidation_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("polls"); // polls written to the port
+        const QString station = "你输入的设备地址格式有误!";
+        const QString range = "你输入的数据长度格式有误,正确的值应该为1-9!";
+        const QString function = "你输入的功能码格式有误!";
+        QTest::newRow("shown once") << QStringList{"station=", "tick", "tick", "tick"} << QStringList{station}
+                                    << 0;
+        QTest::newRow("a passing tick ends the silence")
+            << QStringList{"station=", "tick", "tick", "station=1", "tick", "station=x", "tick", "tick"}
+            << QStringList{station, station} << 1;
+        QTest::newRow("another message is shown")
+            << QStringList{"station=", "tick", "station=1", "count=10", "tick", "tick"}
+            << QStringList{station, range} << 0;
+        QTest::newRow("back to the first message")
+            << QStringList{"station=", "tick", "station=1", "count=10", "tick", "station=", "tick"}
+            << QStringList{station, range, station} << 0;
+        QTest::newRow("the cyclic start ends the silence")
+            << QStringList{"station=", "tick", "tick", "start", "tick", "tick"}
+            << QStringList{station, station} << 0;
+        QTest::newRow("the button shows its message every time")
+            << QStringList{"station=", "tick", "click", "click", "tick"}
+            << QStringList{station, station, station} << 0;
+        QTest::newRow("a passing click does not end the silence")
+            << QStringList{"count=10", "tick", "count=2", "click", "count=10", "tick"} << QStringList{range}
+            << 1;
+        QTest::newRow("the button alone is not silenced")
+            << QStringList{"function=x", "click", "click"} << QStringList{function, function} << 0;
+    }
+    void repeatedTickValidation() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, messages);
+        ControllerHarness h;
+        h.startUp();
+        h.ctl.cmdOneM_Click();
+        h.mark();
+        for (const QString& step : steps) {
+            if (step == "tick") {
+                h.ctl.Timer2_Timer();
+            } else if (step == "click") {
+                h.ctl.comDoOnce_Click();
+            } else if (step == "start") {
+                h.ctl.cmdOneM_Click();
+            } else {
+                const QString name = step.section('=', 0, 0);
+                const Field field = name == "station" ? Field::txtStationID
+                                    : name == "count" ? Field::txtDataLength
+                                                      : Field::txtFunID;
+                h.type(field, step.section('=', 1));
+            }
+        }
+        QCOMPARE(h.view.messageTexts(), messages);
+        QFETCH(int, polls);
+        QCOMPARE(h.port.written().size(), 8 * polls);
     }
 
     // ---- ticks during the single read's message boxes ----

@@ -18,8 +18,10 @@ const QString Untouched = QStringLiteral("untouched");
 const QString NoColour = QStringLiteral("none");
 
 QString Colour(const testsupport::RecordingView& view, Field field) {
-    const QColor colour = view.textColor(field);
-    return colour.isValid() ? colour.name() : NoColour;
+    const std::optional<MainView::TextColor> colour = view.textColor(field);
+    return !colour                                 ? NoColour
+           : *colour == MainView::TextColor::Black ? QStringLiteral("black")
+                                                   : QStringLiteral("?");
 }
 } // namespace
 
@@ -39,9 +41,9 @@ private slots:
                                 "InBufferCount=0",
                                 "txtState= 01 03 04 00 7B 01 C8 AB 12",
                                 "txtValue(0)=12.3",
-                                "txtValue(0).color=#000000",
+                                "txtValue(0).color=black",
                                 "txtValue(1)=45.6",
-                                "txtValue(1).color=#000000",
+                                "txtValue(1).color=black",
                                 "lamp=imgConnected",
                             }));
         QCOMPARE(h.ctl.RecCount, 1);
@@ -57,7 +59,7 @@ private slots:
         QTest::addColumn<QString>("value1");
         QTest::addColumn<QString>("colour0");
         QTest::addColumn<QString>("colour1");
-        const QString black = "#000000";
+        const QString black = "black";
         QTest::newRow("start 0") << "0" << Bytes("010304007B01C8AB12") << "12.3"
                                  << "45.6" << black << black;
         QTest::newRow("start 1 fills the same fields") << "1" << Bytes("010304007B01C8AB12") << "12.3"

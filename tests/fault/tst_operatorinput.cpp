@@ -228,8 +228,8 @@ private slots:
             const bool shown = !numeric || value == 0;
             QCOMPARE(rig.view.text(Field::txtValue0), shown ? QStringLiteral("12.3") : QStringLiteral("0"));
             QCOMPARE(rig.view.text(Field::txtValue1), shown ? QStringLiteral("45.6") : QStringLiteral("0"));
-            QCOMPARE(rig.view.textColor(Field::txtValue0), QColor(Qt::black));
-            QCOMPARE(rig.view.textColor(Field::txtValue1), QColor(Qt::black));
+            QVERIFY(rig.view.textColor(Field::txtValue0) == MainView::TextColor::Black);
+            QVERIFY(rig.view.textColor(Field::txtValue1) == MainView::TextColor::Black);
             QCOMPARE(rig.view.lamp(), MainView::Lamp::imgConnected);
             QCOMPARE(port.written().size(), sentBefore);
             return;

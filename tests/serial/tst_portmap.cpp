@@ -58,8 +58,13 @@ void TestPortMap::orderPorts_data() {
         << QStringList{"/dev/ttyUSB1", "/dev/ttyS0"}
         << QStringList{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"}
         << QStringList{"/dev/ttyUSB1", "/dev/ttyS0", "/dev/ttyUSB0"};
-    QTest::newRow("empty entries skipped") << QStringList{"", "/dev/pts/2", ""} << QStringList{"/dev/ttyUSB0"}
-                                           << QStringList{"/dev/pts/2", "/dev/ttyUSB0"};
+    // An empty entry keeps its number and names no device: COM3 stays PATH_B.
+    QTest::newRow("PATH_A::PATH_B") << QStringList{"/dev/pts/1", "", "/dev/pts/2"}
+                                    << QStringList{"/dev/ttyUSB0"}
+                                    << QStringList{"/dev/pts/1", "", "/dev/pts/2", "/dev/ttyUSB0"};
+    QTest::newRow("empty entries first and last")
+        << QStringList{"", "/dev/pts/2", ""} << QStringList{"/dev/ttyUSB0"}
+        << QStringList{"", "/dev/pts/2", "", "/dev/ttyUSB0"};
     QTest::newRow("a device listed twice counts once")
         << QStringList{} << QStringList{"/dev/ttyUSB0", "/dev/ttyS4", "/dev/ttyUSB0"}
         << QStringList{"/dev/ttyUSB0", "/dev/ttyS4"};
@@ -85,10 +90,11 @@ void TestPortMap::orderPorts() {
 }
 
 void TestPortMap::namedDeviceKeepsItsDescription() {
-    const QList<PortDevice> ordered =
-        serial::OrderPorts({"/dev/ttyUSB0", "/dev/pts/4"}, {{"/dev/ttyUSB0", "USB-Serial Controller"}});
-    QCOMPARE(ordered,
-             (QList<PortDevice>{{"/dev/ttyUSB0", "USB-Serial Controller"}, {"/dev/pts/4", QString()}}));
+    PortDevice adapter("/dev/ttyUSB0", "USB-Serial Controller");
+    adapter.vendorId = 0x0403;
+    adapter.productId = 0x6001;
+    const QList<PortDevice> ordered = serial::OrderPorts({"/dev/ttyUSB0", "/dev/pts/4"}, {adapter});
+    QCOMPARE(ordered, (QList<PortDevice>{adapter, {"/dev/pts/4", QString()}}));
 }
 
 void TestPortMap::currentPortsReadTheEnvironmentAfresh() {
@@ -100,10 +106,18 @@ void TestPortMap::currentPortsReadTheEnvironmentAfresh() {
     const auto third = current.size() > 2 ? std::optional<QString>(current.at(2).path) : std::nullopt;
     QCOMPARE(serial::DevicePathForPort(3), third);
 
+    // Empty entries name no device and keep their numbers.
     qputenv("VT28C71_PORTS", "::/tmp/other");
-    QCOMPARE(serial::DevicePathForPort(1), QStringLiteral("/tmp/other"));
+    QVERIFY(!serial::DevicePathForPort(1));
+    QVERIFY(!serial::DevicePathForPort(2));
+    QCOMPARE(serial::DevicePathForPort(3), QStringLiteral("/tmp/other"));
+    QCOMPARE(Paths(serial::CurrentPorts()).mid(0, 3), (QStringList{"", "", "/tmp/other"}));
     QVERIFY(!serial::DevicePathForPort(0));
     QVERIFY(!serial::DevicePathForPort(-1));
+
+    // Set to nothing, the variable names no ports: the machine's come first.
+    qputenv("VT28C71_PORTS", "");
+    QCOMPARE(serial::CurrentPorts().size(), QSerialPortInfo::availablePorts().size());
 
     // Without the variable, the machine's ports alone.
     qunsetenv("VT28C71_PORTS");

@@ -16,15 +16,21 @@
 #include <QTest>
 #include <QTimer>
 
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "serial/portmap.h"
 #include "serial/qtserialport.h"
 #include "serial/ttydevice.h"
 #include "tests/serial/ptypair.h"
+#include "tests/support/holdingprocess.h"
+#include "tests/support/linelog.h"
 
 using serial::QtSerialPort;
+using testsupport::HoldingProcess;
+using testsupport::LineLog;
 using testsupport::PtyPair;
 
 namespace {
@@ -79,53 +85,9 @@ speed_t OutputSpeed(const termios& settings) {
     return ::cfgetospeed(&settings);
 }
 
-// Another process holds the device the way this program does: opened and locked with flock.
-class ProcessHolder {
-public:
-    explicit ProcessHolder(const QString& path) {
-        const QByteArray native = QFile::encodeName(path);
-        int ready[2];
-        int release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) {
-            return;
-        }
-        m_child = ::fork();
-        if (m_child == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            const int descriptor = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            const char status = descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-            (void)!::write(ready[1], &status, 1);
-            char ignored = 0;
-            (void)!::read(release[0], &ignored, 1); // returns once the parent lets go (or is gone)
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        m_release = release[1];
-        char status = 'n';
-        m_holding = m_child > 0 && ::read(ready[0], &status, 1) == 1 && status == 'y';
-        ::close(ready[0]);
-    }
-    ~ProcessHolder() { release(); }
-    bool holding() const { return m_holding; }
-    void release() {
-        if (m_release >= 0) {
-            ::close(m_release);
-            m_release = -1;
-        }
-        if (m_child > 0) {
-            ::waitpid(m_child, nullptr, 0);
-            m_child = -1;
-        }
-    }
-
-private:
-    pid_t m_child = -1;
-    int m_release = -1;
-    bool m_holding = false;
-};
 } // namespace
+
+Q_DECLARE_METATYPE(HoldingProcess::Way)
 
 class TestQtSerialPort : public QObject {
     Q_OBJECT
@@ -155,6 +117,10 @@ private slots:
     void openFailsOnANumberWithoutDevice();
     void openFailsWhileHeld_data();
     void openFailsWhileHeld();
+    void openFailsWhileAnotherProgramHolds_data();
+    void openFailsWhileAnotherProgramHolds();
+    void ownOpenMakesLaterOpenersFail();
+    void openWithoutPermissionSaysWhatToDo();
 
     void hangUpLosesTheDevice();
     void handlerMayCloseOrDeleteThePort_data();
@@ -164,6 +130,8 @@ private slots:
 
     void lineErrorEvents_data();
     void lineErrorEvents();
+
+    void observerSeesEveryByteBothWays();
 
 private:
     std::unique_ptr<PtyPair> m_pty;
@@ -455,9 +423,9 @@ void TestQtSerialPort::openFailsOnWhatIsNoSerialPort_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason"); // part of the system's reason that the failure carries
     QTest::newRow("missing") << "missing" << qt_error_string(ENOENT);
-    QTest::newRow("regular file") << "file" << QStringLiteral("not a serial device");
+    QTest::newRow("regular file") << "file" << QStringLiteral("不是串口设备");
     QTest::newRow("directory") << "directory" << qt_error_string(EISDIR);
-    QTest::newRow("/dev/null") << "null" << QStringLiteral("not a serial device");
+    QTest::newRow("/dev/null") << "null" << QStringLiteral("不是串口设备");
 }
 
 void TestQtSerialPort::openFailsOnWhatIsNoSerialPort() {
@@ -530,14 +498,14 @@ void TestQtSerialPort::openFailsOnANumberWithoutDevice() {
 }
 
 void TestQtSerialPort::openFailsWhileHeld_data() {
-    QTest::addColumn<QString>("holder");
-    QTest::newRow("another component") << "component";
-    QTest::newRow("another component through a symlink") << "symlink";
-    QTest::newRow("another process") << "process";
+    QTest::addColumn<bool>("throughSymlink");
+    QTest::newRow("another component") << false;
+    QTest::newRow("another component through a symlink") << true;
 }
 
+// A second component of the same program: the first one's lock and exclusive mode keep it out.
 void TestQtSerialPort::openFailsWhileHeld() {
-    QFETCH(QString, holder);
+    QFETCH(bool, throughSymlink);
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString link = scratch.filePath(QStringLiteral("sensor"));
@@ -546,18 +514,12 @@ void TestQtSerialPort::openFailsWhileHeld() {
     qputenv("VT28C71_PORTS", QFile::encodeName(m_pty->slavePath() + QLatin1Char(':') + link));
 
     QtSerialPort first;
-    std::unique_ptr<ProcessHolder> process;
-    if (holder == QLatin1String("process")) {
-        process = std::make_unique<ProcessHolder>(m_pty->slavePath());
-        QVERIFY(process->holding());
-    } else {
-        QVERIFY(first.setSettings(QStringLiteral("19200,N,8,1")));
-        QVERIFY(first.setPortOpen(true));
-    }
+    QVERIFY(first.setSettings(QStringLiteral("19200,N,8,1")));
+    QVERIFY(first.setPortOpen(true));
     const termios held = m_pty->slaveSettings();
 
     QtSerialPort second;
-    QVERIFY(second.setCommPort(holder == QLatin1String("symlink") ? 2 : 1));
+    QVERIFY(second.setCommPort(throughSymlink ? 2 : 1));
     const serial::Status opened = second.setPortOpen(true);
     QVERIFY2(!opened, "a held port must not open");
     QVERIFY2(opened.reason().contains(qt_error_string(EBUSY)), qPrintable(opened.reason()));
@@ -567,24 +529,156 @@ void TestQtSerialPort::openFailsWhileHeld() {
     QCOMPARE(now.c_cflag, held.c_cflag);
     QCOMPARE(OutputSpeed(now), OutputSpeed(held));
     QCOMPARE(m_pty->readNow(), QByteArray());
-    if (!process) {
-        QCOMPARE(first.PortOpen().value(), true);
-        QVERIFY(first.Output("still mine"));
-        QCOMPARE(m_pty->readUntilEnding("mine"), QByteArray("still mine"));
-    }
+    QCOMPARE(first.PortOpen().value(), true);
+    QVERIFY(first.Output("still mine"));
+    QCOMPARE(m_pty->readUntilEnding("mine"), QByteArray("still mine"));
 
     // Once the holder lets go, the same open succeeds.
-    if (process) {
-        process->release();
-    } else {
-        QVERIFY(first.setPortOpen(false));
-    }
+    QVERIFY(first.setPortOpen(false));
     QVERIFY2(second.setPortOpen(true), qPrintable(second.setPortOpen(true).reason()));
 }
 
+void TestQtSerialPort::openFailsWhileAnotherProgramHolds_data() {
+    QTest::addColumn<HoldingProcess::Way>("way");
+    QTest::addColumn<QString>("held"); // how the reason says it is held; empty: not held, it opens
+    QTest::addColumn<bool>("stale");   // the holder is gone before the open
+    using Way = HoldingProcess::Way;
+    QTest::newRow("plain reader, no lock") << Way::Reader << QStringLiteral("占用") << false;
+    QTest::newRow("exclusive mode") << Way::Exclusive << QStringLiteral("独占") << false;
+    QTest::newRow("advisory lock") << Way::AdvisoryLock << QStringLiteral("加锁占用") << false;
+    QTest::newRow("lock file") << Way::LockFile << QStringLiteral("占用，锁文件 ") << false;
+    QTest::newRow("stale lock file") << Way::LockFile << QString() << true;
+    // Left set by a program that is gone: the kernel keeps it on a pseudo-terminal whose master stays
+    // open, and refuses an unprivileged open; a privileged one finds nobody holding the port.
+    QTest::newRow("stale exclusive mode") << Way::Exclusive << QString() << true;
+    // The line's other end, holding the slave open too: no competitor.
+    QTest::newRow("owner of the pseudo-terminal") << Way::OwnPty << QString() << false;
+}
+
+void TestQtSerialPort::openFailsWhileAnotherProgramHolds() {
+    QFETCH(HoldingProcess::Way, way);
+    QFETCH(QString, held);
+    QFETCH(bool, stale);
+    const char* name = "other-program";
+    HoldingProcess holder(way, m_pty->slavePath(), name);
+    if (way == HoldingProcess::Way::LockFile && !holder.holding()) {
+        QSKIP("no lock file can be written in /run/lock here");
+    }
+    QVERIFY(holder.holding());
+    const pid_t pid = holder.pid();
+    if (way == HoldingProcess::Way::OwnPty) {
+        qputenv("VT28C71_PORTS", QFile::encodeName(holder.ptyPath()));
+    }
+    if (stale) {
+        holder.die();
+        if (way == HoldingProcess::Way::Exclusive && ::geteuid() != 0) {
+            QSKIP("only a privileged open passes a stale exclusive mode");
+        }
+    }
+    const termios before = m_pty->slaveSettings();
+
+    QtSerialPort port;
+    const serial::Status opened = port.setPortOpen(true);
+    if (held.isEmpty()) {
+        QVERIFY2(opened, qPrintable(opened.reason()));
+        QVERIFY(!port.openFailure());
+        return;
+    }
+    QVERIFY2(!opened, "a held port must not open");
+    QCOMPARE(port.PortOpen().value(), false);
+    const QString holderText =
+        QStringLiteral("被 %1 (pid %2) %3").arg(QLatin1String(name)).arg(pid).arg(held);
+    QVERIFY2(opened.reason().contains(holderText), qPrintable(opened.reason()));
+    if (way == HoldingProcess::Way::LockFile) {
+        QVERIFY2(opened.reason().contains(holder.lockFile()), qPrintable(opened.reason()));
+    }
+    QVERIFY2(opened.reason().contains(qt_error_string(EBUSY)), qPrintable(opened.reason()));
+    QVERIFY2(!opened.reason().contains(QLatin1Char('\n')), "one line, for the command line too");
+    QVERIFY(port.openFailure());
+    QCOMPARE(port.openFailure()->kind, serial::OpenFailure::Kind::Held);
+    QCOMPARE(port.openFailure()->holder->pid, static_cast<long>(pid));
+    QCOMPARE(port.openFailure()->holder->name, QLatin1String(name));
+    // Nothing went out, and the line settings are the holder's still.
+    QCOMPARE(m_pty->readNow(), QByteArray());
+    const termios after = m_pty->slaveSettings();
+    QCOMPARE(after.c_cflag, before.c_cflag);
+    QCOMPARE(OutputSpeed(after), OutputSpeed(before));
+
+    holder.release();
+    QVERIFY2(port.setPortOpen(true), qPrintable(port.setPortOpen(true).reason()));
+    QVERIFY(!port.openFailure());
+}
+
+void TestQtSerialPort::ownOpenMakesLaterOpenersFail() {
+    QCOMPARE(testsupport::OpenErrorElsewhere(m_pty->slavePath()), 0);
+    QtSerialPort port;
+    QVERIFY(port.setPortOpen(true));
+    QCOMPARE(testsupport::OpenErrorElsewhere(m_pty->slavePath()), EBUSY);
+    // Closed, the port is free again, also for this program's own next open (the pseudo-terminal
+    // lives on while its master is open, and so would its exclusive mode).
+    QVERIFY(port.setPortOpen(false));
+    QCOMPARE(testsupport::OpenErrorElsewhere(m_pty->slavePath()), 0);
+    QVERIFY(port.setPortOpen(true));
+}
+
+// In another process without the rights to the device: the reason names the group to join.
+void TestQtSerialPort::openWithoutPermissionSaysWhatToDo() {
+    const QByteArray slave = QFile::encodeName(m_pty->slavePath());
+    // The device belongs to a group as a serial adapter does to dialout (a pseudo-terminal's group
+    // depends on how /dev/pts is mounted).
+    if (const group* dialout = ::getgrnam("dialout")) {
+        (void)!::chown(slave.constData(), static_cast<uid_t>(-1), dialout->gr_gid);
+    }
+    struct stat node {};
+    QVERIFY(::stat(slave.constData(), &node) == 0);
+    const group* owners = ::getgrgid(node.st_gid);
+    if (node.st_gid == 0 || owners == nullptr) {
+        QSKIP("the pseudo-terminal belongs to no group of its own here");
+    }
+    const QString groupName = QString::fromLocal8Bit(owners->gr_name);
+    // The owner may not, the group may read and write, others may not.
+    QVERIFY(::chmod(slave.constData(), 0060) == 0);
+    int result[2];
+    QVERIFY(::pipe(result) == 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(result[0]);
+        if (::geteuid() == 0) { // leave root, its groups too: the user "nobody"
+            (void)!::setgroups(0, nullptr);
+            (void)!::setgid(65534);
+            (void)!::setuid(65534);
+        }
+        serial::DeviceClaim claim;
+        const serial::Status status = claim.acquire(m_pty->slavePath());
+        const QByteArray answer =
+            (claim.failure() && claim.failure()->kind == serial::OpenFailure::Kind::NoPermission
+                 ? QByteArray("y")
+                 : QByteArray("n")) +
+            status.reason().toUtf8();
+        (void)!::write(result[1], answer.constData(), static_cast<size_t>(answer.size()));
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    QByteArray answer;
+    char chunk[1024];
+    for (ssize_t size = 0; (size = ::read(result[0], chunk, sizeof chunk)) > 0;) {
+        answer.append(chunk, size);
+    }
+    ::close(result[0]);
+    ::waitpid(child, nullptr, 0);
+    const QString reason = QString::fromUtf8(answer.mid(1));
+    QVERIFY2(answer.startsWith('y'), qPrintable(reason));
+    QVERIFY2(reason.contains(QStringLiteral("没有权限")), qPrintable(reason));
+    QVERIFY2(reason.contains(QStringLiteral("sudo usermod -aG %1 $USER").arg(groupName)), qPrintable(reason));
+    QVERIFY2(reason.contains(QStringLiteral("重新登录")), qPrintable(reason));
+    QVERIFY2(reason.endsWith(QStringLiteral("（%1）").arg(qt_error_string(EACCES))), qPrintable(reason));
+}
+
 void TestQtSerialPort::hangUpLosesTheDevice() {
+    LineLog line; // outlives the port, which reports its closing when it goes
     QtSerialPort port;
     EventLog events(port);
+    port.setLineObserver(&line);
     QVERIFY(port.setRThreshold(1));
     QVERIFY(port.setPortOpen(true));
     QVERIFY(m_pty->write("x"));
@@ -592,6 +686,8 @@ void TestQtSerialPort::hangUpLosesTheDevice() {
 
     m_pty->closeMaster();
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventDeviceLost), 1, Timeout);
+    QCOMPARE(line.count(LineLog::Kind::Closed), 1);
+    QCOMPARE(line.entries().last().kind, LineLog::Kind::Closed);
     QCOMPARE(events.events().last().open, false); // closed already when the handler runs
     QCOMPARE(port.PortOpen().value(), false);
     QVERIFY(!port.Output("x"));
@@ -722,6 +818,85 @@ void TestQtSerialPort::lineErrorEvents() {
     QFETCH(serial::LineErrorCounts, after);
     QFETCH(QList<std::int16_t>, events);
     QCOMPARE(serial::LineErrorEvents(before, after), events);
+}
+
+void TestQtSerialPort::observerSeesEveryByteBothWays() {
+    using Clock = serial::LineObserver::Clock;
+    LineLog line; // outlives the port, which reports its closing when it goes
+    QtSerialPort port;
+    EventLog events(port);
+    port.setLineObserver(&line);
+    QVERIFY(port.setPortOpen(true));
+    QCOMPARE(line.entries().size(), 1);
+    QCOMPARE(line.entries().first().kind, LineLog::Kind::Opened);
+    QCOMPARE(line.entries().first().device, m_pty->slavePath());
+    QCOMPARE(line.entries().first().settings, QStringLiteral("9600,N,8,1"));
+
+    // Sent: reported when the system's write takes the bytes, also for what waited for room.
+    const QByteArray request("\x01\x03\x00\x00\x00\x02\xC4\x0B", 8);
+    const Clock::time_point before = Clock::now();
+    QVERIFY(port.Output(request));
+    const Clock::time_point after = Clock::now();
+    QCOMPARE(line.entries().last().kind, LineLog::Kind::Sent);
+    QCOMPARE(line.entries().last().bytes, request);
+    QVERIFY(line.entries().last().at >= before && line.entries().last().at <= after);
+    QCOMPARE(m_pty->readUntilEnding(request), request);
+    const QByteArray large = Pattern(256 * 1024);
+    QVERIFY(port.Output(large));
+    QVERIFY(port.Output("END"));
+    QVERIFY2(line.bytes(LineLog::Kind::Sent).size() < request.size() + large.size(),
+             "the pseudo-terminal takes far less at once");
+    QCOMPARE(m_pty->readUntilEnding("END"), large + "END");
+    QTRY_COMPARE_WITH_TIMEOUT(line.bytes(LineLog::Kind::Sent), request + large + "END", Timeout);
+
+    // Received: every chunk as it arrives, the bytes beyond the receive buffer too.
+    const QByteArray flood = Pattern(QtSerialPort::ReceiveBufferSize + 1000);
+    QVERIFY(m_pty->write(flood));
+    QTRY_COMPARE_WITH_TIMEOUT(line.received(), flood.size(), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventRxOver), 1, Timeout);
+    QCOMPARE(Waiting(port), QtSerialPort::ReceiveBufferSize);
+    QCOMPARE(line.bytes(LineLog::Kind::Received), flood);
+
+    // And what a discard throws away, wherever it waited: discards at every turn of the event loop
+    // while a stream arrives lose nothing for the observer.
+    line.clear();
+    const QByteArray stream = Pattern(512 * 1024).sliced(7);
+    std::atomic<bool> written{false};
+    std::thread writer([&, master = m_pty->masterDescriptor()] {
+        qsizetype done = 0;
+        while (done < stream.size()) {
+            const ssize_t count =
+                ::write(master, stream.constData() + done, std::min<qsizetype>(stream.size() - done, 100));
+            if (count > 0) {
+                done += count;
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+        written = true;
+    });
+    int discards = 0;
+    QObject poller;
+    std::function<void()> poll = [&] {
+        ++discards;
+        QVERIFY(port.setInBufferCount(0));
+        QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(written && line.received() >= stream.size(), Timeout);
+    writer.join();
+    QVERIFY(discards > 0);
+    QCOMPARE(line.bytes(LineLog::Kind::Received), stream);
+
+    // A change of settings on the open port is a new line; closing ends it.
+    QVERIFY(port.setSettings(QStringLiteral("19200,N,8,2")));
+    QCOMPARE(line.entries().last().kind, LineLog::Kind::Opened);
+    QCOMPARE(line.entries().last().settings, QStringLiteral("19200,N,8,2"));
+    QVERIFY(port.setPortOpen(false));
+    QCOMPARE(line.entries().last().kind, LineLog::Kind::Closed);
+    QVERIFY(port.setPortOpen(false));
+    QCOMPARE(line.count(LineLog::Kind::Closed), 1);
+    QVERIFY(line.timesRise());
 }
 
 QTEST_GUILESS_MAIN(TestQtSerialPort)

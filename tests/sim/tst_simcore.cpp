@@ -31,6 +31,8 @@ private slots:
     void answersSingleFrames_data();
     void answersSingleFrames();
     void changesItsAddress();
+    void takesEveryAddressTheToolSends_data();
+    void takesEveryAddressTheToolSends();
     void driftStaysPlausible();
     void driftRepeatsWithItsSeed();
     void fixedReadingBoundsTheOther_data();
@@ -59,7 +61,7 @@ void TestSimCore::answersSingleFrames_data() {
     row("01 11 C0 2C", "01 91 01 8C 50");             // unknown function, 4-byte frame
     row("01 10 00 00 00 01 02 00 05 66 53", "01 90 01 8D C0");
     row("01 06 0B 00 00 00 8B EE", "01 86 03 02 61"); // address 0
-    row("01 06 0B 00 00 F8 8A 6C", "01 86 03 02 61"); // address 248
+    row("01 06 0B 00 00 FB CA 6D", "01 86 03 02 61"); // address 251
     row("01 06 00 00 00 05 49 C9", "01 86 02 C3 A1"); // a read-only register
 }
 
@@ -81,6 +83,32 @@ void TestSimCore::changesItsAddress() {
              Hex("02 03 02 00 7B BC 67").toHex(' '));
     QCOMPARE(sensor.handleRequest(Hex("FA 03 00 00 00 01 91 81")).value_or(QByteArray()).toHex(' '),
              Hex("02 03 02 00 02 7D 85").toHex(' '));
+}
+
+// The tool sends new addresses 1 to 250. A module at 250 answers the reads sent there as its own,
+// and the address request as every module does.
+void TestSimCore::takesEveryAddressTheToolSends_data() {
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<QByteArray>("poll");
+    QTest::addColumn<QByteArray>("pollReply");
+    QTest::addColumn<QByteArray>("addressReply");
+    QTest::newRow("248") << Hex("01 06 0B 00 00 F8 8A 6C") << Hex("F8 03 00 00 00 02 D0 62")
+                         << Hex("F8 03 04 00 7B 01 C8 E3 23") << Hex("F8 03 02 00 F8 25 D2");
+    QTest::newRow("250") << Hex("01 06 0B 00 00 FA 0B AD") << Hex("FA 03 00 00 00 02 D1 80")
+                         << Hex("FA 03 04 00 7B 01 C8 C0 E3") << Hex("FA 03 02 00 FA DD D3");
+}
+
+void TestSimCore::takesEveryAddressTheToolSends() {
+    QFETCH(QByteArray, change);
+    QFETCH(QByteArray, poll);
+    SensorModel sensor = FixedSensor();
+    QCOMPARE(sensor.handleRequest(change).value_or(QByteArray()).toHex(' '), change.toHex(' '));
+    QCOMPARE(sensor.address(), static_cast<std::uint8_t>(change[5]));
+    QFETCH(QByteArray, pollReply);
+    QCOMPARE(sensor.handleRequest(poll).value_or(QByteArray()).toHex(' '), pollReply.toHex(' '));
+    QFETCH(QByteArray, addressReply);
+    QCOMPARE(sensor.handleRequest(Hex("FA 03 00 00 00 01 91 81")).value_or(QByteArray()).toHex(' '),
+             addressReply.toHex(' '));
 }
 
 void TestSimCore::driftStaysPlausible() {

@@ -125,7 +125,7 @@ void TestSimModbus::answersWithExceptions_data() {
     QTest::newRow("read input past the map") << "input 8 2" << int(EMBXILADD);
     QTest::newRow("write a measurement") << "write 0 5" << int(EMBXILADD);
     QTest::newRow("set address 0") << "write 2816 0" << int(EMBXILVAL);
-    QTest::newRow("set address 248") << "write 2816 248" << int(EMBXILVAL);
+    QTest::newRow("set address 251") << "write 2816 251" << int(EMBXILVAL);
     QTest::newRow("read coils") << "coils" << int(EMBXILFUN);
     QTest::newRow("write a coil") << "coil" << int(EMBXILFUN);
     QTest::newRow("write registers (11-byte frame)") << "registers" << int(EMBXILFUN);
@@ -223,6 +223,11 @@ void TestSimModbus::changesItsAddress() {
     QCOMPARE(line.collect(7).bytes.toHex(' '), Hex("07 03 02 00 07 71 86").toHex(' '));
     QCOMPARE(modbus_write_register(moved.get(), sim::AddressRegister, 247), 1);
     QCOMPARE(ModbusMaster(sim.devicePath(), 247).read(0, 1), QList<std::uint16_t>{123});
+    // libmodbus addresses slaves up to 247 only; the tool sends new addresses up to 250.
+    QVERIFY(line.write(Hex("F7 06 0B 00 00 FA 1F 3B")));
+    QCOMPARE(line.collect(8).bytes.toHex(' '), Hex("F7 06 0B 00 00 FA 1F 3B").toHex(' '));
+    QVERIFY(line.write(Hex("FA 03 00 00 00 02 D1 80")));
+    QCOMPARE(line.collect(9).bytes.toHex(' '), Hex("FA 03 04 00 7B 01 C8 C0 E3").toHex(' '));
 }
 
 void TestSimModbus::staysSilent_data() {

@@ -32,7 +32,7 @@ void TestSimOptions::refusesBadOptions_data() {
     QTest::newRow("argument that is no option") << QStringList{"/dev/ttyS0"};
     QTest::newRow("value missing") << QStringList{"--address"};
     QTest::newRow("address 0") << QStringList{"--address", "0"};
-    QTest::newRow("address 248") << QStringList{"--address", "248"};
+    QTest::newRow("address 251") << QStringList{"--address", "251"};
     QTest::newRow("address not a number") << QStringList{"--address", "one"};
     QTest::newRow("address with a fraction") << QStringList{"--address", "1.5"};
     QTest::newRow("PM2.5 negative") << QStringList{"--pm25", "-1"};

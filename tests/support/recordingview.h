@@ -2,9 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
-#include <QColor>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -71,10 +71,10 @@ public:
             onText(field, text);
         }
     }
-    void setTextColor(Field field, const QColor& color) override {
+    void setTextColor(Field field, TextColor color) override {
         m_colors[field] = color;
         if (recording()) {
-            record(Name(field) + QStringLiteral(".color=") + color.name());
+            record(Name(field) + QStringLiteral(".color=") + Name(color));
         }
     }
     QString caption(Caption label) const override { return m_captions.value(label); }
@@ -160,8 +160,11 @@ public:
 
     // How often the controller wrote a field: txtCommand is written once per request sent or shown.
     int writes(Field field) const { return m_writes.value(field); }
-    // Invalid until the controller sets a colour.
-    QColor textColor(Field field) const { return m_colors.value(field); }
+    // nullopt until the controller sets a colour.
+    std::optional<TextColor> textColor(Field field) const {
+        const auto found = m_colors.find(field);
+        return found == m_colors.end() ? std::nullopt : std::optional<TextColor>(*found);
+    }
     QStringList list(List list) const { return m_lists.value(list); }
     // The lamp in front: the last shown, imgNotConnected while none has been.
     Lamp lamp() const { return m_lamps.isEmpty() ? Lamp::imgNotConnected : m_lamps.last(); }
@@ -216,6 +219,13 @@ private:
         }
         return QStringLiteral("?");
     }
+    static QString Name(TextColor color) {
+        switch (color) {
+        case TextColor::Black:
+            return QStringLiteral("black");
+        }
+        return QStringLiteral("?");
+    }
     static QString Name(Caption label) {
         return label == Caption::lblCounter ? QStringLiteral("lblCounter") : QStringLiteral("lblErrCounter");
     }
@@ -258,7 +268,7 @@ private:
     }
 
     QMap<Field, QString> m_texts;
-    QMap<Field, QColor> m_colors;
+    QMap<Field, TextColor> m_colors;
     QMap<Field, int> m_writes;
     QMap<Caption, QString> m_captions;
     QMap<List, QStringList> m_lists;

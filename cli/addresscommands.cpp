@@ -1,0 +1,76 @@
+// The address request and the change of address.
+
+#include "cli/commands.h"
+#include "cli/exitcode.h"
+#include "cli/report.h"
+#include "protocol/requestframe.h"
+
+namespace cli {
+
+namespace {
+
+QString AddressRequestContext(const Session& session) {
+    return QStringLiteral("port %1, %2 baud, the address request at 250")
+        .arg(session.target().label())
+        .arg(session.baud());
+}
+
+} // namespace
+
+int RunAddress(const Invocation&, Session& session) {
+    const protocol::RequestFrame request = protocol::ReadAddressFrame();
+    const auto timeout = session.timeout(protocol::MeasurementReplyLength(1));
+    const Transaction answer = session.master().transact(request, timeout);
+    if (!answer.ok()) {
+        return ReportFailure(answer, AddressRequestContext(session), timeout);
+    }
+    WriteOut(QStringLiteral("%1\n").arg(answer.reply.registers.at(0)));
+    return ExitDone;
+}
+
+int RunSetAddress(const Invocation& invocation, Session& session) {
+    const std::uint8_t current = invocation.line.address;
+    const std::uint8_t wanted = invocation.newAddress;
+    const protocol::RequestFrame change = protocol::ChangeAddressFrame(current, wanted);
+    const auto changeTimeout = session.timeout(protocol::ExpectedReplyLength(change));
+    const Transaction changed = session.master().transact(change, changeTimeout);
+    if (changed.ending != Ending::Judged || changed.result() == record::Result::Exception) {
+        return ReportFailure(changed, session.context(current), changeTimeout);
+    }
+    // The echo may be lost or garbled on the way while the module took the change: the read at the
+    // new address is what tells.
+    const protocol::RequestFrame read =
+        protocol::MeasurementPollFrame(wanted, protocol::FunctionReadHolding, 0, 2);
+    const auto readTimeout = session.timeout(protocol::MeasurementReplyLength(2));
+    const Transaction readBack = session.master().transact(read, readTimeout);
+    if (!readBack.ok()) {
+        if (!changed.ok()) {
+            return ReportFailure(changed, session.context(current), changeTimeout);
+        }
+        Failure failure = DescribeFailure(readBack, readTimeout);
+        PrintError(QStringLiteral("the module confirmed the change from %1 to %2, but reading at %2 gave %3")
+                       .arg(current)
+                       .arg(wanted)
+                       .arg(failure.what),
+                   session.context(wanted), failure.hint);
+        return failure.exitCode;
+    }
+    const QString readings = ReadingsText(readBack.reply.registers.at(0), readBack.reply.registers.at(1));
+    if (changed.ok()) {
+        WriteOut(QStringLiteral("address changed from %1 to %2; the module answers at %2: %3\n")
+                     .arg(current)
+                     .arg(wanted)
+                     .arg(readings));
+    } else {
+        const Failure echo = DescribeFailure(changed, changeTimeout);
+        WriteOut(QStringLiteral(
+                     "address changed from %1 to %2 (the confirmation was lost: %3); the module answers "
+                     "at %2: %4\n")
+                     .arg(current)
+                     .arg(wanted)
+                     .arg(echo.what, readings));
+    }
+    return ExitDone;
+}
+
+} // namespace cli

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace cli {
+
+// What the program's exit status tells a script.
+enum ExitCode : int {
+    ExitDone = 0,
+    ExitUsage = 1,     // wrong usage: an unknown command or option, a value out of range
+    ExitBadReply = 2,  // no reply, or a reply that is not a good answer to the request
+    ExitPort = 3,      // the port cannot be opened (or failed while in use)
+    ExitException = 4, // the module answered with a Modbus exception
+};
+
+} // namespace cli

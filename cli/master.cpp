@@ -1,0 +1,172 @@
+#include "cli/master.h"
+
+#include <QEventLoop>
+
+#include "protocol/linetiming.h"
+
+namespace cli {
+
+namespace {
+
+std::chrono::milliseconds CeilMs(Clock::duration time) {
+    return std::chrono::ceil<std::chrono::milliseconds>(std::max(time, Clock::duration::zero()));
+}
+
+} // namespace
+
+Master::Master(serial::SerialPort& port, int baud, QObject* parent)
+    : QObject(parent), m_port(port), m_baud(baud) {
+    m_deadline.setSingleShot(true);
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    m_silence.setSingleShot(true);
+    m_silence.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadline, &QTimer::timeout, this, [this] { finish(Ending::Judged); });
+    connect(&m_silence, &QTimer::timeout, this, [this] {
+        if (m_assembler) {
+            m_assembler->silence();
+        }
+    });
+    connect(&m_port, &serial::SerialPort::OnComm, this, &Master::received);
+}
+
+Master::~Master() = default;
+
+Transaction Master::transact(const protocol::RequestFrame& request, std::chrono::microseconds timeout) {
+    Transaction result;
+    for (int sending = 1;; ++sending) {
+        result = attempt(request, timeout);
+        result.attempt = sending;
+        if (result.ending != Ending::Aborted && m_observer) {
+            m_observer(result);
+        }
+        if (result.answered() || result.ending != Ending::Judged || sending > m_retries) {
+            return result;
+        }
+    }
+}
+
+Transaction Master::attempt(const protocol::RequestFrame& request, std::chrono::microseconds timeout) {
+    Transaction transaction;
+    transaction.request = request;
+    record::Exchange& exchange = transaction.exchange;
+    exchange.request = protocol::ToByteArray(request);
+    exchange.wireTime = record::WireTime(exchange.request, serial::LineSettings{m_baud, 'N', 8, 1});
+    if (m_aborted) {
+        transaction.ending = Ending::Aborted;
+        return transaction;
+    }
+    ReplyAssembler assembler(request);
+    // What is still waiting belongs to an earlier request: a late reply must not pass for this one.
+    serial::Status prepared = m_port.setInBufferCount(0);
+    if (prepared) {
+        prepared = m_port.setRThreshold(1);
+    }
+    if (prepared) {
+        prepared = m_port.Output(exchange.request);
+    }
+    exchange.sent = Clock::now();
+    if (!prepared) {
+        transaction.ending = Ending::LineFailure;
+        transaction.failure = prepared.reason();
+        return transaction;
+    }
+
+    m_assembler = &assembler;
+    m_current = &transaction;
+    m_lastByte.reset();
+    const Clock::time_point deadline = exchange.sent + protocol::WireTime(8, m_baud) + timeout;
+    m_deadline.start(CeilMs(deadline - Clock::now()));
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec();
+    m_loop = nullptr;
+    m_deadline.stop();
+    m_silence.stop();
+    m_assembler = nullptr;
+    m_current = nullptr;
+
+    const record::Judgement judgement = assembler.judgement();
+    exchange.reply = assembler.received();
+    exchange.result = judgement.result;
+    exchange.exceptionCode = judgement.exceptionCode;
+    exchange.pm25 = judgement.pm25;
+    exchange.pm10 = judgement.pm10;
+    if (m_lastByte) {
+        exchange.roundTrip = *m_lastByte - exchange.sent;
+    }
+    transaction.frame = assembler.frame();
+    transaction.reply =
+        protocol::ParseReply(request, {reinterpret_cast<const std::uint8_t*>(transaction.frame.constData()),
+                                       static_cast<std::size_t>(transaction.frame.size())});
+    return transaction;
+}
+
+void Master::received() {
+    const serial::Result<std::int16_t> event = m_port.CommEvent();
+    if (!m_current || !event) {
+        return;
+    }
+    if (*event == serial::comEventDeviceLost) {
+        m_current->failure = QStringLiteral("the device went away (adapter unplugged or the line hung up)");
+        finish(Ending::LineFailure);
+        return;
+    }
+    if (*event != serial::comEvReceive) {
+        return; // framing, parity and overrun errors show in the bytes: the CRC will not match
+    }
+    const serial::Result<QByteArray> bytes = m_port.Input();
+    if (!bytes || bytes.value().isEmpty()) {
+        return;
+    }
+    m_lastByte = Clock::now();
+    if (m_assembler->add(*bytes)) {
+        finish(Ending::Judged);
+        return;
+    }
+    if (m_assembler->awaitsSilence()) {
+        m_silence.start(CeilMs(protocol::FrameSilence(m_baud)));
+    }
+}
+
+void Master::finish(Ending ending) {
+    if (!m_current) {
+        return;
+    }
+    m_current->ending = ending;
+    m_deadline.stop();
+    m_silence.stop();
+    if (m_loop) {
+        m_loop->quit();
+    }
+}
+
+bool Master::waitUntil(Clock::time_point when) {
+    if (m_aborted) {
+        return false;
+    }
+    const Clock::time_point now = Clock::now();
+    if (when <= now) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(CeilMs(when - now));
+    m_loop = &loop;
+    loop.exec();
+    m_loop = nullptr;
+    return !m_aborted;
+}
+
+void Master::abort() {
+    m_aborted = true;
+    if (m_current) {
+        finish(Ending::Aborted);
+    } else if (m_loop) {
+        m_loop->quit();
+    }
+}
+
+} // namespace cli

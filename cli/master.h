@@ -1,0 +1,105 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "cli/replyassembler.h"
+#include "protocol/replyparser.h"
+#include "protocol/requestframe.h"
+#include "record/exchange.h"
+#include "serial/lineobserver.h"
+#include "serial/serialport.h"
+
+class QEventLoop;
+
+namespace cli {
+
+using Clock = serial::LineObserver::Clock;
+
+// How a request ended: judged by what came back (or by its silence), or cut short.
+enum class Ending {
+    Judged,
+    LineFailure, // the port failed (device gone, write refused)
+    Aborted,     // the program was asked to stop before the request ended
+};
+
+// One request on the line and what came back.
+struct Transaction {
+    // As the record keeps it: the request, every byte back, the result, the round trip, the readings
+    // (no flags yet: the checks set them).
+    record::Exchange exchange;
+    Ending ending = Ending::Judged;
+    protocol::RequestFrame request{};
+    protocol::Reply reply; // the reply frame parsed: the registers of an ok reply
+    QByteArray frame;      // the reply frame's bytes (or the bytes that made no whole frame)
+    int attempt = 1;       // 1 for the first sending, 2 for the first retry, ...
+    QString failure;       // LineFailure: the port's reason
+
+    record::Result result() const { return exchange.result; }
+    bool ok() const { return ending == Ending::Judged && exchange.result == record::Result::Ok; }
+    // The module gave a whole, correct answer (the readings or an exception).
+    bool answered() const {
+        return ok() || (ending == Ending::Judged && exchange.result == record::Result::Exception);
+    }
+    double roundTripMs() const {
+        return exchange.roundTrip ? std::chrono::duration<double, std::milli>(*exchange.roundTrip).count()
+                                  : 0;
+    }
+};
+
+// A Modbus RTU master on an open port: one request at a time, the reply's end found by its length
+// (or, for bytes that are no reply, by the silence after them), a timeout per request, retries
+// only when asked for. Runs the event loop while it waits, so that signals and timers go on.
+class Master : public QObject {
+    Q_OBJECT
+public:
+    // port must be open at baud (8N1) and outlive the master.
+    Master(serial::SerialPort& port, int baud, QObject* parent = nullptr);
+    ~Master() override;
+
+    void setRetries(int retries) { m_retries = retries; }
+    // After the port has changed to another baud rate.
+    void setBaud(int baud) { m_baud = baud; }
+    // Called with every attempt as it ends (a retry is an exchange of its own on the line).
+    void setAttemptObserver(std::function<void(const Transaction&)> observer) {
+        m_observer = std::move(observer);
+    }
+
+    // Sends the request and waits for its reply, at most timeout after the request has gone out on
+    // the wire; again up to the retries when no good answer came. The last attempt's result.
+    Transaction transact(const protocol::RequestFrame& request, std::chrono::microseconds timeout);
+
+    // Waits, the event loop running, until the time comes or abort() is called; false when aborted.
+    bool waitUntil(Clock::time_point when);
+
+    // Ends the request or wait under way at once (Ending::Aborted) and every later one.
+    void abort();
+    bool aborted() const { return m_aborted; }
+
+private:
+    Transaction attempt(const protocol::RequestFrame& request, std::chrono::microseconds timeout);
+    void received();
+    void finish(Ending ending);
+
+    serial::SerialPort& m_port;
+    int m_baud;
+    int m_retries = 0;
+    std::function<void(const Transaction&)> m_observer;
+    bool m_aborted = false;
+
+    // The attempt under way, if any.
+    ReplyAssembler* m_assembler = nullptr;
+    Transaction* m_current = nullptr;
+    std::optional<Clock::time_point> m_lastByte;
+    QEventLoop* m_loop = nullptr;
+    QTimer m_deadline;
+    QTimer m_silence;
+};
+
+} // namespace cli

@@ -1,0 +1,58 @@
+#include "cli/recordoutput.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <QFile>
+
+namespace cli {
+
+bool RecordOutput::open(const QString& path, const record::RecordHeader& header) {
+    m_path = path;
+    if (!path.isEmpty()) {
+        if (!m_file.open(path, header, record::RecordWriter::Mode::CreateNew)) {
+            m_error = m_file.error();
+            return false;
+        }
+        return true;
+    }
+    m_format.emplace(header);
+    return writeOut(m_format->header());
+}
+
+bool RecordOutput::write(const record::Exchange& exchange) {
+    if (!m_path.isEmpty()) {
+        if (!m_file.write(exchange)) {
+            m_error = m_file.error();
+            return false;
+        }
+        ++m_lines;
+        return true;
+    }
+    m_line.clear();
+    m_format->appendLine(m_line, exchange);
+    if (!writeOut(m_line)) {
+        return false;
+    }
+    ++m_lines;
+    return true;
+}
+
+void RecordOutput::discard() {
+    if (!m_path.isEmpty() && m_file.isOpen()) {
+        m_file.close();
+        QFile::remove(m_path);
+    }
+}
+
+bool RecordOutput::writeOut(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+        return true;
+    }
+    m_readerGone = errno == EPIPE;
+    m_error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+} // namespace cli

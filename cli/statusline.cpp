@@ -1,0 +1,47 @@
+#include "cli/statusline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <unistd.h>
+
+#include "cli/report.h"
+
+namespace cli {
+
+StatusLine::StatusLine() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
+
+void StatusLine::show(const QString& text) {
+    if (!m_enabled) {
+        return;
+    }
+    // Back to the line's start, the new text, the rest of the old one erased.
+    WriteError(u'\r' + text + QStringLiteral("\x1b[K"));
+    m_shown = true;
+}
+
+void StatusLine::clear() {
+    if (m_enabled && m_shown) {
+        WriteError(QStringLiteral("\r\x1b[K"));
+        m_shown = false;
+    }
+}
+
+QString ClockText(std::chrono::seconds time) {
+    const long long total = std::max<long long>(0, time.count());
+    const long long hours = total / 3600;
+    const long long minutes = total / 60 % 60;
+    const long long seconds = total % 60;
+    const QString mmss = QStringLiteral("%1:%2")
+                             .arg(hours > 0 ? QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0'))
+                                            : QString::number(minutes))
+                             .arg(seconds, 2, 10, QLatin1Char('0'));
+    return hours > 0 ? QStringLiteral("%1:%2").arg(hours).arg(mmss) : mmss;
+}
+
+QString ProgressBar(double fraction, int width) {
+    const int filled = std::clamp(static_cast<int>(std::lround(fraction * width)), 0, width);
+    return u'[' + QString(filled, u'#') + QString(width - filled, u'.') + u']';
+}
+
+} // namespace cli

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "record/exchange.h"
+#include "serial/lineobserver.h"
+#include "serial/settings.h"
+
+namespace record {
+
+// Where closed exchanges and the line's opening and closing go.
+class ExchangeSink {
+public:
+    virtual ~ExchangeSink() = default;
+    // The port opened on device with settings ("9600,N,8,1"), also after a reopen at another speed.
+    virtual void lineOpened(const QString& device, const QString& settings, Clock::time_point at) = 0;
+    virtual void lineClosed(Clock::time_point at) = 0;
+    // One exchange has closed; its flags are still 0 (Checks sets them).
+    virtual void exchangeClosed(Exchange exchange) = 0;
+};
+
+// Turns the bytes on the line into exchanges. Each request opens one; it closes when a whole reply has
+// come, when the next request goes out, when the line closes, or once its deadline has passed: the
+// request and its longest reply on the wire at the line's speed plus ReplyAllowance. The deadline is
+// the record's verdict only; nothing on the line waits for it.
+//
+// Bytes that come while no request is open are an exchange of their own, with no request (noise); it
+// closes like the others, its deadline counted from its last byte.
+//
+// Nothing here keeps time: a deadline is noticed by the next call that carries a later time, or by
+// expire(), which the owner calls at deadline() (for instance from a QTimer). The times of lineOpened
+// and lineClosed, which carry none, come from the clock given (steady_clock by default).
+class ExchangeTracker : public serial::LineObserver {
+public:
+    static constexpr std::chrono::milliseconds ReplyAllowance{1000};
+    // Bytes kept of what came back for one exchange; more is dropped from the record.
+    static constexpr qsizetype MaxReplyBytes = 4096;
+
+    using Now = std::function<Clock::time_point()>;
+    explicit ExchangeTracker(ExchangeSink& sink, Now now = &Clock::now);
+
+    void lineOpened(const QString& device, const QString& settings) override;
+    void lineClosed() override;
+    void bytesSent(const QByteArray& bytes, Clock::time_point at) override;
+    void bytesReceived(const QByteArray& bytes, Clock::time_point at) override;
+
+    // Closes the open exchange when its deadline lies at or before now.
+    void expire(Clock::time_point now);
+    // When the open exchange must close at the latest; nullopt when none is open.
+    std::optional<Clock::time_point> deadline() const;
+
+    // The line format in use (9600 8N1 until a line opens with another).
+    const serial::LineSettings& settings() const { return m_settings; }
+
+private:
+    void close();
+
+    ExchangeSink& m_sink;
+    Now m_now;
+    serial::LineSettings m_settings;
+    std::optional<Exchange> m_open;
+    Clock::time_point m_lastByte{};
+};
+
+} // namespace record

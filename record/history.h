@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "record/exchange.h"
+
+namespace record {
+
+// Every exchange since the tool started, kept for the record window: a compact sample of each (time,
+// readings, result, round trip, flags: 16 bytes, so a day at 50 ms is about 28 MB), the whole exchange
+// with its bytes for the latest FullRows, and the lowest and highest reading per block of samples so
+// that a trend over any span finds its minimum and maximum per pixel column without visiting every
+// sample. Appending costs a few stores; nothing is ever moved.
+class History {
+public:
+    static constexpr std::size_t FullRows = 50'000;
+
+    struct Sample {
+        std::uint32_t ms;   // since the history's start
+        std::uint16_t pm25; // tenths of ug/m3, when hasReading()
+        std::uint16_t pm10;
+        std::uint16_t roundTrip; // tenths of a millisecond, NoRoundTrip when none
+        std::uint8_t kind;       // Result in the low bits, KindReading and KindRequest above
+        std::uint8_t flags;
+        std::uint8_t exceptionCode;
+        std::uint8_t address;
+
+        static constexpr std::uint16_t NoRoundTrip = 0xFFFF;
+        static constexpr std::uint8_t KindReading = 0x10;
+        static constexpr std::uint8_t KindRequest = 0x20;
+        Result result() const { return static_cast<Result>(kind & 0x0F); }
+        bool hasReading() const { return kind & KindReading; }
+        std::uint16_t reading(int which) const { return which == 0 ? pm25 : pm10; }
+    };
+
+    // The lowest and highest reading over a span; empty when no sample in it has a reading.
+    struct Extent {
+        std::uint16_t min = 0xFFFF;
+        std::uint16_t max = 0;
+        bool empty() const { return min > max; }
+        void include(std::uint16_t value) {
+            min = std::min(min, value);
+            max = std::max(max, value);
+        }
+        void include(const Extent& other) {
+            min = std::min(min, other.min);
+            max = std::max(max, other.max);
+        }
+    };
+
+    explicit History(Clock::time_point start);
+
+    void add(const Exchange& exchange);
+
+    std::size_t size() const { return m_size; }
+    Clock::time_point start() const { return m_start; }
+    const Sample& sample(std::size_t index) const {
+        return (*m_chunks[index / ChunkSize])[index % ChunkSize];
+    }
+    Clock::time_point timeOf(std::size_t index) const {
+        return m_start + std::chrono::milliseconds(sample(index).ms);
+    }
+    // The first index whose time is at or after at (size() when none is).
+    std::size_t lowerBound(Clock::time_point at) const;
+
+    // The whole exchange at index while it is among the latest FullRows, else nullptr.
+    const Exchange* full(std::size_t index) const;
+    std::size_t firstFull() const { return m_size - std::min(m_size, FullRows); }
+    // The exchange at index: the whole one while kept, else rebuilt from its sample (no bytes).
+    Exchange exchange(std::size_t index) const;
+
+    // Lowest and highest reading (0 PM2.5, 1 PM10) of the samples [from, to).
+    Extent extent(int which, std::size_t from, std::size_t to) const;
+
+private:
+    static constexpr std::size_t ChunkSize = 1 << 16;
+    static constexpr std::size_t BlockShift = 6; // 64 samples to a block, 64 blocks to a superblock
+    static constexpr std::size_t Block = std::size_t(1) << BlockShift;
+    static constexpr std::size_t SuperBlock = Block * Block;
+    using Chunk = std::array<Sample, ChunkSize>;
+    using Extents = std::array<Extent, 2>;
+
+    Clock::time_point m_start;
+    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    std::size_t m_size = 0;
+    std::vector<Extents> m_blocks;
+    std::vector<Extents> m_superBlocks;
+    std::vector<Exchange> m_full; // a ring: index i is at i % FullRows
+};
+
+} // namespace record

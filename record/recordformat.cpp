@@ -1,0 +1,181 @@
+#include "record/recordformat.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "serial/settings.h"
+
+namespace record {
+
+namespace {
+
+void AppendInt(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+// value / 10^decimals with exactly that many decimals; value >= 0.
+void AppendFixed(std::string& out, std::int64_t value, int decimals) {
+    std::int64_t scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    if (value < 0) {
+        out += '-';
+        value = -value;
+    }
+    AppendInt(out, value / scale);
+    out += '.';
+    std::int64_t rest = value % scale;
+    char fraction[8];
+    for (int i = decimals - 1; i >= 0; --i) {
+        fraction[i] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    out.append(fraction, static_cast<std::size_t>(decimals));
+}
+
+void AppendHexByte(std::string& out, std::uint8_t b) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    out += Digits[b >> 4];
+    out += Digits[b & 0x0F];
+}
+
+void AppendHex(std::string& out, const QByteArray& bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            out += ' ';
+        AppendHexByte(out, static_cast<std::uint8_t>(bytes[i]));
+    }
+}
+
+// Quoted, with inner quotes doubled, when the text holds a comma, a quote or a line break.
+void AppendField(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+// One header value on one line, whatever it holds.
+std::string HeaderValue(const QString& text) {
+    QString flat = text;
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return flat.toStdString();
+}
+
+} // namespace
+
+QString LineText(const QString& settings) {
+    const auto parsed = serial::ParseSettings(settings);
+    if (!parsed)
+        return settings;
+    return QStringLiteral("%1 %2%3%4")
+        .arg(parsed->baudRate)
+        .arg(parsed->dataBits)
+        .arg(QLatin1Char(parsed->parity))
+        .arg(parsed->stopBits == 1.5 ? QStringLiteral("1.5") : QString::number(int(parsed->stopBits)));
+}
+
+RecordFormat::RecordFormat(const RecordHeader& header)
+    : m_header(header), m_startMs(header.started.toMSecsSinceEpoch()) {}
+
+std::string RecordFormat::header() const {
+    std::string out = "# VT28C71-DS record\n";
+    out += "# program: " + HeaderValue(m_header.program) + '\n';
+    out += "# port: " + HeaderValue(m_header.port) + '\n';
+    out += "# line: " + HeaderValue(m_header.line) + '\n';
+    out += "# started: ";
+    appendTime(out, m_startMs);
+    out += '\n';
+    out += "# times local with UTC offset; elapsed_s from the start; readings in ug/m3; round trip in ms\n";
+    out += Columns;
+    out += '\n';
+    return out;
+}
+
+void RecordFormat::appendTime(std::string& out, std::int64_t msSinceEpoch) const {
+    const std::int64_t second = FloorDiv(msSinceEpoch, 1000);
+    if (second != m_cachedSecond) {
+        const std::time_t t = static_cast<std::time_t>(second);
+        std::tm local{};
+        localtime_r(&t, &local);
+        std::snprintf(m_secondText, sizeof m_secondText, "%04d-%02d-%02dT%02d:%02d:%02d",
+                      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                      local.tm_sec);
+        const long offsetMinutes = local.tm_gmtoff / 60;
+        const long magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+        std::snprintf(m_offsetText, sizeof m_offsetText, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+',
+                      magnitude / 60 % 100, magnitude % 60);
+        m_cachedSecond = second;
+    }
+    out += m_secondText;
+    out += '.';
+    const auto ms = static_cast<int>(msSinceEpoch - second * 1000);
+    out += static_cast<char>('0' + ms / 100);
+    out += static_cast<char>('0' + ms / 10 % 10);
+    out += static_cast<char>('0' + ms % 10);
+    out += m_offsetText;
+}
+
+void RecordFormat::appendLine(std::string& out, const Exchange& exchange) {
+    using std::chrono::duration_cast;
+    using std::chrono::microseconds;
+    using std::chrono::milliseconds;
+    const std::int64_t elapsedMs =
+        FloorDiv(duration_cast<microseconds>(exchange.sent - m_header.startedAt).count(), 1000);
+
+    appendTime(out, m_startMs + elapsedMs);
+    out += ',';
+    AppendFixed(out, elapsedMs, 3);
+    out += ',';
+    if (const auto address = exchange.address())
+        AppendInt(out, *address);
+    out += ',';
+    const bool reading = exchange.result == Result::Ok && exchange.pm25 && exchange.pm10;
+    if (reading)
+        AppendFixed(out, *exchange.pm25, 1);
+    out += ',';
+    if (reading)
+        AppendFixed(out, *exchange.pm10, 1);
+    out += ',';
+    out += ResultNameStem(exchange.result);
+    if (exchange.result == Result::Exception)
+        AppendHexByte(out, exchange.exceptionCode);
+    out += ',';
+    if (exchange.roundTrip) {
+        const std::int64_t us = duration_cast<microseconds>(*exchange.roundTrip).count();
+        AppendFixed(out, (us + 50) / 100, 1);
+    }
+    out += ',';
+    std::array<char, 64> flags;
+    std::size_t flagsLength = 0;
+    for (int i = 0; i < FlagCount; ++i) {
+        if (exchange.flags & (1 << i)) {
+            if (flagsLength > 0)
+                flags[flagsLength++] = ';';
+            for (const char* name = FlagName(static_cast<Flag>(1 << i)); *name; ++name)
+                flags[flagsLength++] = *name;
+        }
+    }
+    AppendField(out, std::string_view(flags.data(), flagsLength));
+    out += ',';
+    AppendHex(out, exchange.request);
+    out += ',';
+    AppendHex(out, exchange.reply);
+    out += '\n';
+}
+
+} // namespace record

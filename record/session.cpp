@@ -1,0 +1,118 @@
+#include "record/session.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace record {
+
+Session::Session(QString program, Now now)
+    : m_program(std::move(program)), m_now(std::move(now)), m_tracker(*this, m_now), m_history(m_now()),
+      m_startedWall(QDateTime::currentDateTime()) {
+    m_deadline.setSingleShot(true);
+    QObject::connect(&m_deadline, &QTimer::timeout, [this] {
+        m_armedFor.reset();
+        m_tracker.expire(m_now());
+        rearm();
+    });
+}
+
+void Session::lineOpened(const QString& device, const QString& settings) {
+    m_tracker.lineOpened(device, settings);
+    rearm();
+}
+
+void Session::lineClosed() {
+    m_tracker.lineClosed();
+    rearm();
+}
+
+void Session::bytesSent(const QByteArray& bytes, Clock::time_point at) {
+    m_tracker.bytesSent(bytes, at);
+    rearm();
+}
+
+void Session::bytesReceived(const QByteArray& bytes, Clock::time_point at) {
+    m_tracker.bytesReceived(bytes, at);
+    rearm();
+}
+
+void Session::rearm() {
+    const auto due = m_tracker.deadline();
+    if (!due) {
+        if (m_armedFor) {
+            m_deadline.stop();
+            m_armedFor.reset();
+        }
+        return;
+    }
+    if (m_armedFor == due)
+        return;
+    m_armedFor = due;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - m_now());
+    m_deadline.start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
+}
+
+void Session::lineOpened(const QString& device, const QString& settings, Clock::time_point at) {
+    m_device = device;
+    m_settings = settings;
+    m_checks.lineOpened(at);
+}
+
+void Session::lineClosed(Clock::time_point) {}
+
+void Session::exchangeClosed(Exchange exchange) {
+    m_checks.apply(exchange);
+    m_statistics.add(exchange);
+    if (m_writer.isOpen() && !m_writer.write(exchange))
+        m_recordError = m_writer.error();
+    m_history.add(exchange);
+    ++m_generation;
+}
+
+QString Session::DefaultFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("VT28C71 records"));
+}
+
+bool Session::startRecording(const QString& folder) {
+    stopRecording();
+    m_recordError.clear();
+    if (!QDir().mkpath(folder)) {
+        m_recordPath = folder;
+        m_recordError = QStringLiteral("the folder cannot be made");
+        return false;
+    }
+    const QDateTime started = QDateTime::currentDateTime();
+    const Clock::time_point startedAt = m_now();
+    const QString stem = QDir(folder).filePath(started.toString(QStringLiteral("'vt28c71-'yyyyMMdd-HHmmss")));
+    // A second recording within the same second gets a number rather than replacing the first.
+    for (int n = 1; n < 100; ++n) {
+        m_recordPath = n == 1 ? stem + QStringLiteral(".csv") : QStringLiteral("%1-%2.csv").arg(stem).arg(n);
+        if (m_writer.open(m_recordPath, header(started, startedAt)))
+            return true;
+        if (!QFileInfo::exists(m_recordPath))
+            break;
+    }
+    m_recordError = m_writer.error();
+    return false;
+}
+
+void Session::stopRecording() {
+    m_writer.close();
+}
+
+RecordHeader Session::header(const QDateTime& started, Clock::time_point startedAt) const {
+    RecordHeader header;
+    header.program = m_program;
+    header.port = m_device.isEmpty() ? QString() : m_portName ? m_portName(m_device) : m_device;
+    header.line = LineText(m_settings);
+    header.started = started;
+    header.startedAt = startedAt;
+    return header;
+}
+
+RecordHeader Session::historyHeader() const {
+    return header(m_startedWall, m_history.start());
+}
+
+} // namespace record

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QTimer>
+
+#include "record/checks.h"
+#include "record/exchangetracker.h"
+#include "record/history.h"
+#include "record/recordwriter.h"
+#include "record/statistics.h"
+
+namespace record {
+
+// The record of the tool's run: hand observer() to the serial port and every exchange on the line is
+// judged (Checks), counted (Statistics), kept (History) and, while the operator records, written to a
+// record file. Lives as long as the tool; the record window only looks at it. Everything runs on the
+// thread of the port; a QTimer closes an exchange at its deadline when the line has gone quiet.
+class Session : public serial::LineObserver, private ExchangeSink {
+public:
+    using Now = ExchangeTracker::Now;
+    // Names the port for a record's header from the device path, e.g. "COM1 = /dev/ttyUSB0".
+    using PortName = std::function<QString(const QString& device)>;
+
+    // program: the header's program line ("vt28c71-tester 0.2.0").
+    explicit Session(QString program, Now now = &Clock::now);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void setPortName(PortName name) { m_portName = std::move(name); }
+
+    // LineObserver: hand the session to the port.
+    void lineOpened(const QString& device, const QString& settings) override;
+    void lineClosed() override;
+    void bytesSent(const QByteArray& bytes, Clock::time_point at) override;
+    void bytesReceived(const QByteArray& bytes, Clock::time_point at) override;
+
+    const History& history() const { return m_history; }
+    const Statistics& statistics() const { return m_statistics; }
+    const Checks& checks() const { return m_checks; }
+    // Counts every closed exchange; a viewer redraws when it has moved.
+    std::uint64_t generation() const { return m_generation; }
+
+    // The documents folder's "VT28C71 records".
+    static QString DefaultFolder();
+    // Starts a record file vt28c71-YYYYMMDD-HHMMSS.csv in folder (made when missing); every exchange
+    // that closes from now on goes into it. False with recordError() when the folder or file cannot
+    // be made.
+    bool startRecording(const QString& folder = DefaultFolder());
+    void stopRecording();
+    bool isRecording() const { return m_writer.isOpen(); }
+    // The file of the running recording, or of the last one.
+    QString recordPath() const { return m_recordPath; }
+    std::uint64_t recordedLines() const { return m_writer.linesWritten(); }
+    // Why the last recording could not start or stopped by itself (a failed write); empty otherwise.
+    QString recordError() const { return m_recordError; }
+
+    // The header of a record starting at (wall-clock) started / (monotonic) startedAt.
+    RecordHeader header(const QDateTime& started, Clock::time_point startedAt) const;
+    // The header of an export of the whole history: its start is the history's.
+    RecordHeader historyHeader() const;
+
+private:
+    void exchangeClosed(Exchange exchange) override;
+    void lineOpened(const QString& device, const QString& settings, Clock::time_point at) override;
+    void lineClosed(Clock::time_point at) override;
+    void rearm();
+
+    QString m_program;
+    Now m_now;
+    PortName m_portName;
+    ExchangeTracker m_tracker;
+    Checks m_checks;
+    Statistics m_statistics;
+    History m_history;
+    QDateTime m_startedWall;
+    RecordWriter m_writer;
+    QString m_recordPath;
+    QString m_recordError;
+    QString m_device;
+    QString m_settings;
+    std::uint64_t m_generation = 0;
+    QTimer m_deadline;
+    std::optional<Clock::time_point> m_armedFor;
+};
+
+} // namespace record

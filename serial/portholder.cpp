@@ -1,0 +1,316 @@
+#include "serial/portholder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace serial {
+
+namespace {
+// The pseudo-terminal multiplexer (/dev/ptmx, /dev/pts/ptmx): a descriptor of it is a master side.
+constexpr unsigned PtmxMajor = 5;
+constexpr unsigned PtmxMinor = 2;
+// The slave sides /dev/pts/N have majors 136 to 143, 256 minors each.
+constexpr unsigned PtySlaveFirstMajor = 136;
+constexpr unsigned PtySlaveMajors = 8;
+
+// What identifies one device path: the device it names and the node that names it.
+struct Wanted {
+    bool exists = false;
+    dev_t rdev = 0;    // the device
+    dev_t nodeDev = 0; // the file system and inode of the node, as /proc/locks lists them
+    ino_t nodeInode = 0;
+    int ptyIndex = -1; // N for /dev/pts/N
+    QStringList lockFiles;
+};
+
+bool IsAlive(long pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+QByteArray ReadSmallFile(const QString& path, qint64 limit = 4096) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return {};
+    }
+    return file.read(limit);
+}
+
+// The lock file names in use for a device: the traditional LCK..ttyUSB0 and the one Qt SerialPort
+// writes (the path below /dev, '/' turned into '_', so /dev/pts/3 gives LCK..pts_3), for the path as
+// named and the device it leads to.
+QStringList LockFileNames(const QString& path) {
+    const QFileInfo info(path);
+    QStringList names;
+    const auto add = [&names](QString name) {
+        name.replace(QLatin1Char('/'), QLatin1Char('_'));
+        name.prepend(QLatin1String("LCK.."));
+        if (!names.contains(name)) {
+            names.append(name);
+        }
+    };
+    for (const QString& full : {info.absoluteFilePath(), info.canonicalFilePath()}) {
+        if (full.isEmpty()) {
+            continue;
+        }
+        add(full.startsWith(QLatin1String("/dev/")) ? full.mid(5) : full);
+        add(QFileInfo(full).fileName());
+    }
+    return names;
+}
+
+QStringList LockFilePaths(const QString& path) {
+    QStringList folders;
+    for (const QString& folder : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock")}) {
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (!canonical.isEmpty() && !folders.contains(canonical)) {
+            folders.append(canonical);
+        }
+    }
+    QStringList paths;
+    for (const QString& folder : folders) {
+        for (const QString& name : LockFileNames(path)) {
+            paths.append(folder + QLatin1Char('/') + name);
+        }
+    }
+    return paths;
+}
+
+// The pid a lock file names: ASCII digits on the first line (the usual convention, and Qt's), or
+// the native 4-byte integer of old programs; 0 when it names none.
+long LockFilePid(const QByteArray& content) {
+    if (content.size() == 4 && !std::isdigit(static_cast<unsigned char>(content.front()))) {
+        std::int32_t binary = 0;
+        std::memcpy(&binary, content.constData(), sizeof binary);
+        return binary;
+    }
+    bool ok = false;
+    const long pid = content.left(content.indexOf('\n')).trimmed().toLong(&ok);
+    return ok ? pid : 0;
+}
+
+std::optional<PortHolder> LockFileHolder(const Wanted& wanted) {
+    for (const QString& lockFile : wanted.lockFiles) {
+        const long pid = LockFilePid(ReadSmallFile(lockFile, 128));
+        // A lock file whose process is gone is stale and holds nothing.
+        if (pid != ::getpid() && IsAlive(pid)) {
+            return PortHolder{pid, ProcessName(pid), HoldWay::LockFile, lockFile};
+        }
+    }
+    return std::nullopt;
+}
+
+// Locks on the device nodes, from /proc/locks: "1: FLOCK  ADVISORY  WRITE 1234 00:05:87 0 EOF",
+// the device of the node's file system in hex and its inode. Waiting requests ("1: -> FLOCK ...")
+// hold nothing.
+void FindLocks(const QList<Wanted>& wanted, QList<std::optional<PortHolder>>& found) {
+    const QList<QByteArray> lines = ReadSmallFile(QStringLiteral("/proc/locks"), 1 << 20).split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) == "->") {
+            continue;
+        }
+        const QList<QByteArray> node = fields.at(5).split(':');
+        if (node.size() != 3) {
+            continue;
+        }
+        bool ok = true;
+        const unsigned major = node.at(0).toUInt(&ok, 16);
+        const unsigned minor = ok ? node.at(1).toUInt(&ok, 16) : 0;
+        const qulonglong inode = ok ? node.at(2).toULongLong(&ok) : 0;
+        if (!ok) {
+            continue;
+        }
+        const long pid = fields.at(4).toLong(); // -1 for a lock of an open file description
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            const Wanted& device = wanted.at(i);
+            if (found.at(i) || !device.exists || device.nodeInode != inode ||
+                ::major(device.nodeDev) != major || ::minor(device.nodeDev) != minor || pid == ::getpid()) {
+                continue;
+            }
+            found[i] = PortHolder{
+                std::max(pid, 0L), pid > 0 ? ProcessName(pid) : QString(), HoldWay::AdvisoryLock, {}};
+        }
+    }
+}
+
+// N from "tty-index:\tN" in a master side's fdinfo.
+int PtyIndexOf(int fdinfoFolder, const char* entry) {
+    const int descriptor = ::openat(fdinfoFolder, entry, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return -1;
+    }
+    char text[512];
+    const ssize_t size = ::read(descriptor, text, sizeof text - 1);
+    ::close(descriptor);
+    if (size <= 0) {
+        return -1;
+    }
+    const QByteArray content(text, size);
+    const qsizetype at = content.indexOf("tty-index:");
+    if (at < 0) {
+        return -1;
+    }
+    bool ok = false;
+    const int index = content.mid(at + 10, content.indexOf('\n', at) - at - 10).trimmed().toInt(&ok);
+    return ok ? index : -1;
+}
+
+// Open descriptors of the devices in other processes, one pass over /proc.
+void FindDescriptors(const QList<Wanted>& wanted, QList<std::optional<PortHolder>>& found, bool& unseen) {
+    QSet<dev_t> devices;
+    for (const Wanted& device : wanted) {
+        if (device.exists) {
+            devices.insert(device.rdev);
+        }
+    }
+    if (devices.isEmpty()) {
+        return;
+    }
+    DIR* processes = ::opendir("/proc");
+    if (processes == nullptr) {
+        return;
+    }
+    const long self = ::getpid();
+    while (const dirent* process = ::readdir(processes)) {
+        char* end = nullptr;
+        const long pid = std::strtol(process->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == self) {
+            continue;
+        }
+        const QByteArray base = QByteArray("/proc/") + process->d_name;
+        DIR* descriptors = ::opendir((base + "/fd").constData());
+        if (descriptors == nullptr) {
+            unseen = unseen || errno != ENOENT; // another user's: /proc does not show its descriptors
+            continue;                           // or gone
+        }
+        QSet<dev_t> opened;
+        QSet<int> masters; // tty-index of the pseudo-terminals whose master side it holds
+        int fdinfo = -1;
+        while (const dirent* entry = ::readdir(descriptors)) {
+            if (entry->d_name[0] == '.') {
+                continue;
+            }
+            struct stat target {};
+            if (::fstatat(::dirfd(descriptors), entry->d_name, &target, 0) != 0 || !S_ISCHR(target.st_mode)) {
+                continue;
+            }
+            if (::major(target.st_rdev) == PtmxMajor && ::minor(target.st_rdev) == PtmxMinor) {
+                if (fdinfo < 0) {
+                    fdinfo = ::open((base + "/fdinfo").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                }
+                if (const int index = fdinfo >= 0 ? PtyIndexOf(fdinfo, entry->d_name) : -1; index >= 0) {
+                    masters.insert(index);
+                }
+            } else if (devices.contains(target.st_rdev)) {
+                opened.insert(target.st_rdev);
+            }
+        }
+        if (fdinfo >= 0) {
+            ::close(fdinfo);
+        }
+        ::closedir(descriptors);
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            const Wanted& device = wanted.at(i);
+            if (found.at(i) || !device.exists || !opened.contains(device.rdev) ||
+                (device.ptyIndex >= 0 && masters.contains(device.ptyIndex))) {
+                continue;
+            }
+            found[i] = PortHolder{pid, ProcessName(pid), HoldWay::OpenDescriptor, {}};
+        }
+    }
+    ::closedir(processes);
+}
+
+Wanted Identify(const QString& path) {
+    Wanted wanted;
+    struct stat node {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &node) != 0 || !S_ISCHR(node.st_mode)) {
+        return wanted;
+    }
+    wanted.exists = true;
+    wanted.rdev = node.st_rdev;
+    wanted.nodeDev = node.st_dev;
+    wanted.nodeInode = node.st_ino;
+    const unsigned major = ::major(node.st_rdev);
+    if (major >= PtySlaveFirstMajor && major < PtySlaveFirstMajor + PtySlaveMajors) {
+        wanted.ptyIndex = static_cast<int>((major - PtySlaveFirstMajor) * 256 + ::minor(node.st_rdev));
+    }
+    wanted.lockFiles = LockFilePaths(path);
+    return wanted;
+}
+} // namespace
+
+QList<std::optional<PortHolder>> FindPortHolders(const QStringList& devicePaths, bool* unseen) {
+    QList<Wanted> wanted;
+    QList<std::optional<PortHolder>> found;
+    for (const QString& path : devicePaths) {
+        wanted.append(Identify(path));
+        found.append(wanted.last().exists ? LockFileHolder(wanted.last()) : std::nullopt);
+    }
+    FindLocks(wanted, found);
+    bool hidden = false;
+    FindDescriptors(wanted, found, hidden);
+    if (unseen != nullptr) {
+        *unseen = hidden;
+    }
+    return found;
+}
+
+std::optional<PortHolder> FindPortHolder(const QString& devicePath, bool* unseen) {
+    return FindPortHolders({devicePath}, unseen).first();
+}
+
+QString ProcessName(long pid) {
+    if (pid <= 0) {
+        return {};
+    }
+    const QString base = QStringLiteral("/proc/%1/").arg(pid);
+    QString name = QString::fromLocal8Bit(ReadSmallFile(base + QLatin1String("comm"), 64)).trimmed();
+    // The kernel keeps 15 characters of the name; the command line has all of it.
+    if (name.size() == 15) {
+        const QByteArray command = ReadSmallFile(base + QLatin1String("cmdline"));
+        const QString program =
+            QFileInfo(QString::fromLocal8Bit(command.left(command.indexOf('\0')))).fileName();
+        if (program.startsWith(name)) {
+            name = program;
+        }
+    }
+    return name;
+}
+
+QString HolderText(const PortHolder& holder) {
+    // A name set off by blanks reads well between the Chinese words; "另一个程序" needs none.
+    const QString who =
+        holder.known() ? QLatin1Char(' ') + (holder.name.isEmpty() ? QStringLiteral("进程") : holder.name) +
+                             QStringLiteral(" (pid ") + QString::number(holder.pid) + QStringLiteral(") ")
+                       : QStringLiteral("另一个程序");
+    switch (holder.way) {
+    case HoldWay::OpenDescriptor:
+        break;
+    case HoldWay::ExclusiveMode:
+        return QStringLiteral("被") + who + QStringLiteral("独占");
+    case HoldWay::AdvisoryLock:
+        return QStringLiteral("被") + who + QStringLiteral("加锁占用");
+    case HoldWay::LockFile:
+        return QStringLiteral("被") + who + QStringLiteral("占用，锁文件 ") + holder.lockFile;
+    }
+    return QStringLiteral("被") + who + QStringLiteral("占用");
+}
+
+} // namespace serial

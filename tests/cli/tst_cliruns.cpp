@@ -1,0 +1,330 @@
+// Runs of the real vt28c71 program: against the simulated sensor, against answers the test scripts
+// byte for byte, and with bad usage. Each run's output, error line and exit status.
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include "serial/qtserialport.h"
+#include "tests/cli/clirunner.h"
+#include "tests/support/simprocess.h"
+
+using testsupport::CliRun;
+
+namespace {
+
+const QString ReadingsLine = QStringLiteral("^PM2\\.5 12\\.3 ug/m3  PM10 45\\.6 ug/m3\\n$");
+const QString ReadRequest = QStringLiteral("01 03 00 00 00 02 C4 0B");
+
+void CompareRun(const CliRun& run, int exitCode, const QString& out, const QString& err) {
+    QVERIFY2(run.finished, "vt28c71 did not end");
+    const QString printedOut = QString::fromUtf8(run.out);
+    const QString printedErr = QString::fromUtf8(run.err);
+    QVERIFY2(QRegularExpression(out).match(printedOut).hasMatch(),
+             qPrintable(QStringLiteral("output: ") + printedOut));
+    QVERIFY2(QRegularExpression(err).match(printedErr).hasMatch(),
+             qPrintable(QStringLiteral("error: ") + printedErr));
+    QCOMPARE(run.exitCode, exitCode);
+}
+
+// "01 03 | 04 00": the pieces of one scripted answer; "-": no answer.
+testsupport::ScriptedModule::Answer Pieces(const QString& text) {
+    testsupport::ScriptedModule::Answer pieces;
+    if (text == QLatin1String("-")) {
+        return pieces;
+    }
+    for (const QString& piece : text.split(u'|')) {
+        pieces.append(testsupport::HexBytes(piece));
+    }
+    return pieces;
+}
+
+} // namespace
+
+class CliRuns : public QObject {
+    Q_OBJECT
+private slots:
+    void againstSimulator_data();
+    void againstSimulator();
+    void scriptedAnswers_data();
+    void scriptedAnswers();
+    void usage_data();
+    void usage();
+    void setAddressMovesTheModule();
+    void heldPortIsRefused();
+};
+
+void CliRuns::againstSimulator_data() {
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QStringList fixed = testsupport::FixedValues;
+    const QStringList at17 = fixed + QStringList{"--address", "17"};
+    const QStringList at5 = fixed + QStringList{"--address", "5"};
+    QTest::newRow("read") << fixed << QStringList{"read"} << 0 << ReadingsLine << "^$";
+    QTest::newRow("read through COM1")
+        << fixed << QStringList{"read", "-p", "COM1"} << 0 << ReadingsLine << "^$";
+    QTest::newRow("read json")
+        << fixed << QStringList{"read", "--format", "json"} << 0
+        << R"(^\{"address":1,"pm2_5":12\.3,"pm10":45\.6,"round_trip_ms":[0-9]+(\.[0-9])?,"flags":\[\]\}\n$)"
+        << "^$";
+    QTest::newRow("read at 17") << at17 << QStringList{"read", "-a", "17"} << 0 << ReadingsLine << "^$";
+    QTest::newRow("address") << at17 << QStringList{"address"} << 0 << "^17\\n$"
+                             << "^$";
+    QTest::newRow("set-address")
+        << fixed << QStringList{"set-address", "9"} << 0
+        << "^address changed from 1 to 9; the module answers at 9: PM2\\.5 12\\.3 ug/m3  "
+           "PM10 45\\.6 ug/m3\\n$"
+        << "^$";
+    QTest::newRow("no reply")
+        << at5 << QStringList{"read", "--timeout", "300"} << 2 << "^$"
+        << "^vt28c71: no reply within 300 ms \\(port [^ ]+, 9600 baud, address 1\\); check the "
+           "address \\(-a\\), the baud rate \\(-b\\) and the A/B wiring\\n$";
+    QTest::newRow("no reply, retried")
+        << at5 << QStringList{"read", "--timeout", "200", "--retries", "2"} << 2 << "^$"
+        << "^vt28c71: no reply within 200 ms, after 3 tries \\(";
+    QTest::newRow("no reply at 19200")
+        << at5 << QStringList{"read", "-b", "19200", "--timeout", "200"} << 2 << "^$"
+        << ", 19200 baud, address 1\\)";
+    QTest::newRow("scan") << at5 << QStringList{"scan",    "--from", "3",         "--to", "6",
+                                                "--bauds", "9600",   "--timeout", "500"}
+                          << 0 << "^address 5 at 9600 baud: PM2\\.5 12\\.3 ug/m3  PM10 45\\.6 ug/m3\\n$"
+                          << "^$";
+    // Without --first this would try 249 addresses at 500 ms each, far beyond the run's time bound.
+    QTest::newRow("scan --first") << at5 << QStringList{"scan", "--from", "4", "--first", "--timeout", "500"}
+                                  << 0
+                                  << "^address 5 at 2400 baud: PM2\\.5 12\\.3 ug/m3  PM10 45\\.6 ug/m3\\n$"
+                                  << "^$";
+    QTest::newRow("scan at 250") << fixed + QStringList{"--address", "250"}
+                                 << QStringList{"scan", "--from", "249", "-b", "9600", "--timeout", "500"}
+                                 << 0 << "^address 250 at 9600 baud: answers the address request\\n$"
+                                 << "^$";
+    QTest::newRow("scan finds through 250")
+        << at5 << QStringList{"scan", "--from", "249", "-b", "4800", "--timeout", "500"} << 0
+        << "^address 5 at 4800 baud: PM2\\.5 12\\.3 ug/m3  PM10 45\\.6 ug/m3\\n$"
+        << "^$";
+    QTest::newRow("scan finds nothing")
+        << at5 << QStringList{"scan", "--to", "2", "--bauds", "9600,19200", "--timeout", "200"} << 2 << "^$"
+        << "^vt28c71: no module found at addresses 1 to 2 \\(port [^ ]+, 9600,19200 "
+           "baud\\); check the A/B wiring, the module's power and the bus termination\\n$";
+    QTest::newRow("no such port")
+        << fixed << QStringList{"read", "-p", "/nonexistent/ttyUSB7"} << 3 << "^$"
+        << "^vt28c71: cannot open the port: no such device \\(port /nonexistent/ttyUSB7, 9600 "
+           "baud, address 1\\); check that the adapter is plugged in";
+    QTest::newRow("not a serial device")
+        << fixed << QStringList{"read", "-p", "/dev/null"} << 3 << "^$"
+        << "^vt28c71: cannot open the port: not a serial device \\(port /dev/null, ";
+}
+
+void CliRuns::againstSimulator() {
+    QFETCH(QStringList, simulator);
+    QFETCH(QStringList, arguments);
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(simulator), qPrintable(sim.error()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VT28C71_PORTS"), sim.portPath());
+    if (!arguments.contains(QLatin1String("-p"))) {
+        arguments << QStringLiteral("-p") << sim.portPath();
+    }
+    const CliRun run = testsupport::RunCli(arguments, environment);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    CompareRun(run, exitCode, out, err);
+}
+
+void CliRuns::scriptedAnswers_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QString good = QStringLiteral("01 03 04 00 7B 01 C8 8A 2C");
+    const QString badCrc = QStringLiteral("01 03 04 00 7B 01 C8 8A 2D");
+    const QStringList read{"read", "--timeout", "500"};
+    const QStringList oneRead{ReadRequest};
+    const QString context = QStringLiteral(" \\(port /dev/pts/[0-9]+, 9600 baud, address 1\\); ");
+    QTest::newRow("whole reply") << read << QStringList{good} << oneRead << 0 << ReadingsLine << "^$";
+    QTest::newRow("reply in three pieces")
+        << read << QStringList{"01 03 | 04 00 7B 01 | C8 8A 2C"} << oneRead << 0 << ReadingsLine << "^$";
+    QTest::newRow("noise, a silence, the reply")
+        << read << QStringList{"5A A5 3C | " + good} << oneRead << 0 << ReadingsLine << "^$";
+    QTest::newRow("bad CRC") << read << QStringList{badCrc} << oneRead << 2 << "^$"
+                             << "^vt28c71: a reply with a bad CRC \\(01 03 04 00 7B 01 C8 8A 2D\\)" +
+                                    context + "check the wiring, the bus termination and the baud rate\\n$";
+    QTest::newRow("exception")
+        << read << QStringList{"01 83 02 C0 F1"} << oneRead << 4 << "^$"
+        << "^vt28c71: the module answered with exception 02 \\(illegal data address\\)" + context;
+    QTest::newRow("wrong address")
+        << read << QStringList{"02 03 04 00 7B 01 C8 B9 2C"} << oneRead << 2 << "^$"
+        << "^vt28c71: a reply from address 2 instead \\(02 03 04 00 7B 01 C8 B9 2C\\)" + context +
+               "another module may answer too";
+    QTest::newRow("wrong function") << read << QStringList{"01 04 04 00 7B 01 C8 8B 9B"} << oneRead << 2
+                                    << "^$"
+                                    << "^vt28c71: a reply to another function \\(";
+    QTest::newRow("short") << read << QStringList{"01 03 04 00 7B"} << oneRead << 2 << "^$"
+                           << "^vt28c71: an incomplete reply \\(5 of 9 bytes: 01 03 04 00 7B\\)" + context;
+    QTest::newRow("noise only") << read << QStringList{"5A A5 3C"} << oneRead << 2 << "^$"
+                                << "^vt28c71: bytes that are no good reply \\(5A A5 3C\\)" + context;
+    QTest::newRow("retried after a bad CRC")
+        << read + QStringList{"--retries", "1"} << QStringList{badCrc, good}
+        << QStringList{ReadRequest, ReadRequest} << 0 << ReadingsLine << "^$";
+    QTest::newRow("not retried unasked") << read << QStringList{badCrc, good} << oneRead << 2 << "^$"
+                                         << "bad CRC";
+    QTest::newRow("exception not retried")
+        << read + QStringList{"--retries", "3"} << QStringList{"01 83 02 C0 F1", good} << oneRead << 4 << "^$"
+        << "exception 02";
+    QTest::newRow("address from the module's own")
+        << QStringList{"address"} << QStringList{"11 03 02 00 11 B9 8B"}
+        << QStringList{"FA 03 00 00 00 01 91 81"} << 0 << "^17\\n$"
+        << "^$";
+    const QStringList changeThenRead{"01 06 0B 00 00 09 4B E8", "09 03 00 00 00 02 C5 43"};
+    QTest::newRow("set-address, echo, read back")
+        << QStringList{"set-address", "9"}
+        << QStringList{"01 06 0B 00 00 09 4B E8", "09 03 04 00 7B 01 C8 03 EC"} << changeThenRead << 0
+        << "^address changed from 1 to 9; the module answers at 9: PM2\\.5 12\\.3"
+        << "^$";
+    QTest::newRow("set-address refused")
+        << QStringList{"set-address", "9"} << QStringList{"01 86 03 02 61"}
+        << QStringList{changeThenRead.first()} << 4 << "^$"
+        << "^vt28c71: the module answered with exception 03 \\(illegal data value\\)";
+    QTest::newRow("set-address, silent at the new address")
+        << QStringList{"set-address", "9", "--timeout", "300"} << QStringList{"01 06 0B 00 00 09 4B E8", "-"}
+        << changeThenRead << 2 << "^$"
+        << "^vt28c71: the module confirmed the change from 1 to 9, but reading at 9 gave no reply within 300 "
+           "ms "
+           "\\(port /dev/pts/[0-9]+, 9600 baud, address 9\\); check the address";
+    QTest::newRow("set-address, echo lost")
+        << QStringList{"set-address", "9", "--timeout", "300"}
+        << QStringList{"-", "09 03 04 00 7B 01 C8 03 EC"} << changeThenRead << 0
+        << "^address changed from 1 to 9 \\(the confirmation was lost: no reply "
+           "within 300 ms\\); the module answers at 9: "
+        << "^$";
+    QTest::newRow("set-address 0 sends nothing")
+        << QStringList{"set-address", "0"} << QStringList{} << QStringList{} << 1 << "^$"
+        << "^vt28c71: the new address must be a number from 1 to 250, not '0'; "
+           "see 'vt28c71 set-address --help'\\n$";
+}
+
+void CliRuns::scriptedAnswers() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, requests);
+    testsupport::ScriptedModule module;
+    QVERIFY(module.ok());
+    QList<testsupport::ScriptedModule::Answer> script;
+    for (const QString& answer : answers) {
+        script.append(Pieces(answer));
+    }
+    const CliRun run = module.run(arguments, script);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    CompareRun(run, exitCode, out, err);
+    QStringList sent;
+    for (const QByteArray& request : module.requests()) {
+        sent.append(QString::fromLatin1(request.toHex(' ').toUpper()));
+    }
+    QCOMPARE(sent, requests);
+}
+
+void CliRuns::usage_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "^vt28c71 [0-9]+\\.[0-9]+(\\.[0-9]+)?\\n$"
+                             << "^$";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: vt28c71 COMMAND \\[options\\]"
+                          << "^$";
+    QTest::newRow("read --help")
+        << QStringList{"read", "--help"} << 0
+        << "(?s)^Usage: vt28c71 read \\[options\\] \\[--format text\\|csv\\|json\\]\\n.*--timeout"
+        << "^$";
+    QTest::newRow("log --help") << QStringList{"log", "--help"} << 0
+                                << "(?s)^Usage: vt28c71 log .*--duration <SECONDS>"
+                                << "^$";
+    QTest::newRow("scan --help") << QStringList{"scan", "--help"} << 0
+                                 << "(?s)^Usage: vt28c71 scan .*--bauds <LIST>"
+                                 << "^$";
+    QTest::newRow("no command") << QStringList{} << 1 << "^$"
+                                << "^vt28c71: no command given";
+    QTest::newRow("unknown command") << QStringList{"reed"} << 1 << "^$"
+                                     << "^vt28c71: unknown command 'reed'; see 'vt28c71 --help'\\n$";
+    QTest::newRow("unknown option") << QStringList{"read", "--bogus"} << 1 << "^$"
+                                    << "^vt28c71: Unknown option 'bogus'\\.; see 'vt28c71 read --help'\\n$";
+    QTest::newRow("baud not supported")
+        << QStringList{"read", "-b", "9601"} << 1 << "^$"
+        << "^vt28c71: --baud needs one of 1200, 2400, 4800, 9600, 19200, 38400, "
+           "57600, 115200, not '9601'; see 'vt28c71 read --help'\\n$";
+    QTest::newRow("address 0") << QStringList{"address", "-a", "0"} << 1 << "^$"
+                               << "^vt28c71: --address needs an address from 1 to 250, not '0'";
+    QTest::newRow("address 251") << QStringList{"read", "-a", "251"} << 1 << "^$"
+                                 << "not '251'";
+    QTest::newRow("format") << QStringList{"read", "--format", "xml"} << 1 << "^$"
+                            << "--format needs text, csv or json, not 'xml'";
+    QTest::newRow("set-address 251") << QStringList{"set-address", "251"} << 1 << "^$"
+                                     << "from 1 to 250, not '251'";
+    QTest::newRow("set-address without NEW") << QStringList{"set-address"} << 1 << "^$"
+                                             << "set-address needs the new address";
+    QTest::newRow("count and duration") << QStringList{"log", "--count", "2", "--duration", "1"} << 1 << "^$"
+                                        << "give --count or --duration, not both";
+    QTest::newRow("count 0") << QStringList{"log", "--count", "0"} << 1 << "^$"
+                             << "--count needs a count of at least 1";
+    QTest::newRow("negative interval") << QStringList{"log", "--interval", "-5"} << 1 << "^$"
+                                       << "--interval needs milliseconds";
+    QTest::newRow("from above to") << QStringList{"scan", "--from", "9", "--to", "3"} << 1 << "^$"
+                                   << "--from 9 is above --to 3";
+    QTest::newRow("bauds") << QStringList{"scan", "--bauds", "9600,fast"} << 1 << "^$"
+                           << "--bauds needs a list of 1200, .* separated by commas, not '9600,fast'";
+    QTest::newRow("timeout 0") << QStringList{"read", "--timeout", "0"} << 1 << "^$"
+                               << "--timeout needs milliseconds";
+    QTest::newRow("stray argument") << QStringList{"read", "now"} << 1 << "^$"
+                                    << "unexpected argument 'now'";
+}
+
+void CliRuns::usage() {
+    QFETCH(QStringList, arguments);
+    // No port is opened for any of these: a port that does not exist shows it.
+    if (!arguments.isEmpty() && !arguments.first().startsWith(u'-') &&
+        !arguments.contains(QLatin1String("--help"))) {
+        arguments << QStringLiteral("-p") << QStringLiteral("/nonexistent/port");
+    }
+    const CliRun run = testsupport::RunCli(arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    CompareRun(run, exitCode, out, err);
+}
+
+void CliRuns::setAddressMovesTheModule() {
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues), qPrintable(sim.error()));
+    const QStringList port{QStringLiteral("-p"), sim.portPath()};
+    CompareRun(testsupport::RunCli(QStringList{"set-address", "42", "-a", "1"} + port), 0,
+               "^address changed from 1 to 42", "^$");
+    CompareRun(testsupport::RunCli(QStringList{"address"} + port), 0, "^42\\n$", "^$");
+    CompareRun(testsupport::RunCli(QStringList{"read", "-a", "1", "--timeout", "300"} + port), 2, "^$",
+               "no reply");
+    CompareRun(testsupport::RunCli(QStringList{"read", "-a", "42"} + port), 0, ReadingsLine, "^$");
+}
+
+void CliRuns::heldPortIsRefused() {
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues), qPrintable(sim.error()));
+    serial::QtSerialPort holder;
+    QVERIFY(holder.setDevice(sim.portPath()));
+    QVERIFY(holder.setPortOpen(true));
+    CompareRun(testsupport::RunCli(QStringList{"read", "-p", sim.portPath()}), 3, "^$",
+               "^vt28c71: cannot open the port: the port is in use by tst_cliruns \\(pid [0-9]+(, lock file "
+               "[^)]+)?\\) \\(port [^ ]+, 9600 baud, "
+               "address 1\\); close that program");
+}
+
+QTEST_GUILESS_MAIN(CliRuns)
+#include "tst_cliruns.moc"

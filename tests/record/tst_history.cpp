@@ -1,0 +1,142 @@
+// The history kept in memory: compact samples, whole rows for the latest, extents per span, export.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <random>
+
+#include "record/historyexport.h"
+
+using namespace std::chrono_literals;
+using record::Clock;
+using record::Exchange;
+using record::History;
+using record::Result;
+
+namespace {
+
+const Clock::time_point Origin = Clock::time_point(1000h);
+const QByteArray Poll = QByteArray::fromHex("01 03 00 00 00 02 C4 0B");
+
+Exchange Reading(std::size_t i, std::uint16_t pm25, std::uint16_t pm10) {
+    Exchange e;
+    e.sent = Origin + std::chrono::milliseconds(50 * i);
+    e.request = Poll;
+    e.reply = QByteArray::fromHex("01 03 04 00 7B 01 C8 8A 2C");
+    e.result = Result::Ok;
+    e.pm25 = pm25;
+    e.pm10 = pm10;
+    e.roundTrip = 12345us;
+    return e;
+}
+
+Exchange Silence(std::size_t i) {
+    Exchange e;
+    e.sent = Origin + std::chrono::milliseconds(50 * i);
+    e.request = Poll;
+    e.result = Result::NoReply;
+    e.flags = record::FlagWarmUp;
+    return e;
+}
+
+} // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+private slots:
+    // Extents over spans that start and end inside blocks and superblocks, with gaps without readings,
+    // against a walk over every sample.
+    void extents() {
+        History history(Origin);
+        std::mt19937 random(7);
+        const std::size_t n = 3 * 4096 + 1000;
+        std::vector<int> pm25(n, -1);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (random() % 5 == 0 || (i >= 4000 && i < 4300)) {
+                history.add(Silence(i));
+                continue;
+            }
+            pm25[i] = int(random() % 60000);
+            history.add(Reading(i, std::uint16_t(pm25[i]), 7));
+        }
+        QCOMPARE(history.size(), n);
+        for (int trial = 0; trial < 2000; ++trial) {
+            std::size_t from = random() % n;
+            std::size_t to = random() % (n + 1);
+            if (from > to)
+                std::swap(from, to);
+            if (trial < 3)
+                std::tie(from, to) = std::array<std::pair<std::size_t, std::size_t>, 3>{
+                    {{0, n}, {4000, 4300}, {4096, 8192}}}[trial];
+            int low = 0x10000, high = -1;
+            for (std::size_t i = from; i < to; ++i) {
+                if (pm25[i] >= 0) {
+                    low = std::min(low, pm25[i]);
+                    high = std::max(high, pm25[i]);
+                }
+            }
+            const History::Extent extent = history.extent(0, from, to);
+            if (high < 0) {
+                QVERIFY2(extent.empty(), qPrintable(QStringLiteral("%1..%2").arg(from).arg(to)));
+            } else {
+                QCOMPARE(int(extent.min), low);
+                QCOMPARE(int(extent.max), high);
+            }
+        }
+        QCOMPARE(int(history.extent(1, 0, n).max), 7);
+    }
+
+    void lookUp() {
+        History history(Origin);
+        for (std::size_t i = 0; i < History::FullRows + 10; ++i)
+            history.add(i % 2 ? Reading(i, 100, 200) : Silence(i));
+        QCOMPARE(history.lowerBound(Origin - 1s), 0u);
+        QCOMPARE(history.lowerBound(Origin + 50ms), 1u);
+        QCOMPARE(history.lowerBound(Origin + 51ms), 2u);
+        QCOMPARE(history.lowerBound(Origin + 100h), history.size());
+        // The oldest rows have lost their bytes, and only those.
+        QVERIFY(!history.full(9));
+        QVERIFY(history.full(10));
+        QCOMPARE(history.full(11)->reply.size(), 9);
+        const Exchange old = history.exchange(1);
+        QVERIFY(old.request.isEmpty() && old.reply.isEmpty());
+        QCOMPARE(old.address(), std::optional<std::uint8_t>(1));
+        QCOMPARE(old.result, Result::Ok);
+        QCOMPARE(*old.pm10, 200);
+        QCOMPARE(*old.roundTrip, 12300us);
+        QCOMPARE(old.sent, Origin + 50ms);
+        QCOMPARE(history.exchange(0).flags, std::uint8_t(record::FlagWarmUp));
+        QVERIFY(!history.exchange(0).roundTrip);
+    }
+
+    // The export writes every exchange of the history in slices, the old ones without bytes.
+    void exportAll() {
+        History history(Origin);
+        const std::size_t n = History::FullRows + 3;
+        for (std::size_t i = 0; i < n; ++i)
+            history.add(Reading(i, 123, 456));
+        record::RecordHeader header;
+        header.started = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+        header.startedAt = Origin;
+        QTemporaryDir dir;
+        record::HistoryExport exporter(history, header);
+        QVERIFY(exporter.open(dir.filePath("export.csv")));
+        int slices = 0;
+        while (exporter.step(10'000))
+            ++slices;
+        QVERIFY(!exporter.failed());
+        QCOMPARE(slices, 5);
+        QCOMPARE(exporter.written(), n);
+        QFile file(dir.filePath("export.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 7 + qsizetype(n) + 1); // header lines, one per exchange, the last LF
+        QVERIFY(lines[7].endsWith(",0.000,1,12.3,45.6,ok,12.3,,,"));
+        QVERIFY(
+            lines[7 + 3].endsWith(",12.3,45.6,ok,12.3,,01 03 00 00 00 02 C4 0B,01 03 04 00 7B 01 C8 8A 2C"));
+        QVERIFY(lines.last().isEmpty());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestHistory)
+#include "tst_history.moc"

@@ -1,0 +1,146 @@
+// The record of a run fed through the line observer, as the serial port feeds it: deadlines on a real
+// timer, recording to a file, and recordings that cannot be made or written.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "record/session.h"
+
+using namespace std::chrono_literals;
+using record::Clock;
+using record::Result;
+using record::Session;
+
+namespace {
+
+const QByteArray Poll = QByteArray::fromHex("01 03 00 00 00 02 C4 0B");
+const QByteArray Reply = QByteArray::fromHex("01 03 04 00 7B 01 C8 8A 2C");
+constexpr int Timeout = 20000;
+
+// One poll answered (or not) now, as the port reports it.
+void Exchange(Session& session, bool answered) {
+    session.bytesSent(Poll, Clock::now());
+    if (answered)
+        session.bytesReceived(Reply, Clock::now());
+}
+
+QStringList Lines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {"(cannot open " + path + ")"};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// A folder no one may create files in; root may write anywhere else.
+QString UnwritableFolder(const QTemporaryDir& dir) {
+    if (::geteuid() == 0)
+        return QStringLiteral("/sys/vt28c71");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    return dir.filePath("records");
+}
+
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+private slots:
+    // A request with no answer closes by itself once its deadline has passed, without any more traffic.
+    void quietLineCloses() {
+        Session session("vt28c71-tester 0.1");
+        session.lineOpened("/dev/pts/9", "115200,N,8,1");
+        Exchange(session, false);
+        QCOMPARE(session.history().size(), 0u);
+        QTRY_COMPARE_WITH_TIMEOUT(session.history().size(), 1u, Timeout);
+        QCOMPARE(session.history().sample(0).result(), Result::NoReply);
+        QCOMPARE(session.statistics().count(Result::NoReply), 1u);
+        QCOMPARE(session.generation(), 1u);
+    }
+
+    void records() {
+        QTemporaryDir dir;
+        Session session("vt28c71-tester 0.1");
+        session.setPortName([](const QString& device) { return "COM3 = " + device; });
+        session.lineOpened("/dev/pts/9", "9600,E,8,1");
+        Exchange(session, true); // before the recording: in the history only
+        const QString folder = dir.filePath("deep/VT28C71 records");
+        QVERIFY2(session.startRecording(folder), qPrintable(session.recordError()));
+        QVERIFY(session.isRecording());
+        QVERIFY2(QRegularExpression("/deep/VT28C71 records/vt28c71-\\d{8}-\\d{6}\\.csv$")
+                     .match(session.recordPath())
+                     .hasMatch(),
+                 qPrintable(session.recordPath()));
+        Exchange(session, true);
+        Exchange(session, false);
+        Exchange(session, true); // closes the unanswered one
+        QStringList lines = Lines(session.recordPath());
+        QCOMPARE(lines.size(), 7 + 3);
+        QCOMPARE(lines[2], "# port: COM3 = /dev/pts/9");
+        QCOMPARE(lines[3], "# line: 9600 8E1");
+        QVERIFY(lines[7].contains(",1,12.3,45.6,ok,"));
+        // Requests this close together at 9600 baud collide, which the interval check says.
+        QVERIFY(lines[8].contains(",1,,,no-reply,,warm-up;interval,01 03 00 00 00 02 C4 0B,"));
+        QVERIFY(lines[9].contains(",1,12.3,45.6,ok,"));
+        // The checks flagged every exchange so far warm-up.
+        QCOMPARE(session.checks().state(record::FlagWarmUp).count, 4u);
+
+        session.stopRecording();
+        QVERIFY(!session.isRecording());
+        Exchange(session, true);
+        QCOMPARE(Lines(session.recordPath()).size(), 7 + 3);
+        QCOMPARE(session.history().size(), 5u);
+
+        // A second recording in the same second gets a file of its own.
+        const QString first = session.recordPath();
+        QVERIFY(session.startRecording(folder));
+        QVERIFY(session.recordPath() != first);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    }
+
+    void folderNotWritable() {
+        QTemporaryDir dir;
+        const QString folder = UnwritableFolder(dir);
+        Session session("vt28c71-tester 0.1");
+        session.lineOpened("/dev/pts/9", "9600,N,8,1");
+        QVERIFY(!session.startRecording(folder));
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!session.isRecording());
+        QVERIFY(!session.recordError().isEmpty());
+        Exchange(session, true);
+        Exchange(session, true);
+        QCOMPARE(session.history().size(), 2u);
+    }
+
+    // The file stops growing (here: the process may write no more than 2 KiB to a file, as on a full
+    // disk): the recording stops with the reason; the history goes on.
+    void writeFails() {
+        QTemporaryDir dir;
+        Session session("vt28c71-tester 0.1");
+        session.lineOpened("/dev/pts/9", "9600,N,8,1");
+        QVERIFY(session.startRecording(dir.path()));
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 2048;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        for (int i = 0; i < 40; ++i)
+            Exchange(session, true);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        QVERIFY(!session.isRecording());
+        QVERIFY2(session.recordError().contains("large", Qt::CaseInsensitive),
+                 qPrintable(session.recordError()));
+        QCOMPARE(session.history().size(), 40u);
+        const QStringList lines = Lines(session.recordPath());
+        QCOMPARE(qsizetype(session.recordedLines()), lines.size() - 7);
+        QVERIFY(lines.last().endsWith("8A 2C"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "controller/frmmain.h"
+#include "serial/qtserialport.h"
+#include "ui/mainwindow.h"
+
+class QApplication;
+
+namespace ui {
+
+// The tool put together: the serial component, the main window and the controller between them,
+// with start-up (Load) run. The program, the start-up benchmark and the screenshot maker all build
+// it here, so whatever the tool consists of is added in this one place. Needs a QApplication; the
+// ports come from VT28C71_PORTS as the serial component reads them.
+class Tool {
+public:
+    Tool();
+    Tool(const Tool&) = delete;
+    Tool& operator=(const Tool&) = delete;
+
+    // The application-wide settings of the tool (its name); call once, before a Tool is built.
+    static void prepare(QApplication& app);
+
+    // Shows the main window centred on its screen.
+    void show();
+
+    MainWindow& window() { return m_window; }
+    serial::QtSerialPort& port() { return m_port; }
+    controller::frmMain& controller() { return m_controller; }
+
+private:
+    // Declared in the order they are built: the controller uses both, the window binds to it.
+    serial::QtSerialPort m_port;
+    MainWindow m_window;
+    controller::frmMain m_controller;
+};
+
+} // namespace ui
