@@ -7,6 +7,7 @@
 #include "protocol/crc16.h"
 #include "protocol/hextext.h"
 #include "protocol/numbers.h"
+#include "protocol/receivedbytes.h"
 
 namespace controller {
 
@@ -53,10 +54,6 @@ std::optional<Field> ValueField(double number) {
     return std::nullopt;
 }
 
-std::uint8_t ByteAt(const QByteArray& bytes, qsizetype i) {
-    return static_cast<std::uint8_t>(bytes[i]);
-}
-
 } // namespace
 
 frmMain::frmMain(MainView& view, serial::SerialPort& port, QObject* parent)
@@ -70,10 +67,6 @@ void frmMain::Crc16(const protocol::RequestFrame& cmdstring, std::int16_t j) {
     const protocol::CrcBytes crc = protocol::Crc16(cmdstring, j);
     HiByte = crc.HiByte;
     LoByte = crc.LoByte;
-}
-
-QString frmMain::FormatHex(std::uint8_t bb) {
-    return protocol::FormatHex(bb);
 }
 
 serial::Status frmMain::OpenOnComm() {
@@ -103,16 +96,12 @@ void frmMain::SelectListEntry(List list, const QString& text) {
 }
 
 void frmMain::AppendCrc(protocol::RequestFrame& frame) {
-    Crc16(frame, 5);
-    frame[6] = protocol::ToByte(HiByte).value_or(0);
-    frame[7] = LoByte;
+    Crc16(frame, protocol::LastHeaderByte);
+    protocol::PutCrc(frame, protocol::ToByte(HiByte).value_or(0), LoByte);
 }
 
 void frmMain::AppendEchoText(const protocol::RequestFrame& frame) {
-    for (std::uint8_t bb : frame) {
-        SendText += FormatHex(bb);
-        SendText += QLatin1Char(' ');
-    }
+    SendText += protocol::EchoText(frame);
 }
 
 void frmMain::PrepareForRequest() {
@@ -346,14 +335,13 @@ void frmMain::SingleRead(ReadTrigger trigger) {
         m_view.showLamp(Lamp::ImgYellow);
         PrepareForRequest();
 
-        protocol::RequestFrame frame{};
-        frame[0] = FieldByte(m_view.text(Field::txtStationID), true);
-        frame[1] = FieldByte(m_view.text(Field::txtFunID), false);
-        frame[3] = FieldByte(m_view.text(Field::txtStartID), true);
-        frame[5] = FieldByte(m_view.text(Field::txtDataLength), true);
+        const std::uint8_t count = FieldByte(m_view.text(Field::txtDataLength), true);
+        protocol::RequestFrame frame = protocol::MeasurementPollHeader(
+            FieldByte(m_view.text(Field::txtStationID), true), FieldByte(m_view.text(Field::txtFunID), false),
+            FieldByte(m_view.text(Field::txtStartID), true), count);
         AppendCrc(frame);
 
-        RecThreshold = protocol::MeasurementReplyLength(frame[5]);
+        RecThreshold = protocol::MeasurementReplyLength(count);
         IgnoreFailure(m_port.setRThreshold(RecThreshold));
         CmdMode = 1;
         IgnoreFailure(m_port.Output(protocol::ToByteArray(frame)));
@@ -438,7 +426,7 @@ void frmMain::cmdChangeID_Click() {
         ShowMessage(QStringLiteral("请指定正确的设备地址，正确值范围为1-250"));
         return;
     }
-    if (target > 250) {
+    if (target > protocol::MaxModuleAddress) {
         ShowMessage(QStringLiteral("请指定正确的设备地址，正确值范围为1-250!"));
         return;
     }
@@ -455,13 +443,7 @@ void frmMain::cmdChangeID_Click() {
     m_view.setText(Field::txtState, QString());
     PrepareForRequest();
 
-    protocol::RequestFrame frame{};
-    frame[0] = *currentByte;
-    frame[1] = protocol::FunctionWriteSingle;
-    frame[2] = static_cast<std::uint8_t>(protocol::AddressRegister >> 8);
-    frame[3] = static_cast<std::uint8_t>(protocol::AddressRegister & 0xFF);
-    frame[4] = 0x00;
-    frame[5] = *targetByte;
+    protocol::RequestFrame frame = protocol::ChangeAddressHeader(*currentByte, *targetByte);
     AppendCrc(frame);
 
     RecThreshold = protocol::AddressReplyThreshold;
@@ -477,10 +459,7 @@ void frmMain::cmdReadAdd_Click() {
     SendText.clear();
     PrepareForRequest();
 
-    protocol::RequestFrame frame{};
-    frame[0] = protocol::ReadAddressStation;
-    frame[1] = protocol::FunctionReadHolding;
-    frame[5] = 0x01;
+    protocol::RequestFrame frame = protocol::ReadAddressHeader();
     AppendCrc(frame);
 
     AppendEchoText(frame);
@@ -510,24 +489,17 @@ void frmMain::MSComm1_OnComm() {
     }
     IgnoreFailure(m_port.setInBufferCount(0));
 
-    QString receiveText;
-    for (char c : bytes) {
-        receiveText += QLatin1Char(' ');
-        receiveText += FormatHex(static_cast<std::uint8_t>(c));
-    }
-    m_view.setText(Field::txtState, receiveText);
+    m_view.setText(Field::txtState, protocol::ReceiveText(bytes));
 
     switch (CmdMode) {
     case 1:
         DecodeMeasurement(bytes);
         break;
     case 5:
-        DecodeChangedAddress(bytes);
+        ShowAddress(protocol::ChangedAddress(bytes));
         break;
     case 6:
-        if (!bytes.isEmpty()) {
-            ShowAddress(ByteAt(bytes, 0)); // the address the module answered from
-        }
+        ShowAddress(protocol::AnsweringAddress(bytes));
         break;
     default:
         break;
@@ -545,21 +517,11 @@ void frmMain::DecodeMeasurement(const QByteArray& bytes) {
         offset = s == 0 ? 0 : (s - 1) * 2;
     }
 
-    // Byte 2 is the byte count; without it the loop bounds cannot be worked out and the loop body
-    // runs once, on zero bytes.
-    const int steps = bytes.size() >= 3 ? ByteAt(bytes, 2) / 2 : 1;
-    // Kept from one step to the next: a reply cut short repeats the bytes read last.
-    std::uint8_t high = 0;
-    std::uint8_t low = 0;
-    for (int k = 0; k < steps; ++k) {
-        const qsizetype i = 3 + 2 * k;
-        if (i < bytes.size()) {
-            high = ByteAt(bytes, i);
-        }
-        if (i + 1 < bytes.size()) {
-            low = ByteAt(bytes, i + 1);
-        }
-        std::int32_t value = 256 * high + low;
+    // Without a byte count the loop bounds cannot be worked out, and the loop body runs once.
+    protocol::RegisterSteps steps(bytes);
+    const int count = steps.count();
+    for (int k = 0; k < count; ++k) {
+        std::int32_t value = steps.next();
         if (value >= 65535) {
             value = 0; // 0xFFFF: the module has no value
         }
@@ -577,22 +539,12 @@ void frmMain::DecodeMeasurement(const QByteArray& bytes) {
     }
 }
 
-void frmMain::DecodeChangedAddress(const QByteArray& bytes) {
-    // A module that answers with the standard echo of the write (06 0B 00 after its address) has
-    // byte 3 always 0, which is no address; the new address stands in byte 5 then. Any other
-    // reply carries it in byte 3.
-    const bool standardEcho = bytes.size() >= 6 && ByteAt(bytes, 1) == protocol::FunctionWriteSingle &&
-                              ByteAt(bytes, 2) == (protocol::AddressRegister >> 8) &&
-                              ByteAt(bytes, 3) == (protocol::AddressRegister & 0xFF);
-    const qsizetype at = standardEcho ? 5 : 3;
-    if (at < bytes.size()) {
-        ShowAddress(ByteAt(bytes, at));
+void frmMain::ShowAddress(std::optional<std::uint8_t> address) {
+    // A reply too short to carry the address leaves both fields as they are.
+    if (address) {
+        m_view.setText(Field::txtSetID0, NumberText(*address));
+        m_view.setText(Field::txtStationID, NumberText(*address));
     }
-}
-
-void frmMain::ShowAddress(std::uint8_t address) {
-    m_view.setText(Field::txtSetID0, NumberText(address));
-    m_view.setText(Field::txtStationID, NumberText(address));
 }
 
 } // namespace controller

@@ -60,7 +60,6 @@ private:
     std::optional<QString> FailedValidation() const;
 
     void Crc16(const protocol::RequestFrame& cmdstring, std::int16_t j);
-    static QString FormatHex(std::uint8_t bb);
     serial::Status OpenOnComm();
 
     // "<CommRate>,N,8,1": the line format is fixed, only the baud rate varies.
@@ -79,8 +78,7 @@ private:
     void SendAddressRequest(const protocol::RequestFrame& frame);
 
     void DecodeMeasurement(const QByteArray& bytes);
-    void DecodeChangedAddress(const QByteArray& bytes);
-    void ShowAddress(std::uint8_t address);
+    void ShowAddress(std::optional<std::uint8_t> address);
 
     void ShowMessage(const QString& text);
     // A message box of the single read; Timer2 ticks that fall due while it is open are dropped.

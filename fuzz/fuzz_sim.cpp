@@ -19,6 +19,7 @@
 #include <QString>
 
 #include "fuzz/fuzzcheck.h"
+#include "protocol/modbus.h"
 #include "sim/registers.h"
 #include "sim/requeststream.h"
 #include "sim/sensormodel.h"
@@ -46,7 +47,7 @@ std::uint16_t WordAt(const QByteArray& bytes, qsizetype i) {
 
 sim::SensorConfig ReadConfig(fuzz::Reader& in) {
     sim::SensorConfig config;
-    config.address = static_cast<std::uint8_t>(1 + in.byte() % sim::MaxAddress);
+    config.address = static_cast<std::uint8_t>(1 + in.byte() % protocol::MaxModuleAddress);
     const std::uint8_t fixed = in.byte();
     const std::uint16_t pm25 = in.word();
     const std::uint16_t pm10 = in.word();
@@ -96,18 +97,18 @@ private:
             const auto where = [&] {
                 return QStringLiteral("line %1, frame %2").arg(fuzz::Hex(m_line), fuzz::Hex(frame));
             };
-            FUZZ_CHECK(frame.size() == sim::RequestLength && CrcHolds(frame), where());
+            FUZZ_CHECK(frame.size() == protocol::RequestLength && CrcHolds(frame), where());
             const qsizetype found = m_line.indexOf(frame, m_taken);
             FUZZ_CHECK(found >= 0, where() + QStringLiteral(": not on the line after the frame before"));
             m_taken = found + frame.size();
             handle(frame);
         }
         const qsizetype pending = m_stream.pending();
-        FUZZ_CHECK(pending >= 0 && pending <= m_line.size() - m_taken && pending <= sim::MaxFrameLength,
+        FUZZ_CHECK(pending >= 0 && pending <= m_line.size() - m_taken && pending <= protocol::MaxFrameLength,
                    QStringLiteral("line %1, %2 bytes waiting").arg(fuzz::Hex(m_line)).arg(pending));
         const QByteArrayView waiting = QByteArrayView(m_line).last(pending);
-        for (qsizetype i = 0; i + sim::RequestLength <= waiting.size(); ++i) {
-            FUZZ_CHECK(!CrcHolds(waiting.sliced(i, sim::RequestLength)),
+        for (qsizetype i = 0; i + protocol::RequestLength <= waiting.size(); ++i) {
+            FUZZ_CHECK(!CrcHolds(waiting.sliced(i, protocol::RequestLength)),
                        QStringLiteral("line %1: a whole request waits untaken").arg(fuzz::Hex(m_line)));
         }
     }
@@ -120,7 +121,7 @@ private:
             return QStringLiteral("line %1, waiting %2").arg(fuzz::Hex(m_line), fuzz::Hex(waiting));
         };
         FUZZ_CHECK(m_stream.pending() == 0, where());
-        const bool expected = waiting.size() >= sim::MinFrameLength && CrcHolds(waiting);
+        const bool expected = waiting.size() >= protocol::MinFrameLength && CrcHolds(waiting);
         FUZZ_CHECK(frame.has_value() == expected, where());
         if (frame) {
             FUZZ_CHECK(*frame == waiting, where() + QStringLiteral(", frame ") + fuzz::Hex(*frame));
@@ -138,27 +139,28 @@ private:
                 .arg(address)
                 .arg(fuzz::Hex(request), reply ? fuzz::Hex(*reply) : QStringLiteral("none"));
         };
-        const bool valid = request.size() >= sim::MinFrameLength && request.size() <= sim::MaxFrameLength &&
-                           CrcHolds(request);
+        const bool valid = request.size() >= protocol::MinFrameLength &&
+                           request.size() <= protocol::MaxFrameLength && CrcHolds(request);
         const std::uint8_t station = request.size() >= 2 ? At(request, 0) : 0;
         const std::uint8_t function = request.size() >= 2 ? At(request, 1) : 0;
-        const bool fixedLength = function == sim::FunctionReadHolding || function == sim::FunctionReadInput ||
-                                 function == sim::FunctionWriteSingle;
+        const bool fixedLength = function == protocol::FunctionReadHolding ||
+                                 function == protocol::FunctionReadInput ||
+                                 function == protocol::FunctionWriteSingle;
         // A module at 250 itself takes reads sent there as its own, all but the address request.
         const bool exactAddressRequest =
-            request.size() == sim::RequestLength && WordAt(request, 2) == 0 && WordAt(request, 4) == 1;
-        const bool addressRequest = station == sim::AddressRequestStation &&
-                                    function == sim::FunctionReadHolding &&
-                                    (address != sim::AddressRequestStation || exactAddressRequest);
+            request.size() == protocol::RequestLength && WordAt(request, 2) == 0 && WordAt(request, 4) == 1;
+        const bool addressRequest = station == protocol::ReadAddressStation &&
+                                    function == protocol::FunctionReadHolding &&
+                                    (address != protocol::ReadAddressStation || exactAddressRequest);
         const bool addressed = valid && (station == address || addressRequest) &&
-                               (!fixedLength || request.size() == sim::RequestLength);
+                               (!fixedLength || request.size() == protocol::RequestLength);
         FUZZ_CHECK(reply.has_value() == addressed, where());
         if (!reply) {
             FUZZ_CHECK(m_model.address() == address, where());
             return;
         }
         const QByteArray& r = *reply;
-        FUZZ_CHECK(r.size() >= 5 && r.size() <= sim::MaxFrameLength && CrcHolds(r), where());
+        FUZZ_CHECK(r.size() >= 5 && r.size() <= protocol::MaxFrameLength && CrcHolds(r), where());
         FUZZ_CHECK(At(r, 0) == address, where() + QStringLiteral(": not from the module's own address"));
 
         if (addressRequest) {
@@ -172,15 +174,16 @@ private:
         const std::uint16_t value = fixedLength ? WordAt(request, 4) : 0;
         const std::optional<std::uint8_t> exception = ExpectedException(function, reg, value);
         if (exception) {
-            FUZZ_CHECK(r == WithReferenceCrc(QByteArray(1, static_cast<char>(address))
-                                                 .append(static_cast<char>(function | sim::ExceptionFlag))
-                                                 .append(static_cast<char>(*exception))),
+            FUZZ_CHECK(r ==
+                           WithReferenceCrc(QByteArray(1, static_cast<char>(address))
+                                                .append(static_cast<char>(function | protocol::ExceptionFlag))
+                                                .append(static_cast<char>(*exception))),
                        where() + QStringLiteral(": expected exception %1").arg(*exception));
             FUZZ_CHECK(m_model.address() == address, where());
             return;
         }
         FUZZ_CHECK(At(r, 1) == function, where());
-        if (function == sim::FunctionWriteSingle) {
+        if (function == protocol::FunctionWriteSingle) {
             // The standard echo; the module answers from the old address and takes the new one.
             FUZZ_CHECK(r == request && m_model.address() == value, where());
             return;
@@ -194,25 +197,25 @@ private:
     static std::optional<std::uint8_t> ExpectedException(std::uint8_t function, std::uint16_t reg,
                                                          std::uint16_t value) {
         switch (function) {
-        case sim::FunctionReadHolding:
-        case sim::FunctionReadInput:
-            if (value == 0 || value > sim::MaxReadCount) {
-                return sim::ExceptionIllegalValue;
+        case protocol::FunctionReadHolding:
+        case protocol::FunctionReadInput:
+            if (value == 0 || value > protocol::MaxReadCount) {
+                return protocol::ExceptionIllegalValue;
             }
             if (reg + value > sim::RegisterCount) {
-                return sim::ExceptionIllegalAddress;
+                return protocol::ExceptionIllegalAddress;
             }
             return std::nullopt;
-        case sim::FunctionWriteSingle:
-            if (reg != sim::AddressRegister) {
-                return sim::ExceptionIllegalAddress;
+        case protocol::FunctionWriteSingle:
+            if (reg != protocol::AddressRegister) {
+                return protocol::ExceptionIllegalAddress;
             }
-            if (value < sim::MinAddress || value > sim::MaxAddress) {
-                return sim::ExceptionIllegalValue;
+            if (value < protocol::MinModuleAddress || value > protocol::MaxModuleAddress) {
+                return protocol::ExceptionIllegalValue;
             }
             return std::nullopt;
         default:
-            return sim::ExceptionIllegalFunction;
+            return protocol::ExceptionIllegalFunction;
         }
     }
 

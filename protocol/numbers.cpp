@@ -9,8 +9,12 @@ namespace protocol {
 
 namespace {
 
-bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Checks the grammar and copies the number (without a leading '+') into ascii.
 // decimalExponent is a rough power of ten of the value, used to tell underflow from overflow.
@@ -36,8 +40,8 @@ bool ParseGrammar(QStringView text, std::string& ascii, long& decimalExponent) {
     if (pos < ascii.size() && (ascii[pos] == '+' || ascii[pos] == '-')) {
         ++pos;
     }
-    long intDigits = 0;         // integer digits after leading zeros
-    long leadingFracZeros = 0;  // zeros right after the point before the first non-zero digit
+    long intDigits = 0;        // integer digits after leading zeros
+    long leadingFracZeros = 0; // zeros right after the point before the first non-zero digit
     bool seenNonZero = false;
     std::size_t digits = 0;
     while (pos < ascii.size() && IsDigit(ascii[pos])) {
@@ -138,13 +142,23 @@ std::optional<double> TextToNumber(QStringView text) {
     return value;
 }
 
-bool IsNumericText(QStringView text) { return TextToNumber(text).has_value(); }
+bool IsNumericText(QStringView text) {
+    return TextToNumber(text).has_value();
+}
 
-double IntPart(double x) { return std::floor(x); }
+double IntPart(double x) {
+    return std::floor(x);
+}
 
-std::optional<std::uint8_t> ToByte(double x) { return RoundToRange<std::uint8_t>(x); }
-std::optional<std::int16_t> ToInt16(double x) { return RoundToRange<std::int16_t>(x); }
-std::optional<std::int32_t> ToInt32(double x) { return RoundToRange<std::int32_t>(x); }
+std::optional<std::uint8_t> ToByte(double x) {
+    return RoundToRange<std::uint8_t>(x);
+}
+std::optional<std::int16_t> ToInt16(double x) {
+    return RoundToRange<std::int16_t>(x);
+}
+std::optional<std::int32_t> ToInt32(double x) {
+    return RoundToRange<std::int32_t>(x);
+}
 
 QString NumberText(double x) {
     if (x == 0.0) {

@@ -16,7 +16,9 @@ std::uint16_t Word(std::span<const std::uint8_t> bytes, std::size_t at) {
     return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
 }
 
-int RequestedCount(const RequestFrame& request) { return request[4] << 8 | request[5]; }
+int RequestedCount(const RequestFrame& request) {
+    return request[4] << 8 | request[5];
+}
 
 } // namespace
 

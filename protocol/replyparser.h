@@ -8,7 +8,6 @@
 
 namespace protocol {
 
-inline constexpr std::uint8_t ExceptionFlag = 0x80;
 // The length of an exception reply: address, function | 0x80, code, CRC.
 inline constexpr int ExceptionReplyLength = 5;
 

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
-#include "sim/registers.h"
-#include "sim/rtuframe.h"
+#include "protocol/modbus.h"
+#include "protocol/rtuframe.h"
 
 namespace sim {
+
+using protocol::HasValidCrc;
+using protocol::MaxFrameLength;
+using protocol::MinFrameLength;
+using protocol::RequestLength;
 
 QList<QByteArray> RequestStream::feed(QByteArrayView bytes) {
     buffer_.append(bytes);

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/rtuframe.h"
+#include "protocol/modbus.h"
+#include "protocol/requestframe.h"
+#include "protocol/rtuframe.h"
 
 namespace sim {
+
+using namespace protocol;
 
 namespace {
 
@@ -13,21 +17,6 @@ constexpr double CoarseMin = 1.0;
 constexpr double CoarseMax = 100.0;
 constexpr double Pm1ShareMin = 0.55;
 constexpr double Pm1ShareMax = 0.85;
-
-std::uint16_t Word(const QByteArray& frame, int at) {
-    return static_cast<std::uint16_t>((static_cast<std::uint8_t>(frame[at]) << 8) |
-                                      static_cast<std::uint8_t>(frame[at + 1]));
-}
-
-// Exactly the request the tool sends to ask a module for its address: one register from register 0.
-bool IsAddressRequest(const QByteArray& frame) {
-    return Word(frame, 2) == 0 && Word(frame, 4) == 1;
-}
-
-void AppendWord(QByteArray& bytes, std::uint16_t value) {
-    bytes.append(static_cast<char>(value >> 8));
-    bytes.append(static_cast<char>(value & 0xFF));
-}
 
 // A reading in tenths, as the registers carry it, kept inside 16 bits.
 std::uint16_t Tenths(double value) {
@@ -97,47 +86,39 @@ std::optional<QByteArray> SensorModel::handleRequest(const QByteArray& frame) {
     }
     // A module whose own address is 250 takes the reads sent there as its own, except the
     // address request itself, which it answers as every module does.
-    if (station == AddressRequestStation && function == FunctionReadHolding &&
-        (address_ != AddressRequestStation || IsAddressRequest(frame))) {
+    if (station == ReadAddressStation && function == FunctionReadHolding &&
+        (address_ != ReadAddressStation || frame == ToByteArray(ReadAddressFrame()))) {
         return addressReply();
     }
     if (station != address_) {
         return std::nullopt;
     }
     if (!fixedLength) {
-        return exceptionReply(function, ExceptionIllegalFunction);
+        return ExceptionReply(address_, function, ExceptionIllegalFunction);
     }
     if (function == FunctionWriteSingle) {
-        return writeReply(frame, Word(frame, 2), Word(frame, 4));
+        return writeReply(frame, RequestRegister(frame), RequestValue(frame));
     }
-    return readReply(function, Word(frame, 2), Word(frame, 4));
+    return readReply(function, RequestRegister(frame), RequestValue(frame));
 }
 
 QByteArray SensorModel::readReply(std::uint8_t function, std::uint16_t start, std::uint16_t count) {
     if (count == 0 || count > MaxReadCount) {
-        return exceptionReply(function, ExceptionIllegalValue);
+        return ExceptionReply(address_, function, ExceptionIllegalValue);
     }
     if (start + count > RegisterCount) {
-        return exceptionReply(function, ExceptionIllegalAddress);
+        return ExceptionReply(address_, function, ExceptionIllegalAddress);
     }
     drift();
-    QByteArray reply;
-    reply.append(static_cast<char>(address_));
-    reply.append(static_cast<char>(function));
-    reply.append(static_cast<char>(2 * count));
-    for (std::uint16_t reg = start; reg < start + count; ++reg) {
-        AppendWord(reply, registers_[reg]);
-    }
-    AppendCrc(reply);
-    return reply;
+    return ReadReply(address_, function, std::span(registers_).subspan(start, count));
 }
 
 QByteArray SensorModel::writeReply(const QByteArray& frame, std::uint16_t reg, std::uint16_t value) {
     if (reg != AddressRegister) {
-        return exceptionReply(FunctionWriteSingle, ExceptionIllegalAddress);
+        return ExceptionReply(address_, FunctionWriteSingle, ExceptionIllegalAddress);
     }
-    if (value < MinAddress || value > MaxAddress) {
-        return exceptionReply(FunctionWriteSingle, ExceptionIllegalValue);
+    if (value < MinModuleAddress || value > MaxModuleAddress) {
+        return ExceptionReply(address_, FunctionWriteSingle, ExceptionIllegalValue);
     }
     // The echo is the request itself, which still carries the old address.
     address_ = static_cast<std::uint8_t>(value);
@@ -145,22 +126,8 @@ QByteArray SensorModel::writeReply(const QByteArray& frame, std::uint16_t reg, s
 }
 
 QByteArray SensorModel::addressReply() const {
-    QByteArray reply;
-    reply.append(static_cast<char>(address_));
-    reply.append(static_cast<char>(FunctionReadHolding));
-    reply.append(static_cast<char>(2));
-    AppendWord(reply, address_);
-    AppendCrc(reply);
-    return reply;
-}
-
-QByteArray SensorModel::exceptionReply(std::uint8_t function, std::uint8_t code) const {
-    QByteArray reply;
-    reply.append(static_cast<char>(address_));
-    reply.append(static_cast<char>(function | ExceptionFlag));
-    reply.append(static_cast<char>(code));
-    AppendCrc(reply);
-    return reply;
+    const std::uint16_t address[] = {address_};
+    return ReadReply(address_, FunctionReadHolding, address);
 }
 
 } // namespace sim

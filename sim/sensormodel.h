@@ -39,7 +39,6 @@ private:
     QByteArray readReply(std::uint8_t function, std::uint16_t start, std::uint16_t count);
     QByteArray writeReply(const QByteArray& frame, std::uint16_t reg, std::uint16_t value);
     QByteArray addressReply() const;
-    QByteArray exceptionReply(std::uint8_t function, std::uint8_t code) const;
     void updateRegisters();
 
     std::uint8_t address_;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "protocol/modbus.h"
+
 namespace sim {
 
 const char* const UsageLine =
@@ -69,7 +71,7 @@ const std::map<std::string, ValueOption>& ValueOptions() {
           }}},
         {"--address",
          {"an address from 1 to 250",
-          Ranged<int>(MinAddress, MaxAddress,
+          Ranged<int>(protocol::MinModuleAddress, protocol::MaxModuleAddress,
                       [](SimOptions& o, int v) { o.sensor.address = static_cast<std::uint8_t>(v); })}},
         {"--pm25",
          {"a reading from 0 to 6553.5",

@@ -5,10 +5,13 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "ui/singlelinevalidator.h"
+
 namespace ui {
 
 DropDownCombo::DropDownCombo(QWidget* parent) : QComboBox(parent) {
     auto* edit = new QLineEdit(this);
+    edit->setValidator(new SingleLineValidator(edit));
     // Slots run in connection order: the flag is raised before QComboBox's own editingFinished
     // handler (connected by setLineEdit) and lowered after it.
     connect(edit, &QLineEdit::editingFinished, this, [this] { m_finishingEdit = true; });

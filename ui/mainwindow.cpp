@@ -14,11 +14,13 @@
 #include "ui/appicon.h"
 #include "ui/controltable.h"
 #include "ui/dropdowncombo.h"
+#include "ui/enterkeybutton.h"
 #include "ui/halfwidthblanklabel.h"
 #include "ui/lamppictures.h"
 #include "ui/linewidget.h"
 #include "ui/multilinebox.h"
 #include "ui/repainthold.h"
+#include "ui/singlelinevalidator.h"
 #include "ui/textbox.h"
 #include "ui/twips.h"
 #include "ui/windowstyle.h"
@@ -215,6 +217,7 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
     }
     case ControlKind::TextBox: {
         auto* box = new TextBox(text, parent);
+        box->setValidator(new SingleLineValidator(box));
         box->setAlignment(horizontal | Qt::AlignVCenter);
         widget = box;
         break;
@@ -231,7 +234,7 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
         break;
     }
     case ControlKind::Button:
-        widget = new QPushButton(text, parent);
+        widget = new EnterKeyButton(text, parent);
         break;
     case ControlKind::Picture:
         widget = new QWidget(parent);

@@ -18,7 +18,8 @@ public:
     Tool(const Tool&) = delete;
     Tool& operator=(const Tool&) = delete;
 
-    // The application-wide settings of the tool (its name); call once, before a Tool is built.
+    // The application-wide settings of the tool: its name and the toolkit's texts in Chinese. Call
+    // once, before a Tool is built.
     static void prepare(QApplication& app);
 
     // Shows the main window centred on its screen.

@@ -1,27 +1,45 @@
-// The manual pages as man shows them, and the bash completion of vt28c71 as bash runs it: pages
-// free of formatting warnings that name every option their program takes, and completions that
-// offer what each position of the command line takes.
+// The manual pages as man shows them, and the bash completion of vt28c71 as bash runs it, both
+// against the programs' own help: pages free of formatting warnings that name every option their
+// program takes and none it lacks, and completions that offer what each place on the line takes.
 
 #include <QtTest>
 
 namespace {
+
+const QStringList Commands{"read", "log", "address", "set-address", "scan"};
 
 QString ManPage(const QString& name) {
     return qEnvironmentVariable("VT28C71_BINARY_DIR") + QStringLiteral("/packaging/man/") + name +
            QStringLiteral(".1");
 }
 
-// The long options that a usage text names ("--link", "--pm25", ...).
-QStringList LongOptions(const QString& usage) {
+QString Cli() {
+    return qEnvironmentVariable("VT28C71_CLI");
+}
+
+// The long options that a text names ("--link", "--pm25", ...), each once, sorted.
+QStringList LongOptions(const QString& text) {
     QStringList options;
     static const QRegularExpression option(QStringLiteral("(--[a-z][a-z0-9-]*)"));
-    for (auto match = option.globalMatch(usage); match.hasNext();) {
+    for (auto match = option.globalMatch(text); match.hasNext();) {
         const QString name = match.next().captured(1);
         if (!options.contains(name)) {
             options << name;
         }
     }
+    options.sort();
     return options;
+}
+
+// What the program prints, or an empty text when it fails.
+QString Output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // Completion candidates for a command line whose last word is being typed, as bash's programmable
@@ -31,8 +49,8 @@ QStringList Complete(const QStringList& words) {
     for (const QString& word : words) {
         script += QLatin1Char('\'') + word + QStringLiteral("' ");
     }
-    script += QStringLiteral("); COMP_CWORD=%1; COMPREPLY=(); _vt28c71 2>/dev/null; "
-                             "printf '%s\\n' \"${COMPREPLY[@]}\"")
+    script += QStringLiteral(
+                  "); COMP_CWORD=%1; COMPREPLY=(); _vt28c71 2>/dev/null; printf '%s\\n' \"${COMPREPLY[@]}\"")
                   .arg(words.size() - 1);
     QProcess bash;
     bash.start(QStringLiteral("bash"),
@@ -71,6 +89,8 @@ private slots:
     void pageHasNoWarnings();
     void pageNamesEveryOption_data();
     void pageNamesEveryOption();
+    void completesAsTheProgramHelps_data();
+    void completesAsTheProgramHelps();
     void completes_data();
     void completes();
 
@@ -84,6 +104,7 @@ void TestManuals::initTestCase() {
         QFile file(m_dir.filePath(QString::fromLatin1(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+    QVERIFY2(QFileInfo(Cli()).isExecutable(), "VT28C71_CLI names no program");
 }
 
 void TestManuals::pageHasNoWarnings_data() {
@@ -109,22 +130,29 @@ void TestManuals::pageHasNoWarnings() {
 
 void TestManuals::pageNamesEveryOption_data() {
     QTest::addColumn<QString>("program");
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<QStringList>>("helps"); // the arguments of each help the program gives
     QTest::addColumn<QString>("page");
-    QTest::newRow("vt28c71-sim") << qEnvironmentVariable("VT28C71_SIM") << QStringList{"--help"}
+    QTest::newRow("vt28c71-sim") << qEnvironmentVariable("VT28C71_SIM") << QList<QStringList>{{"--help"}}
                                  << ManPage(QStringLiteral("vt28c71-sim"));
+    QList<QStringList> cliHelps{{"--help"}};
+    for (const QString& command : Commands) {
+        cliHelps.append({command, QStringLiteral("--help")});
+    }
+    QTest::newRow("vt28c71") << Cli() << cliHelps << ManPage(QStringLiteral("vt28c71"));
 }
 
 void TestManuals::pageNamesEveryOption() {
     QFETCH(QString, program);
-    QFETCH(QStringList, arguments);
+    QFETCH(QList<QStringList>, helps);
     QFETCH(QString, page);
-    QProcess help;
-    help.start(program, arguments);
-    QVERIFY2(help.waitForFinished(30000), qPrintable(program));
-    QCOMPARE(help.exitCode(), 0);
-    const QStringList options = LongOptions(QString::fromUtf8(help.readAllStandardOutput()));
-    QVERIFY2(options.size() > 1, "the usage names no options");
+    QString usage;
+    for (const QStringList& arguments : helps) {
+        const QString help = Output(program, arguments);
+        QVERIFY2(!help.isEmpty(), qPrintable(program + u' ' + arguments.join(u' ')));
+        usage += help;
+    }
+    // Every program answers these two, whether its help says so or not.
+    const QStringList options = Sorted(LongOptions(usage + QStringLiteral(" --help --version")));
 
     QFile file(page);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(page));
@@ -132,38 +160,53 @@ void TestManuals::pageNamesEveryOption() {
     const QString text =
         QString::fromUtf8(file.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
     QStringList missing;
-    for (const QString& option : options) {
+    for (const QString& option : LongOptions(usage)) {
         if (!text.contains(option)) {
             missing << option;
         }
     }
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in the page: ") + missing.join(' ')));
+    // The page's OPTIONS section describes options; elsewhere it may quote other programs' too.
+    const qsizetype optionsAt = text.indexOf(QStringLiteral("\n.SH OPTIONS"));
+    QVERIFY2(optionsAt >= 0, "the page has no OPTIONS section");
+    const QString described =
+        text.mid(optionsAt, text.indexOf(QStringLiteral("\n.SH "), optionsAt + 1) - optionsAt);
     QStringList unknown;
-    for (const QString& option : LongOptions(text)) {
-        if (!options.contains(option) && option != QStringLiteral("--help")) {
+    for (const QString& option : LongOptions(described)) {
+        if (!options.contains(option)) {
             unknown << option;
         }
     }
     QVERIFY2(unknown.isEmpty(), qPrintable(QStringLiteral("the program has no ") + unknown.join(' ')));
 }
 
+void TestManuals::completesAsTheProgramHelps_data() {
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("help");
+    for (const QString& command : Commands) {
+        QTest::newRow(qPrintable(command))
+            << QStringList{"vt28c71", command, "--"} << QStringList{command, QStringLiteral("--help")};
+    }
+}
+
+// A command's long options are completed exactly as its help lists them.
+void TestManuals::completesAsTheProgramHelps() {
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, help);
+    const QString usage = Output(Cli(), help);
+    QVERIFY(!usage.isEmpty());
+    // The usage line repeats options; the option table below it is what the command takes.
+    QCOMPARE(Complete(words), LongOptions(usage.mid(usage.indexOf(QStringLiteral("Options:")))));
+}
+
 void TestManuals::completes_data() {
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QStringList>("expected");
-    const QStringList common{"--address", "--baud", "--help", "--port", "--retries", "--timeout"};
     QTest::newRow("a command") << QStringList{"vt28c71", ""}
-                               << Sorted({"read", "log", "address", "set-address", "scan", "-h", "--help",
-                                          "-v", "--version"});
+                               << Sorted(Commands + QStringList{"-h", "--help", "-v", "--version"});
     QTest::newRow("a command begun") << QStringList{"vt28c71", "s"} << QStringList{"scan", "set-address"};
-    QTest::newRow("read's options") << QStringList{"vt28c71", "read", "--"}
-                                    << Sorted(common + QStringList{"--format"});
-    QTest::newRow("log's options") << QStringList{"vt28c71", "log", "-b", "9600", "--"}
-                                   << Sorted(common +
-                                             QStringList{"--count", "--duration", "--interval", "--output"});
-    QTest::newRow("scan's options") << QStringList{"vt28c71", "scan", "--"}
-                                    << Sorted(common + QStringList{"--bauds", "--first", "--from", "--to"});
-    QTest::newRow("set-address after its value")
-        << QStringList{"vt28c71", "set-address", "17", "--"} << Sorted(common);
+    QTest::newRow("options after a value")
+        << QStringList{"vt28c71", "set-address", "17", "-b", "9600", "--r"} << QStringList{"--retries"};
     QTest::newRow("formats") << QStringList{"vt28c71", "read", "--format", ""}
                              << QStringList{"csv", "json", "text"};
     QTest::newRow("format begun") << QStringList{"vt28c71", "read", "--format", "j"} << QStringList{"json"};

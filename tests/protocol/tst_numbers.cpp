@@ -12,7 +12,7 @@ using namespace protocol;
 namespace {
 constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr qint64 Fails = std::numeric_limits<qint64>::min();
-}
+} // namespace
 
 class TestNumbers : public QObject {
     Q_OBJECT

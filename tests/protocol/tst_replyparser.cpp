@@ -19,7 +19,9 @@ protocol::RequestFrame Request(const QByteArray& hex) {
     std::copy_n(bytes.begin(), frame.size(), frame.begin());
     return frame;
 }
-QList<int> Registers(const std::vector<std::uint16_t>& values) { return {values.begin(), values.end()}; }
+QList<int> Registers(const std::vector<std::uint16_t>& values) {
+    return {values.begin(), values.end()};
+}
 
 const QByteArray Poll2 = "01 03 00 00 00 02 C4 0B";
 const QByteArray Poll9 = "01 03 00 00 00 09 85 CC";

@@ -8,6 +8,7 @@
 
 #include <modbus/modbus.h>
 
+#include "protocol/modbus.h"
 #include "rawline.h"
 #include "sim/registers.h"
 #include "tests/support/simprocess.h"
@@ -210,7 +211,7 @@ void TestSimModbus::changesItsAddress() {
         ModbusMaster old(sim.devicePath(), 1);
         QVERIFY(old.connected());
         // libmodbus checks the echo: it must come back unchanged from address 1.
-        QCOMPARE(modbus_write_register(old.get(), sim::AddressRegister, 7), 1);
+        QCOMPARE(modbus_write_register(old.get(), protocol::AddressRegister, 7), 1);
         QVERIFY(old.read(0, 2).isEmpty());
         QCOMPARE(errno, ETIMEDOUT);
     }
@@ -221,7 +222,7 @@ void TestSimModbus::changesItsAddress() {
     RawLine line(sim.devicePath());
     QVERIFY(line.write(Hex("FA 03 00 00 00 01 91 81")));
     QCOMPARE(line.collect(7).bytes.toHex(' '), Hex("07 03 02 00 07 71 86").toHex(' '));
-    QCOMPARE(modbus_write_register(moved.get(), sim::AddressRegister, 247), 1);
+    QCOMPARE(modbus_write_register(moved.get(), protocol::AddressRegister, 247), 1);
     QCOMPARE(ModbusMaster(sim.devicePath(), 247).read(0, 1), QList<std::uint16_t>{123});
     // libmodbus addresses slaves up to 247 only; the tool sends new addresses up to 250.
     QVERIFY(line.write(Hex("F7 06 0B 00 00 FA 1F 3B")));
