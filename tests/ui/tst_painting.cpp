@@ -11,7 +11,7 @@
 #include <QtTest>
 
 #include "controller/frmmain.h"
-#include "serial/fakeserialport.h"
+#include "tests/support/fakeserialport.h"
 #include "ui/mainwindow.h"
 #include "ui/multilinebox.h"
 #include "ui/repainthold.h"
