@@ -51,9 +51,9 @@ QByteArray ReadSmallFile(const QString& path, qint64 limit = 4096) {
     return file.read(limit);
 }
 
-// The lock file names in use for a device: the traditional LCK..ttyUSB0 and the one Qt SerialPort
-// writes (the path below /dev, '/' turned into '_', so /dev/pts/3 gives LCK..pts_3), for the path as
-// named and the device it leads to.
+// The lock file names in use for a device: the one Qt SerialPort writes (the path below /dev, '/'
+// turned into '_', so /dev/pts/3 gives LCK..pts_3, and a path elsewhere whole), for the path as named
+// and for the device it leads to, and the traditional LCK..ttyUSB0 of the device's own name.
 QStringList LockFileNames(const QString& path) {
     const QFileInfo info(path);
     QStringList names;
@@ -64,12 +64,14 @@ QStringList LockFileNames(const QString& path) {
             names.append(name);
         }
     };
-    for (const QString& full : {info.absoluteFilePath(), info.canonicalFilePath()}) {
-        if (full.isEmpty()) {
-            continue;
+    const QString device = info.canonicalFilePath();
+    for (const QString& full : {info.absoluteFilePath(), device}) {
+        if (!full.isEmpty()) {
+            add(full.startsWith(QLatin1String("/dev/")) ? full.mid(5) : full);
         }
-        add(full.startsWith(QLatin1String("/dev/")) ? full.mid(5) : full);
-        add(QFileInfo(full).fileName());
+    }
+    if (device.startsWith(QLatin1String("/dev/"))) {
+        add(QFileInfo(device).fileName());
     }
     return names;
 }

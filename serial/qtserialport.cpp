@@ -382,7 +382,7 @@ Status QtSerialPort::applyLineSettings(const LineSettings& line) {
 
 Status QtSerialPort::open() {
     if (m_port->isOpen()) {
-        return Status::Fail(QStringLiteral("%1 is open already").arg(portLabel()));
+        return Status::Fail(QStringLiteral("%1：串口已经打开").arg(portLabel()));
     }
     m_openFailure.reset();
     const std::optional<QString> devicePath = m_device.isEmpty() ? DevicePathForPort(m_commPort) : m_device;
@@ -405,11 +405,8 @@ Status QtSerialPort::open() {
     // A full path is taken as it is; a relative one would be read as a name under /dev.
     m_port->setPortName(QFileInfo(*devicePath).absoluteFilePath());
     m_port->setReadBufferSize(ReceiveBufferSize); // Qt's own buffer stays bounded in a flood too
-    if (Status stored = applyLineSettings(m_line); !stored) {
-        m_claim.release();
-        return stored;
-    }
-    if (!m_port->open(QIODevice::ReadWrite)) {
+    // While closed, the line settings are only stored; QSerialPort applies them as it opens.
+    if (!applyLineSettings(m_line) || !m_port->open(QIODevice::ReadWrite)) {
         m_openFailure = QtOpenFailure(*devicePath, m_port->error(), m_port->errorString());
         m_claim.release();
         return Status::Fail(QStringLiteral("%1：%2").arg(label, Describe(*m_openFailure)));

@@ -100,8 +100,8 @@ void OnCommProbe::closeBracket(const controller::frmMain& form) {
         const std::optional<QByteArray> shown = ParseReceiveText(state);
         record.shownBytes = shown ? static_cast<int>(shown->size()) : -1;
         if (shown && form.CmdMode == 1 && m_view.text(Field::txtStartID) == QStringLiteral("0")) {
-            const auto [value0, value1] = ExpectedValues(*shown, m_value0Before, m_value1Before);
-            record.decodedAsShown = record.value0 == value0 && record.value1 == value1;
+            record.decodedAsShown =
+                ValuesFit(*shown, record.value0, record.value1, m_value0Before, m_value1Before);
         }
     });
 }
