@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include "controller/frmmain.h"
@@ -26,7 +27,8 @@
 #include "fuzz/fuzzcheck.h"
 #include "protocol/hextext.h"
 #include "protocol/numbers.h"
-#include "serial/fakeserialport.h"
+#include "tests/support/eventloop.h"
+#include "tests/support/fakeserialport.h"
 #include "tests/support/recordingview.h"
 
 using controller::MainView;
@@ -157,6 +159,7 @@ private:
         const auto lampBefore = m_view.lamp();
 
         operation();
+        testsupport::RunQueued(); // the component raises its events from the event loop
 
         FUZZ_CHECK(m_controller.CmdMode == modeBefore, context());
         FUZZ_CHECK(m_controller.RecThreshold == recThresholdBefore && m_port.threshold() == thresholdBefore,
@@ -328,6 +331,10 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static int argc = 1;
+    static char name[] = "fuzz_receive";
+    static char* argv[] = {name, nullptr};
+    static const QCoreApplication app(argc, argv); // the event loop that delivers the port's events
     fuzz::Reader in(data, size);
     Session session;
     session.run(in);
