@@ -16,6 +16,7 @@
 #include "protocol/requestframe.h"
 #include "record/checks.h"
 #include "record/statistics.h"
+#include "serial/portmap.h"
 
 namespace cli {
 
@@ -24,14 +25,15 @@ namespace {
 // The status line is redrawn at most this often, however fast the line polls.
 constexpr std::chrono::milliseconds StatusEvery{100};
 
-// "COM1 = /dev/ttyUSB0", "/tmp/vt28c71 = /dev/pts/3" for a link, or the path itself.
+// "COM1 = /dev/ttyUSB0 (/dev/serial/by-id/...)", "/tmp/vt28c71 = /dev/pts/3" for a link, or the path.
 QString PortText(const PortTarget& target) {
     const QString device = QFileInfo(target.device).canonicalFilePath();
     const QString name = target.number ? QStringLiteral("COM%1").arg(*target.number) : target.given;
-    if (device.isEmpty() || device == name) {
-        return name;
+    QString text = device.isEmpty() || device == name ? name : QStringLiteral("%1 = %2").arg(name, device);
+    if (const QString stable = serial::StableName(device); !stable.isEmpty() && stable != name) {
+        text += QStringLiteral(" (%1)").arg(stable);
     }
-    return QStringLiteral("%1 = %2").arg(name, device);
+    return text;
 }
 
 std::chrono::seconds Since(Clock::time_point start) {
@@ -97,7 +99,7 @@ int RunLog(const Invocation& invocation, Session& session) {
     qint64 polls = 0;
     std::optional<Transaction> lastFailure;
     bool anyAnswer = false;
-    Clock::time_point next = Clock::now();
+    Clock::time_point next;
     while (!master.aborted()) {
         if ((invocation.count && polls >= *invocation.count) || (end && Clock::now() >= *end)) {
             break;
@@ -115,11 +117,8 @@ int RunLog(const Invocation& invocation, Session& session) {
         if (poll.ending == Ending::LineFailure) {
             break;
         }
-        // The next poll an interval after this one began; at once when the exchange took longer.
-        next = std::max(next + invocation.interval, poll.exchange.sent);
-        if (invocation.interval.count() == 0 || next < Clock::now()) {
-            next = Clock::now();
-        }
+        // The next poll an interval after this one went out; at once when the exchange took longer.
+        next = poll.exchange.sent + invocation.interval;
         if (invocation.count && polls >= *invocation.count) {
             break;
         }

@@ -141,22 +141,18 @@ void Master::finish(Ending ending) {
 }
 
 bool Master::waitUntil(Clock::time_point when) {
-    if (m_aborted) {
-        return false;
-    }
-    const Clock::time_point now = Clock::now();
-    if (when <= now) {
-        return true;
-    }
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(CeilMs(when - now));
-    m_loop = &loop;
-    loop.exec();
-    m_loop = nullptr;
+    // A timer of whole milliseconds can end a little early: never start a poll before its time.
+    for (Clock::time_point now = Clock::now(); !m_aborted && now < when; now = Clock::now()) {
+        timer.start(CeilMs(when - now));
+        m_loop = &loop;
+        loop.exec();
+        m_loop = nullptr;
+    }
     return !m_aborted;
 }
 

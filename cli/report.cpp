@@ -85,7 +85,10 @@ Failure DescribeFailure(const Transaction& transaction, std::chrono::microsecond
     }
     case record::Result::NoReply:
         return {QStringLiteral("no reply within %1 ms").arg(Milliseconds(timeout)),
-                QStringLiteral("check the address (-a), the baud rate (-b) and the A/B wiring"),
+                transaction.request[0] == protocol::ReadAddressStation
+                    ? QStringLiteral(
+                          "check the baud rate (-b) and the A/B wiring; only a VT28C71-DS answers there")
+                    : QStringLiteral("check the address (-a), the baud rate (-b) and the A/B wiring"),
                 ExitBadReply};
     case record::Result::Short:
         return {QStringLiteral("an incomplete reply (%1 of %2 bytes: %3)")

@@ -104,8 +104,9 @@ QString SummaryText(const record::Statistics& statistics, const record::Checks& 
         QString entry = QStringLiteral("%1 %2").arg(QLatin1String(record::FlagName(flag)),
                                                     SeverityName(checks.severity(flag)));
         if (state.count > 0 && state.last) {
-            entry +=
-                QStringLiteral(" (%1 times, last %2)").arg(state.count).arg(WallClock(header, *state.last));
+            const QString last = WallClock(header, *state.last);
+            entry += state.count == 1 ? QStringLiteral(" (once, %1)").arg(last)
+                                      : QStringLiteral(" (%1 times, last %2)").arg(state.count).arg(last);
         }
         states.append(entry);
     }

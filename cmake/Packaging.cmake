@@ -35,6 +35,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Micro Hei for the Chinese texts, Liberation Sans Narrow (fonts-liberation) for their letters and
 # digits, Liberation Sans (fonts-liberation2) for the Arial of the unit labels.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei, fonts-liberation, fonts-liberation2")
+# Qt's own texts in Chinese (the message boxes' buttons, the text boxes' menus); without them they
+# stay English and the tool works on.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

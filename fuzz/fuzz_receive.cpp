@@ -34,7 +34,7 @@
 #include "controller/mainview.h"
 #include "fuzz/fuzzcheck.h"
 #include "protocol/numbers.h"
-#include "serial/fakeserialport.h"
+#include "tests/support/fakeserialport.h"
 #include "tests/support/replyoracle.h"
 
 using controller::MainView;
@@ -261,13 +261,18 @@ private:
             .arg(fuzz::Hex(m_arrived), m_view.text(Field::txtStartID));
     }
 
-    // The component raises OnComm from the event loop (or inside the call that caused it): let
-    // what it queued run.
-    static void DeliverQueued() { QCoreApplication::sendPostedEvents(); }
+    // The component raises OnComm from the event loop only: let what it queued run, and what that
+    // queued in turn. Posted events are all it needs; the dispatcher is not asked for anything new.
+    static void DeliverQueued() {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+        }
+    }
 
     void request(int kind) {
         const Shown before = shown();
         const std::int16_t modeBefore = m_controller.CmdMode;
+        const std::int32_t eventsBefore = m_controller.RecCount;
         switch (kind) {
         case 0:
             m_controller.comDoOnce_Click();
@@ -279,6 +284,9 @@ private:
             m_controller.cmdReadAdd_Click();
             break;
         }
+        DeliverQueued();
+        // A request empties the receive buffer before it sets the threshold: no event follows it.
+        FUZZ_CHECK(m_controller.RecCount == eventsBefore, context());
         const std::int16_t sent = kind == 0 ? 1 : kind == 1 ? 5 : 6;
         FUZZ_CHECK(m_controller.CmdMode == modeBefore || m_controller.CmdMode == sent, context());
         // A request empties the receive buffer, or (stopped by its checks) leaves it as it was.

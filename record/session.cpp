@@ -111,6 +111,11 @@ RecordHeader Session::header(const QDateTime& started, Clock::time_point started
     return header;
 }
 
+qint64 Session::wallMs(Clock::time_point at) const {
+    return m_startedWall.toMSecsSinceEpoch() +
+           std::chrono::duration_cast<std::chrono::milliseconds>(at - m_history.start()).count();
+}
+
 RecordHeader Session::historyHeader() const {
     return header(m_startedWall, m_history.start());
 }

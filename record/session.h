@@ -39,6 +39,9 @@ public:
     const History& history() const { return m_history; }
     const Statistics& statistics() const { return m_statistics; }
     const Checks& checks() const { return m_checks; }
+    // The wall-clock time of a monotonic time, in ms since the epoch: the tool's start plus the
+    // distance from it, so that times shown never jump when the system clock is set.
+    qint64 wallMs(Clock::time_point at) const;
     // Counts every closed exchange; a viewer redraws when it has moved.
     std::uint64_t generation() const { return m_generation; }
 

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -173,70 +175,139 @@ int PtyIndexOf(int fdinfoFolder, const char* entry) {
     return ok ? index : -1;
 }
 
-// Open descriptors of the devices in other processes, one pass over /proc.
-void FindDescriptors(const QList<Wanted>& wanted, QList<std::optional<PortHolder>>& found, bool& unseen) {
-    QSet<dev_t> devices;
-    for (const Wanted& device : wanted) {
-        if (device.exists) {
-            devices.insert(device.rdev);
-        }
-    }
-    if (devices.isEmpty()) {
-        return;
-    }
-    DIR* processes = ::opendir("/proc");
-    if (processes == nullptr) {
-        return;
-    }
-    const long self = ::getpid();
-    while (const dirent* process = ::readdir(processes)) {
-        char* end = nullptr;
-        const long pid = std::strtol(process->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0' || pid == self) {
-            continue;
-        }
-        const QByteArray base = QByteArray("/proc/") + process->d_name;
-        DIR* descriptors = ::opendir((base + "/fd").constData());
-        if (descriptors == nullptr) {
+// One process seen to have one of the wanted devices open, not as the line's other end.
+struct Sighting {
+    long pid;
+    dev_t device;
+};
+
+// What the processes pids[first], pids[first + step], ... have open of the devices (rdev and, for a
+// pseudo-terminal's slave, its tty-index; -1 otherwise).
+void ScanProcesses(int proc, const std::vector<long>& pids, std::size_t first, std::size_t step,
+                   const std::vector<std::pair<dev_t, int>>& devices, std::vector<Sighting>& seen,
+                   bool& unseen) {
+    std::vector<dev_t> opened;
+    std::vector<int> masters; // tty-index of the pseudo-terminals whose master side it holds
+    for (std::size_t i = first; i < pids.size(); i += step) {
+        const QByteArray base = QByteArray::number(static_cast<qlonglong>(pids[i]));
+        const int descriptors =
+            ::openat(proc, (base + "/fd").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptors < 0) {
             unseen = unseen || errno != ENOENT; // another user's: /proc does not show its descriptors
             continue;                           // or gone
         }
-        QSet<dev_t> opened;
-        QSet<int> masters; // tty-index of the pseudo-terminals whose master side it holds
+        DIR* entries = ::fdopendir(descriptors);
+        if (entries == nullptr) {
+            ::close(descriptors);
+            continue;
+        }
+        opened.clear();
+        masters.clear();
         int fdinfo = -1;
-        while (const dirent* entry = ::readdir(descriptors)) {
-            if (entry->d_name[0] == '.') {
-                continue;
-            }
+        while (const dirent* entry = ::readdir(entries)) {
             struct stat target {};
-            if (::fstatat(::dirfd(descriptors), entry->d_name, &target, 0) != 0 || !S_ISCHR(target.st_mode)) {
+            if (entry->d_name[0] == '.' || ::fstatat(descriptors, entry->d_name, &target, 0) != 0 ||
+                !S_ISCHR(target.st_mode)) {
                 continue;
             }
             if (::major(target.st_rdev) == PtmxMajor && ::minor(target.st_rdev) == PtmxMinor) {
                 if (fdinfo < 0) {
-                    fdinfo = ::open((base + "/fdinfo").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                    fdinfo =
+                        ::openat(proc, (base + "/fdinfo").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                 }
                 if (const int index = fdinfo >= 0 ? PtyIndexOf(fdinfo, entry->d_name) : -1; index >= 0) {
-                    masters.insert(index);
+                    masters.push_back(index);
                 }
-            } else if (devices.contains(target.st_rdev)) {
-                opened.insert(target.st_rdev);
+            } else if (std::any_of(devices.cbegin(), devices.cend(),
+                                   [&](const auto& device) { return device.first == target.st_rdev; })) {
+                opened.push_back(target.st_rdev);
             }
         }
         if (fdinfo >= 0) {
             ::close(fdinfo);
         }
-        ::closedir(descriptors);
-        for (qsizetype i = 0; i < wanted.size(); ++i) {
-            const Wanted& device = wanted.at(i);
-            if (found.at(i) || !device.exists || !opened.contains(device.rdev) ||
-                (device.ptyIndex >= 0 && masters.contains(device.ptyIndex))) {
-                continue;
+        ::closedir(entries);
+        for (const auto& [device, ptyIndex] : devices) {
+            const bool open = std::find(opened.cbegin(), opened.cend(), device) != opened.cend();
+            const bool otherEnd =
+                ptyIndex >= 0 && std::find(masters.cbegin(), masters.cend(), ptyIndex) != masters.cend();
+            if (open && !otherEnd) {
+                seen.push_back({pids[i], device});
             }
-            found[i] = PortHolder{pid, ProcessName(pid), HoldWay::OpenDescriptor, {}};
+        }
+    }
+}
+
+// Open descriptors of the devices in other processes. Listing every process's descriptors takes a
+// few milliseconds and lies on the way of every open, so the processes are shared out among a few
+// threads.
+void FindDescriptors(const QList<Wanted>& wanted, QList<std::optional<PortHolder>>& found, bool& unseen) {
+    std::vector<std::pair<dev_t, int>> devices;
+    for (const Wanted& device : wanted) {
+        const bool listed = std::any_of(devices.cbegin(), devices.cend(),
+                                        [&](const auto& other) { return other.first == device.rdev; });
+        if (device.exists && !listed) {
+            devices.emplace_back(device.rdev, device.ptyIndex);
+        }
+    }
+    const int proc = devices.empty() ? -1 : ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* processes = proc >= 0 ? ::fdopendir(::dup(proc)) : nullptr;
+    if (processes == nullptr) {
+        if (proc >= 0) {
+            ::close(proc);
+        }
+        return;
+    }
+    std::vector<long> pids;
+    const long self = ::getpid();
+    while (const dirent* process = ::readdir(processes)) {
+        char* end = nullptr;
+        const long pid = std::strtol(process->d_name, &end, 10);
+        if (pid > 0 && *end == '\0' && pid != self) {
+            pids.push_back(pid);
         }
     }
     ::closedir(processes);
+
+    constexpr std::size_t ProcessesPerThread = 64;
+    const std::size_t threads = std::clamp<std::size_t>(
+        std::min<std::size_t>(std::thread::hardware_concurrency(), pids.size() / ProcessesPerThread), 1, 4);
+    std::vector<std::vector<Sighting>> seen(threads);
+    std::vector<char> hidden(threads, 0);
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        helpers.emplace_back([&, t] {
+            bool unseenHere = false;
+            ScanProcesses(proc, pids, t, threads, devices, seen[t], unseenHere);
+            hidden[t] = unseenHere;
+        });
+    }
+    bool unseenHere = false;
+    ScanProcesses(proc, pids, 0, threads, devices, seen[0], unseenHere);
+    hidden[0] = unseenHere;
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    ::close(proc);
+
+    std::vector<Sighting> all;
+    for (const std::vector<Sighting>& part : seen) {
+        all.insert(all.end(), part.cbegin(), part.cend());
+    }
+    std::sort(all.begin(), all.end(), [](const Sighting& a, const Sighting& b) { return a.pid < b.pid; });
+    unseen = unseen || std::any_of(hidden.cbegin(), hidden.cend(), [](char h) { return h != 0; });
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const Wanted& device = wanted.at(i);
+        if (found.at(i) || !device.exists) {
+            continue;
+        }
+        const auto holder = std::find_if(all.cbegin(), all.cend(), [&](const Sighting& sighting) {
+            return sighting.device == device.rdev;
+        });
+        if (holder != all.cend()) {
+            found[i] = PortHolder{holder->pid, ProcessName(holder->pid), HoldWay::OpenDescriptor, {}};
+        }
+    }
 }
 
 Wanted Identify(const QString& path) {

@@ -17,6 +17,7 @@
 #include "protocol/hextext.h"
 #include "serial/portholder.h"
 #include "serial/portmap.h"
+#include "serial/propertyvalues.h"
 
 namespace serial {
 
@@ -38,10 +39,6 @@ bool NamesDevice(const QString& path, int descriptor) {
         return false;
     }
     return named.st_rdev == opened.st_rdev;
-}
-
-Status Closed() {
-    return Status::Fail(QStringLiteral("the port is closed"));
 }
 
 // The one place that says what an error QSerialPort reports on an open port means to the program.
@@ -128,11 +125,10 @@ QString QtSerialPort::portLabel() const {
 
 Status QtSerialPort::setCommPort(std::int16_t number) {
     if (m_port->isOpen()) {
-        return Status::Fail(QStringLiteral("CommPort cannot change while the port is open"));
+        return PortOpenAlready();
     }
-    if (number < 1 || number > HighestPortNumber) {
-        return Status::Fail(
-            QStringLiteral("invalid port number %1: must be 1 to %2").arg(number).arg(HighestPortNumber));
+    if (Status valid = CheckCommPort(number); !valid) {
+        return valid;
     }
     m_commPort = number;
     return Status::Ok();
@@ -151,17 +147,9 @@ Status QtSerialPort::setDevice(const QString& path) {
 }
 
 Status QtSerialPort::setSettings(const QString& settings) {
-    const std::optional<LineSettings> line = ParseSettings(settings);
+    const Result<LineSettings> line = CheckSettings(settings);
     if (!line) {
-        return Status::Fail(
-            QStringLiteral("invalid settings \"%1\": expected <baud>,<parity>,<data bits>,<stop "
-                           "bits> such as \"9600,N,8,1\"")
-                .arg(settings));
-    }
-    if (line->stopBits == 1.5) {
-        // Terminal settings offer one or two stop bits only.
-        return Status::Fail(
-            QStringLiteral("invalid settings \"%1\": 1.5 stop bits are not supported").arg(settings));
+        return Status::Fail(line.reason());
     }
     if (m_port->isOpen()) {
         if (Status applied = applyLineSettings(*line); !applied) {
@@ -194,26 +182,22 @@ Result<bool> QtSerialPort::PortOpen() const {
 }
 
 Status QtSerialPort::setInputMode(std::int32_t mode) {
-    if (mode != 0 && mode != 1) {
-        return Status::Fail(QStringLiteral("invalid InputMode %1: must be 0 (text) or 1 (binary)").arg(mode));
-    }
-    return Status::Ok(); // Input hands over the bytes as they came in either mode
+    return CheckInputMode(mode); // Input hands over the bytes as they came in either mode
 }
 
 Status QtSerialPort::setInputLen(std::int16_t length) {
-    if (length < 0) {
-        return Status::Fail(QStringLiteral("invalid InputLen %1: must be 0 or more").arg(length));
+    if (Status valid = CheckInputLen(length); !valid) {
+        return valid;
     }
     m_inputLen = length;
     return Status::Ok();
 }
 
 Status QtSerialPort::setInBufferCount(std::int16_t count) {
-    if (count != 0) {
-        return Status::Fail(
-            QStringLiteral("invalid InBufferCount %1: only 0 (discard) can be set").arg(count));
+    if (Status valid = CheckInBufferCount(count); !valid) {
+        return valid;
     }
-    clearReceived();
+    m_received.clear();
     if (m_port->isOpen()) {
         discardWaiting();
     }
@@ -244,15 +228,14 @@ void QtSerialPort::discardWaiting() {
 
 Result<std::int16_t> QtSerialPort::InBufferCount() const {
     if (!m_port->isOpen()) {
-        return Result<std::int16_t>::Fail(Closed().reason());
+        return Result<std::int16_t>::Fail(PortClosed().reason());
     }
     return static_cast<std::int16_t>(m_received.size());
 }
 
 Status QtSerialPort::setOutBufferCount(std::int16_t count) {
-    if (count != 0) {
-        return Status::Fail(
-            QStringLiteral("invalid OutBufferCount %1: only 0 (discard) can be set").arg(count));
+    if (Status valid = CheckOutBufferCount(count); !valid) {
+        return valid;
     }
     if (!m_port->isOpen()) {
         return Status::Ok();
@@ -268,13 +251,12 @@ Status QtSerialPort::setOutBufferCount(std::int16_t count) {
 }
 
 Status QtSerialPort::setRThreshold(std::int16_t threshold) {
-    if (threshold < 0) {
-        return Status::Fail(QStringLiteral("invalid RThreshold %1: must be 0 or more").arg(threshold));
+    if (Status valid = CheckRThreshold(threshold); !valid) {
+        return valid;
     }
-    m_rThreshold = threshold;
     // A threshold set now is measured against the bytes waiting now. When they reach it already, the
     // event comes from the event loop, after this call has returned.
-    m_receiveArmed = threshold > 0;
+    m_received.setThreshold(threshold);
     if (receiveDue()) {
         scheduleDelivery();
     }
@@ -282,17 +264,12 @@ Status QtSerialPort::setRThreshold(std::int16_t threshold) {
 }
 
 Status QtSerialPort::setSThreshold(std::int16_t threshold) {
-    if (threshold != 0) {
-        return Status::Fail(
-            QStringLiteral("invalid SThreshold %1: send events are not raised, only 0 can be set")
-                .arg(threshold));
-    }
-    return Status::Ok();
+    return CheckSThreshold(threshold);
 }
 
 Status QtSerialPort::Output(const QByteArray& bytes) {
     if (!m_port->isOpen()) {
-        return Closed();
+        return PortClosed();
     }
     qCDebug(lcSerial).noquote() << portLabel() << ">" << protocol::ReceiveText(bytes);
     // The bytes are written straight to the device, so that the request is on its way when this call
@@ -345,19 +322,9 @@ void QtSerialPort::reportReceived(const QByteArray& bytes) {
 
 Result<QByteArray> QtSerialPort::Input() {
     if (!m_port->isOpen()) {
-        return Result<QByteArray>::Fail(Closed().reason());
+        return Result<QByteArray>::Fail(PortClosed().reason());
     }
-    QByteArray taken;
-    if (m_inputLen == 0 || m_inputLen >= m_received.size()) {
-        taken.swap(m_received);
-    } else {
-        taken = m_received.first(m_inputLen);
-        m_received.remove(0, m_inputLen);
-    }
-    if (!taken.isEmpty()) {
-        m_overflowReported = false; // there is room again: the next overflow is a new one
-    }
-    return taken;
+    return m_received.input(m_inputLen);
 }
 
 Result<std::int16_t> QtSerialPort::CommEvent() const {
@@ -425,7 +392,7 @@ Status QtSerialPort::open() {
         qCWarning(lcSerial).noquote() << label << "exclusive mode not set:" << exclusive.reason();
     }
     m_devicePath = *devicePath;
-    clearReceived();
+    m_received.clear();
     m_emptyReads = 0;
     m_pendingEvents.clear();
     m_lineErrors = ReadLineErrorCounts(static_cast<int>(m_port->handle()));
@@ -454,7 +421,7 @@ void QtSerialPort::close() {
     m_rewatch.stop();
     m_claim.release();
     m_devicePath.clear();
-    clearReceived();
+    m_received.clear();
     m_pendingEvents.clear();
     m_lineErrors.reset();
 }
@@ -466,12 +433,6 @@ void QtSerialPort::loseDevice(const QString& why) {
 }
 
 // ---- receiving and line events ----------------------------------------------------------------
-
-void QtSerialPort::clearReceived() {
-    m_received.clear();
-    m_receiveArmed = false;
-    m_overflowReported = false;
-}
 
 void QtSerialPort::readArrived() {
     // At most the read buffer's size per call, so a flood never holds the thread for long. Reading
@@ -505,13 +466,7 @@ void QtSerialPort::takeChunk(const QByteArray& chunk) {
     m_emptyReads = 0;
     reportReceived(chunk);
     qCDebug(lcSerial).noquote() << portLabel() << "<" << protocol::ReceiveText(chunk);
-    const qsizetype room = ReceiveBufferSize - m_received.size();
-    if (room > 0) {
-        m_received.append(chunk.first(std::min(room, chunk.size())));
-        m_receiveArmed = true;
-    }
-    if (chunk.size() > room && !m_overflowReported) {
-        m_overflowReported = true;
+    if (m_received.take(chunk)) {
         qCDebug(lcSerial).noquote() << portLabel() << "receive buffer full, bytes dropped";
         queueEvent(comEventRxOver);
     }
@@ -609,7 +564,7 @@ void QtSerialPort::queueEvent(std::int16_t code) {
 }
 
 bool QtSerialPort::receiveDue() const {
-    return m_port->isOpen() && m_rThreshold > 0 && m_receiveArmed && m_received.size() >= m_rThreshold;
+    return m_port->isOpen() && m_received.receiveDue();
 }
 
 void QtSerialPort::scheduleDelivery() {
@@ -633,7 +588,7 @@ void QtSerialPort::deliverEvents() {
         }
     }
     if (receiveDue()) {
-        m_receiveArmed = false;
+        m_received.receiveDelivered();
         m_event = comEvReceive;
         emit OnComm();
     }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "serial/propertyvalues.h"
+#include "serial/receivebuffer.h"
 #include "serial/serialport.h"
 #include "serial/settings.h"
 #include "serial/ttydevice.h"
@@ -32,8 +34,8 @@ namespace serial {
 class QtSerialPort final : public SerialPort {
     Q_OBJECT
 public:
-    static constexpr qsizetype ReceiveBufferSize = 4096;
-    static constexpr std::int16_t HighestPortNumber = 25;
+    static constexpr qsizetype ReceiveBufferSize = serial::ReceiveBufferSize;
+    static constexpr std::int16_t HighestPortNumber = serial::HighestPortNumber;
 
     explicit QtSerialPort(QObject* parent = nullptr);
     ~QtSerialPort() override;
@@ -83,7 +85,6 @@ private:
     void errorReported(QSerialPort::SerialPortError error);
     void checkLineErrors();
     void loseDevice(const QString& why);
-    void clearReceived();
 
     void queueEvent(std::int16_t code);
     void scheduleDelivery();
@@ -100,16 +101,13 @@ private:
     QString m_settings = QStringLiteral("9600,N,8,1");
     LineSettings m_line;
     std::int16_t m_inputLen = 0;
-    std::int16_t m_rThreshold = 0;
 
     QByteArray m_unsent;                   // what the device could not take yet, in order
     QSocketNotifier* m_writable = nullptr; // watches the device for room while m_unsent waits
 
-    QByteArray m_received;           // the receive buffer, at most ReceiveBufferSize bytes
-    bool m_receiveArmed = false;     // bytes arrived (or the threshold was set) since the last receive event
-    bool m_overflowReported = false; // the current overflow has been reported
-    int m_emptyReads = 0;            // reads in a row that found nothing on a device still there
-    QTimer m_rewatch;                // lets QSerialPort watch the device again after empty reads
+    ReceiveBuffer m_received;
+    int m_emptyReads = 0;                        // reads in a row that found nothing on a device still there
+    QTimer m_rewatch;                            // lets QSerialPort watch the device again after empty reads
     std::optional<LineErrorCounts> m_lineErrors; // last counters read; nullopt when the device has none
 
     QList<std::int16_t> m_pendingEvents; // line events waiting for the next delivery

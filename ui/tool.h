@@ -1,6 +1,8 @@
 #pragma once
 
 #include "controller/frmmain.h"
+#include "record/session.h"
+#include "recordwindow/loader.h"
 #include "serial/qtserialport.h"
 #include "ui/mainwindow.h"
 
@@ -28,12 +30,21 @@ public:
     MainWindow& window() { return m_window; }
     serial::QtSerialPort& port() { return m_port; }
     controller::frmMain& controller() { return m_controller; }
+    // The record of every exchange on the line since the start, and its window ("测量记录…" in the
+    // main window's context menu, Ctrl+T), which is loaded when first opened.
+    record::Session& session() { return m_session; }
+    recordwindow::Loader& recordWindow() { return m_recordWindow; }
 
 private:
-    // Declared in the order they are built: the controller uses both, the window binds to it.
+    void addRecordWindowAction();
+
+    // Declared in the order they are built: the session watches the port, the controller uses port
+    // and window, the window binds to it; the record window goes first when the tool ends.
+    record::Session m_session;
     serial::QtSerialPort m_port;
     MainWindow m_window;
     controller::frmMain m_controller;
+    recordwindow::Loader m_recordWindow;
 };
 
 } // namespace ui

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOption>
+#include <QWidget>
+
+#include "ui/twips.h"
 
 namespace ui {
 
@@ -34,14 +37,17 @@ void WindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
 QRect WindowStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
                                   SubControl subControl, const QWidget* widget) const {
     const QRect box = option->rect;
+    const qreal dpi = widget ? widget->logicalDpiX() : StandardDpi;
+    const int arrowWidth = TwipsToPixels(ArrowWidthTwips, dpi);
+    const int edge = TwipsToPixels(EdgeTwips, dpi);
     if (control == CC_ComboBox && subControl == SC_ComboBoxArrow) {
         return visualRect(option->direction, box,
-                          QRect(box.right() - ArrowWidth + 1, box.top(), ArrowWidth, box.height()));
+                          QRect(box.right() - arrowWidth + 1, box.top(), arrowWidth, box.height()));
     }
     if (control == CC_ComboBox && subControl == SC_ComboBoxEditField) {
         return visualRect(option->direction, box,
-                          QRect(box.left() + Edge, box.top() + Edge, box.width() - Edge - ArrowWidth,
-                                box.height() - 2 * Edge));
+                          QRect(box.left() + edge, box.top() + edge, box.width() - edge - arrowWidth,
+                                box.height() - 2 * edge));
     }
     return QProxyStyle::subControlRect(control, option, subControl, widget);
 }

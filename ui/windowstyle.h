@@ -18,9 +18,10 @@ public:
     // One instance, owned by the application.
     static WindowStyle* instance();
 
-    // A drop-down box's arrow button, its edge included, and the edge around its text field.
-    static constexpr int ArrowWidth = 13;
-    static constexpr int Edge = 2;
+    // A drop-down box's arrow button, its edge included, and the edge around its text field, in
+    // twips like the window's places (13 and 2 pixels at 96 dpi).
+    static constexpr int ArrowWidthTwips = 195;
+    static constexpr int EdgeTwips = 30;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;

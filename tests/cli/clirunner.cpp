@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QThread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 namespace {
@@ -36,6 +39,30 @@ CliRun RunCli(const QStringList& arguments, const QProcessEnvironment& environme
     process.start(CliBinary(), arguments);
     process.waitForFinished(timeoutMs);
     return Collect(process);
+}
+
+CliRun RunCliOnTerminal(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs) {
+    PtyPair terminal;
+    const QByteArray slave = terminal.slavePath().toLocal8Bit();
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([&slave] {
+        const int descriptor = ::open(slave.constData(), O_RDWR | O_NOCTTY);
+        if (descriptor >= 0) {
+            ::dup2(descriptor, STDERR_FILENO);
+            ::close(descriptor);
+        }
+    });
+    process.start(CliBinary(), arguments);
+    const QDeadlineTimer deadline(timeoutMs);
+    QByteArray shown;
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        shown += terminal.readNow();
+        process.waitForFinished(5);
+    }
+    CliRun run = Collect(process);
+    run.err = shown + terminal.readNow();
+    return run;
 }
 
 CliRun ScriptedModule::run(const QStringList& arguments, const QList<Answer>& script, int timeoutMs) {

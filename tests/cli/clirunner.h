@@ -28,6 +28,12 @@ CliRun RunCli(const QStringList& arguments,
               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
               int timeoutMs = 60000);
 
+// Runs vt28c71 with its standard error on a terminal (a pseudo-terminal the test reads), as a user
+// at a shell sees it; err holds what that terminal received.
+CliRun RunCliOnTerminal(const QStringList& arguments,
+                        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                        int timeoutMs = 60000);
+
 // A module whose every answer the test writes: vt28c71 runs on the slave side of a pseudo-terminal
 // whose master side the test holds, and each request that arrives there is answered with the next
 // of the scripted answers, its pieces written with a pause between them. Requests beyond the

@@ -1,11 +1,15 @@
 // Runs of the real vt28c71 program: against the simulated sensor, against answers the test scripts
-// byte for byte, and with bad usage. Each run's output, error line and exit status.
+// byte for byte, on ports that others hold, and with bad usage. Each run's output, error line and
+// exit status.
+
+#include <optional>
 
 #include <QRegularExpression>
 #include <QtTest>
 
 #include "serial/qtserialport.h"
 #include "tests/cli/clirunner.h"
+#include "tests/support/holdingprocess.h"
 #include "tests/support/simprocess.h"
 
 using testsupport::CliRun;
@@ -50,6 +54,7 @@ private slots:
     void usage_data();
     void usage();
     void setAddressMovesTheModule();
+    void heldPortIsRefused_data();
     void heldPortIsRefused();
 };
 
@@ -314,16 +319,38 @@ void CliRuns::setAddressMovesTheModule() {
     CompareRun(testsupport::RunCli(QStringList{"read", "-a", "42"} + port), 0, ReadingsLine, "^$");
 }
 
+void CliRuns::heldPortIsRefused_data() {
+    using Way = testsupport::HoldingProcess::Way;
+    QTest::addColumn<int>("way"); // -1: this test's own open through the serial component
+    QTest::newRow("a plain reader") << int(Way::Reader);
+    QTest::newRow("exclusive mode") << int(Way::Exclusive);
+    QTest::newRow("an advisory lock") << int(Way::AdvisoryLock);
+    QTest::newRow("a lock file") << int(Way::LockFile);
+    QTest::newRow("the tool's own open") << -1;
+}
+
 void CliRuns::heldPortIsRefused() {
-    testsupport::SimProcess sim;
-    QVERIFY2(sim.start(testsupport::FixedValues), qPrintable(sim.error()));
-    serial::QtSerialPort holder;
-    QVERIFY(holder.setDevice(sim.portPath()));
-    QVERIFY(holder.setPortOpen(true));
-    CompareRun(testsupport::RunCli(QStringList{"read", "-p", sim.portPath()}), 3, "^$",
-               "^vt28c71: cannot open the port: the port is in use by tst_cliruns \\(pid [0-9]+(, lock file "
-               "[^)]+)?\\) \\(port [^ ]+, 9600 baud, "
-               "address 1\\); close that program");
+    QFETCH(int, way);
+    testsupport::ScriptedModule module;
+    QVERIFY(module.ok());
+    std::optional<testsupport::HoldingProcess> holder;
+    serial::QtSerialPort tool;
+    QString name = QStringLiteral("meter-logger");
+    if (way < 0) {
+        name = QStringLiteral("tst_cliruns");
+        QVERIFY(tool.setDevice(module.path()));
+        QVERIFY(tool.setPortOpen(true));
+    } else {
+        holder.emplace(static_cast<testsupport::HoldingProcess::Way>(way), module.path(), "meter-logger");
+        QVERIFY(holder->holding());
+    }
+    const CliRun run = module.run(QStringList{"read"}, {});
+    CompareRun(
+        run, 3, "^$",
+        "^vt28c71: cannot open the port: the port is in use by " + name +
+            " \\(pid [0-9]+(, lock file [^)]+)?\\) \\(port /dev/pts/[0-9]+, 9600 baud, address 1\\); close "
+            "that program");
+    QVERIFY(module.requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(CliRuns)

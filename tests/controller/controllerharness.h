@@ -4,7 +4,8 @@
 #include <QStringList>
 
 #include "controller/frmmain.h"
-#include "serial/fakeserialport.h"
+#include "tests/support/eventloop.h"
+#include "tests/support/fakeserialport.h"
 #include "tests/support/recordingview.h"
 
 namespace controller {
@@ -49,8 +50,10 @@ public:
     void receive(const QByteArray& bytes) {
         const std::int32_t before = ctl.RecCount;
         port.deliver(bytes);
+        testsupport::RunQueued();
         if (ctl.RecCount == before) {
             port.raiseEvent(serial::comEvReceive);
+            testsupport::RunQueued();
         }
     }
 

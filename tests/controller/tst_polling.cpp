@@ -304,6 +304,7 @@ private slots:
             }
             const std::int32_t events = ctl.RecCount;
             port.deliver(reply);
+            testsupport::RunQueued();
             QTRY_COMPARE(ctl.RecCount, events + 1);
         }
         QVERIFY2(

@@ -34,6 +34,7 @@ private slots:
         h.ctl.comDoOnce_Click();
         h.mark();
         h.port.deliver(Bytes("010304007B01C8AB12")); // the event comes with the ninth byte
+        testsupport::RunQueued();
         QCOMPARE(h.trace(), QStringList({
                                 "lblErrCounter=1",
                                 "CommEvent?",
@@ -169,6 +170,7 @@ private slots:
         h.type(Field::txtValue0, Untouched);
         h.mark();
         h.port.deliver(Bytes("010304007B01C8AB12"));
+        testsupport::RunQueued();
         QCOMPARE(h.ctl.CmdMode, 0);
         QCOMPARE(h.trace(), QStringList({"lblErrCounter=1", "CommEvent?", "Input?", "InBufferCount=0",
                                          "txtState= 01 03 04 00 7B 01 C8 AB 12", "lamp=imgConnected"}));
@@ -188,6 +190,7 @@ private slots:
         h.ctl.RecCount = 41;
         h.mark();
         h.port.raiseEvent(static_cast<std::int16_t>(code));
+        testsupport::RunQueued();
         QCOMPARE(h.trace(), QStringList({"lblErrCounter=42", "CommEvent?"}));
         QCOMPARE(h.ctl.RecCount, 42);
         QCOMPARE(h.view.lamp(), Lamp::ImgYellow);
@@ -200,6 +203,7 @@ private slots:
         h.port.failOperation("CommEvent?");
         h.mark();
         h.port.deliver(Bytes("010304007B01C8AB12"));
+        testsupport::RunQueued();
         QCOMPARE(h.trace(), QStringList({"lblErrCounter=1", "CommEvent?"}));
     }
 
@@ -210,11 +214,13 @@ private slots:
         h.ctl.comDoOnce_Click();
         h.port.failOperation("InBufferCount=");
         h.port.deliver(Bytes("010304007B01C8AB12"));
+        testsupport::RunQueued();
         QCOMPARE(h.view.text(Field::txtValue1), QString("45.6"));
 
         h.port.failOperation("Input?");
         h.type(Field::txtState, "old");
         h.port.raiseEvent(serial::comEvReceive);
+        testsupport::RunQueued();
         QCOMPARE(h.view.text(Field::txtState), QString());
         QCOMPARE(h.view.text(Field::txtValue0), QString("0"));
         QCOMPARE(h.view.lamp(), Lamp::imgConnected);
@@ -225,7 +231,9 @@ private slots:
         h.startUp();
         h.ctl.RecCount = std::numeric_limits<std::int32_t>::max() - 1;
         h.port.raiseEvent(serial::comEventBreak);
+        testsupport::RunQueued();
         h.port.raiseEvent(serial::comEventBreak);
+        testsupport::RunQueued();
         QCOMPARE(h.ctl.RecCount, std::numeric_limits<std::int32_t>::max());
         QCOMPARE(h.view.caption(Caption::lblErrCounter), QString("2147483647"));
     }
@@ -236,9 +244,12 @@ private slots:
         h.startUp();
         h.ctl.cmdReadAdd_Click();
         h.port.deliver(Bytes("050302000011"));
+        testsupport::RunQueued();
         QCOMPARE(h.view.text(Field::txtSetID0), QString("5"));
         h.port.deliver(Bytes("07")); // below the threshold: no event of its own
+        testsupport::RunQueued();
         h.port.raiseEvent(serial::comEvReceive);
+        testsupport::RunQueued();
         QCOMPARE(h.view.text(Field::txtState), QString(" 07"));
         QCOMPARE(h.view.text(Field::txtSetID0), QString("7"));
         QCOMPARE(h.ctl.RecCount, 2);

@@ -3,8 +3,9 @@
 // byte (or the decoding offset) that the field's rule gives; nothing else may happen.
 #include <QTest>
 
-#include "serial/fakeserialport.h"
 #include "tests/support/controllerrig.h"
+#include "tests/support/eventloop.h"
+#include "tests/support/fakeserialport.h"
 #include "tests/support/modbusreference.h"
 
 using controller::MainView;
@@ -220,6 +221,7 @@ private slots:
         case Target::StartIdOfReceiveHandler: {
             const QByteArray reply = testsupport::MeasurementReply(1, 123, 456);
             port.deliver(reply);
+            testsupport::RunQueued();
             QCOMPARE(rig.probe.count(), 1);
             QCOMPARE(rig.view.messageTexts(), QStringList());
             QCOMPARE(rig.view.text(Field::txtState), QStringLiteral(" 01 03 04 00 7B 01 C8 8A 2C"));

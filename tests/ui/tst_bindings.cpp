@@ -11,7 +11,8 @@
 #include <QtTest>
 
 #include "controller/frmmain.h"
-#include "serial/fakeserialport.h"
+#include "tests/support/eventloop.h"
+#include "tests/support/fakeserialport.h"
 #include "ui/mainwindow.h"
 
 using controller::MainView;
@@ -163,6 +164,7 @@ private slots:
         b->click("comDoOnce");
         QCOMPARE(b->frontLamp(), QString("ImgYellow"));
         b->port.deliver(QByteArray::fromHex("010304007B01C8AAAA"));
+        testsupport::RunQueued();
         QCOMPARE(b->frontLamp(), QString("imgConnected"));
         QCOMPARE(b->text("txtValue(0)"), QString("12.3"));
         QCOMPARE(b->text("txtValue(1)"), QString("45.6"));

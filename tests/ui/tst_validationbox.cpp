@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "controller/frmmain.h"
-#include "serial/fakeserialport.h"
+#include "tests/support/fakeserialport.h"
 #include "ui/mainwindow.h"
 
 using controller::MainView;

@@ -1,7 +1,9 @@
-#include "serial/fakeserialport.h"
+#include "tests/support/fakeserialport.h"
+
+#include <QPointer>
 
 #include "protocol/hextext.h"
-#include "serial/settings.h"
+#include "serial/propertyvalues.h"
 
 namespace serial {
 
@@ -44,46 +46,83 @@ std::optional<QString> FakeSerialPort::record(const QString& entry) const {
     return std::nullopt;
 }
 
+// ---- the script: the line's side ---------------------------------------------------------------
+
 void FakeSerialPort::deliver(const QByteArray& bytes) {
-    if (!m_open) {
+    if (!m_open || bytes.isEmpty()) {
         return;
     }
     if (m_observer) {
         m_observer->bytesReceived(bytes, LineObserver::Clock::now());
     }
-    m_buffer.append(bytes);
-    raiseReceiveIfDue();
-}
-
-void FakeSerialPort::raiseReceiveIfDue() {
-    if (m_rThreshold > 0 && m_buffer.size() >= m_rThreshold) {
-        raiseEvent(comEvReceive);
+    if (m_buffer.take(bytes)) {
+        queueEvent(comEventRxOver);
+    }
+    if (receiveDue()) {
+        scheduleDelivery();
     }
 }
 
 void FakeSerialPort::raiseEvent(std::int16_t code) {
-    m_event = code;
-    emit OnComm();
+    queueEvent(code);
 }
 
 void FakeSerialPort::loseDevice() {
-    if (m_open && m_observer) {
-        m_observer->lineClosed();
+    if (!m_open) {
+        return;
     }
-    m_open = false;
-    m_buffer.clear();
-    raiseEvent(comEventDeviceLost);
+    close();
+    queueEvent(comEventDeviceLost);
 }
+
+// ---- events ------------------------------------------------------------------------------------
+
+bool FakeSerialPort::receiveDue() const {
+    return m_open && m_buffer.receiveDue();
+}
+
+void FakeSerialPort::queueEvent(std::int16_t code) {
+    m_pendingEvents.append(code);
+    scheduleDelivery();
+}
+
+void FakeSerialPort::scheduleDelivery() {
+    if (!m_deliveryQueued) {
+        m_deliveryQueued = true;
+        QMetaObject::invokeMethod(this, &FakeSerialPort::deliverEvents, Qt::QueuedConnection);
+    }
+}
+
+// From the event loop: line events in order, then the receive event if it is still due. A handler
+// may do anything to the port, delete it too.
+void FakeSerialPort::deliverEvents() {
+    m_deliveryQueued = false;
+    const QPointer<FakeSerialPort> alive(this);
+    while (!m_pendingEvents.isEmpty()) {
+        m_event = m_pendingEvents.takeFirst();
+        emit OnComm();
+        if (!alive) {
+            return;
+        }
+    }
+    if (receiveDue()) {
+        m_buffer.receiveDelivered();
+        m_event = comEvReceive;
+        emit OnComm();
+    }
+}
+
+// ---- properties --------------------------------------------------------------------------------
 
 Status FakeSerialPort::setCommPort(std::int16_t number) {
     if (auto reason = record(QStringLiteral("CommPort=%1").arg(number))) {
         return Status::Fail(*reason);
     }
     if (m_open) {
-        return Status::Fail(QStringLiteral("the port is open"));
+        return PortOpenAlready();
     }
-    if (number < 1) {
-        return Status::Fail(QStringLiteral("invalid port number"));
+    if (Status valid = CheckCommPort(number); !valid) {
+        return valid;
     }
     m_commPort = number;
     return Status::Ok();
@@ -100,8 +139,8 @@ Status FakeSerialPort::setSettings(const QString& settings) {
     if (auto reason = record(QStringLiteral("Settings=%1").arg(settings))) {
         return Status::Fail(*reason);
     }
-    if (!ParseSettings(settings)) {
-        return Status::Fail(QStringLiteral("invalid settings \"%1\"").arg(settings));
+    if (const Result<LineSettings> line = CheckSettings(settings); !line) {
+        return Status::Fail(line.reason());
     }
     m_settings = settings;
     if (m_open && m_observer) {
@@ -121,26 +160,32 @@ Status FakeSerialPort::setPortOpen(bool open) {
     if (auto reason = record(QStringLiteral("PortOpen=%1").arg(Bool(open)))) {
         return Status::Fail(*reason);
     }
-    if (open) {
-        if (m_open) {
-            return Status::Fail(QStringLiteral("the port is already open"));
-        }
-        if (m_unavailable.contains(m_commPort)) {
-            return Status::Fail(QStringLiteral("COM%1: device busy or missing").arg(m_commPort));
-        }
-        m_open = true;
-        m_buffer.clear();
-        if (m_observer) {
-            m_observer->lineOpened(devicePath(), m_settings);
-        }
-    } else {
-        if (m_open && m_observer) {
-            m_observer->lineClosed();
-        }
-        m_open = false;
-        m_buffer.clear();
+    if (!open) {
+        close();
+        return Status::Ok();
+    }
+    if (m_open) {
+        return Status::Fail(QStringLiteral("COM%1 is open already").arg(m_commPort));
+    }
+    if (m_unavailable.contains(m_commPort)) {
+        return Status::Fail(QStringLiteral("COM%1: device busy or missing").arg(m_commPort));
+    }
+    m_open = true;
+    m_buffer.clear();
+    m_pendingEvents.clear();
+    if (m_observer) {
+        m_observer->lineOpened(devicePath(), m_settings);
     }
     return Status::Ok();
+}
+
+void FakeSerialPort::close() {
+    if (m_open && m_observer) {
+        m_observer->lineClosed();
+    }
+    m_open = false;
+    m_buffer.clear();
+    m_pendingEvents.clear();
 }
 
 Result<bool> FakeSerialPort::PortOpen() const {
@@ -154,6 +199,9 @@ Status FakeSerialPort::setInputMode(std::int32_t mode) {
     if (auto reason = record(QStringLiteral("InputMode=%1").arg(mode))) {
         return Status::Fail(*reason);
     }
+    if (Status valid = CheckInputMode(mode); !valid) {
+        return valid;
+    }
     m_inputMode = mode;
     return Status::Ok();
 }
@@ -161,6 +209,9 @@ Status FakeSerialPort::setInputMode(std::int32_t mode) {
 Status FakeSerialPort::setInputLen(std::int16_t length) {
     if (auto reason = record(QStringLiteral("InputLen=%1").arg(length))) {
         return Status::Fail(*reason);
+    }
+    if (Status valid = CheckInputLen(length); !valid) {
+        return valid;
     }
     m_inputLen = length;
     return Status::Ok();
@@ -170,8 +221,8 @@ Status FakeSerialPort::setInBufferCount(std::int16_t count) {
     if (auto reason = record(QStringLiteral("InBufferCount=%1").arg(count))) {
         return Status::Fail(*reason);
     }
-    if (count != 0) {
-        return Status::Fail(QStringLiteral("only 0 can be set"));
+    if (Status valid = CheckInBufferCount(count); !valid) {
+        return valid;
     }
     m_buffer.clear();
     return Status::Ok();
@@ -181,6 +232,9 @@ Result<std::int16_t> FakeSerialPort::InBufferCount() const {
     if (auto reason = record(QStringLiteral("InBufferCount?"))) {
         return Result<std::int16_t>::Fail(*reason);
     }
+    if (!m_open) {
+        return Result<std::int16_t>::Fail(PortClosed().reason());
+    }
     return static_cast<std::int16_t>(m_buffer.size());
 }
 
@@ -188,14 +242,22 @@ Status FakeSerialPort::setOutBufferCount(std::int16_t count) {
     if (auto reason = record(QStringLiteral("OutBufferCount=%1").arg(count))) {
         return Status::Fail(*reason);
     }
-    return Status::Ok();
+    return CheckOutBufferCount(count);
 }
 
 Status FakeSerialPort::setRThreshold(std::int16_t threshold) {
     if (auto reason = record(QStringLiteral("RThreshold=%1").arg(threshold))) {
         return Status::Fail(*reason);
     }
-    m_rThreshold = threshold;
+    if (Status valid = CheckRThreshold(threshold); !valid) {
+        return valid;
+    }
+    // Measured against the bytes waiting now; when they reach it already, the event follows from
+    // the event loop.
+    m_buffer.setThreshold(threshold);
+    if (receiveDue()) {
+        scheduleDelivery();
+    }
     return Status::Ok();
 }
 
@@ -203,8 +265,7 @@ Status FakeSerialPort::setSThreshold(std::int16_t threshold) {
     if (auto reason = record(QStringLiteral("SThreshold=%1").arg(threshold))) {
         return Status::Fail(*reason);
     }
-    m_sThreshold = threshold;
-    return Status::Ok();
+    return CheckSThreshold(threshold);
 }
 
 Status FakeSerialPort::Output(const QByteArray& bytes) {
@@ -212,7 +273,7 @@ Status FakeSerialPort::Output(const QByteArray& bytes) {
         return Status::Fail(*reason);
     }
     if (!m_open) {
-        return Status::Fail(QStringLiteral("the port is closed"));
+        return PortClosed();
     }
     m_written.append(bytes);
     if (m_observer && !bytes.isEmpty()) {
@@ -225,14 +286,10 @@ Result<QByteArray> FakeSerialPort::Input() {
     if (auto reason = record(QStringLiteral("Input?"))) {
         return Result<QByteArray>::Fail(*reason);
     }
-    QByteArray taken;
-    if (m_inputLen <= 0 || m_inputLen >= m_buffer.size()) {
-        taken.swap(m_buffer);
-    } else {
-        taken = m_buffer.left(m_inputLen);
-        m_buffer.remove(0, m_inputLen);
+    if (!m_open) {
+        return Result<QByteArray>::Fail(PortClosed().reason());
     }
-    return taken;
+    return m_buffer.input(m_inputLen);
 }
 
 Result<std::int16_t> FakeSerialPort::CommEvent() const {

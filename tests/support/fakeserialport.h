@@ -1,18 +1,25 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include "serial/receivebuffer.h"
 #include "serial/serialport.h"
 
 namespace serial {
 
-// A scriptable serial component for tests. It records every property write and read in order
-// ("CommPort=1", "PortOpen?", "Output=01 03 00 00 00 02 C4 0B", ...), fails the operations a test
-// names, and delivers received bytes and line events on demand, synchronously.
+// A scriptable serial component for tests, keeping the contract of the real one (the same values
+// accepted and refused, the same receive buffer and events): a test that passes on the fake means
+// the same on a device. It records every property write and read in order ("CommPort=1",
+// "PortOpen?", "Output=01 03 00 00 00 02 C4 0B", ...) and fails the operations a test names.
+//
+// Like the real component, it raises OnComm from the event loop only, never inside a call: after
+// deliver(), raiseEvent() or loseDevice() a test lets the event loop run to see the handler's work.
 class FakeSerialPort final : public SerialPort {
     Q_OBJECT
 public:
@@ -30,20 +37,21 @@ public:
     // Port numbers whose open fails as if the device were missing or held by another program.
     void setUnavailable(std::int16_t number, bool unavailable = true);
 
-    // Bytes arriving from the line. While the port is open they join the receive buffer, and
-    // OnComm(comEvReceive) is raised when the threshold is reached; while closed they are lost.
+    // Bytes arriving from the line. While the port is open they join the receive buffer (what goes
+    // beyond its bound is dropped and reported by comEventRxOver), and OnComm(comEvReceive) follows
+    // when the threshold is reached; while closed they are lost.
     void deliver(const QByteArray& bytes);
     // Raises OnComm with the given code (a line error, a lost device, ...).
     void raiseEvent(std::int16_t code);
-    // The far end goes away: the port closes and OnComm(comEventDeviceLost) is raised.
+    // The far end goes away: the port closes and OnComm(comEventDeviceLost) follows.
     void loseDevice();
 
     // Every byte written with Output while open, concatenated.
     const QByteArray& written() const { return m_written; }
     bool isOpen() const { return m_open; }
-    std::int16_t threshold() const { return m_rThreshold; }
+    std::int16_t threshold() const { return m_buffer.threshold(); }
     std::int16_t inputMode() const { return static_cast<std::int16_t>(m_inputMode); }
-    const QByteArray& waiting() const { return m_buffer; }
+    const QByteArray& waiting() const { return m_buffer.bytes(); }
     QString settingsValue() const { return m_settings; }
     std::int16_t commPortValue() const { return m_commPort; }
     // The device the fake stands for, as the line observer is told: "fake:COM1".
@@ -69,7 +77,11 @@ public:
 private:
     // Records the entry; returns the failure reason when the entry is to fail.
     std::optional<QString> record(const QString& entry) const;
-    void raiseReceiveIfDue();
+    void close();
+    bool receiveDue() const;
+    void queueEvent(std::int16_t code);
+    void scheduleDelivery();
+    void deliverEvents();
 
     mutable QStringList m_log;
     QList<QPair<QString, QString>> m_failures;
@@ -80,11 +92,12 @@ private:
     bool m_open = false;
     std::int32_t m_inputMode = 0;
     std::int16_t m_inputLen = 0;
-    std::int16_t m_rThreshold = 0;
-    std::int16_t m_sThreshold = 0;
     std::int16_t m_event = 0;
-    QByteArray m_buffer;
+    ReceiveBuffer m_buffer;
     QByteArray m_written;
+
+    QList<std::int16_t> m_pendingEvents;
+    bool m_deliveryQueued = false;
 };
 
 } // namespace serial

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+namespace record {
+class Session;
+}
+
+namespace recordwindow {
+
+// Opens the record window of a session. The window lives in a module of its own (with Qt Charts),
+// loaded the first time open() is called, from next to the program (the build tree) or from the
+// installed library folder (lib/<arch>/vt28c71); the window is built once and shown again after that.
+class Loader {
+public:
+    Loader(record::Session& session, QWidget* beside);
+    ~Loader();
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+
+    // Shows and raises the window. False with error() when the module cannot be found or loaded.
+    bool open();
+    QWidget* window() const { return m_window; }
+    QString error() const { return m_error; }
+
+    // The module's file name, and the places it is looked for, in order.
+    static QString ModuleFileName();
+    static QStringList ModuleCandidates();
+    // Loads the module from path instead (tests, which do not run next to the program).
+    void setModulePath(const QString& path) { m_modulePath = path; }
+
+private:
+    record::Session& m_session;
+    QWidget* m_beside;
+    QPointer<QWidget> m_window;
+    QString m_modulePath;
+    QString m_error;
+};
+
+} // namespace recordwindow

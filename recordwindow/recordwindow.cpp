@@ -1,0 +1,297 @@
+#include "recordwindow/recordwindow.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "recordwindow/historymodel.h"
+#include "recordwindow/statspanel.h"
+#include "recordwindow/trendview.h"
+
+namespace recordwindow {
+
+namespace {
+struct SpanChoice {
+    const char* text;
+    std::chrono::seconds span; // 0: all
+};
+constexpr SpanChoice Spans[] = {{"1 分钟", std::chrono::minutes(1)},
+                                {"10 分钟", std::chrono::minutes(10)},
+                                {"1 小时", std::chrono::hours(1)},
+                                {"全部", std::chrono::seconds(0)}};
+constexpr int ExportSliceLines = 20'000;
+} // namespace
+
+RecordWindow::RecordWindow(record::Session& session, QWidget* beside)
+    : QWidget(nullptr, Qt::Window), m_session(session), m_beside(beside) {
+    setObjectName(QStringLiteral("recordWindow"));
+    setWindowTitle(QStringLiteral("测量记录"));
+    if (beside)
+        setWindowIcon(beside->windowIcon());
+    buildControls();
+    m_refresh.setInterval(RefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &RecordWindow::refresh);
+    m_exportTimer.setInterval(0);
+    connect(&m_exportTimer, &QTimer::timeout, this, &RecordWindow::exportStep);
+    resize(1000, 720);
+}
+
+RecordWindow::~RecordWindow() = default;
+
+qint64 RecordWindow::wallMs(record::Clock::time_point at) const {
+    return m_session.wallMs(at);
+}
+
+void RecordWindow::buildControls() {
+    auto wall = [this](record::Clock::time_point at) { return wallMs(at); };
+    auto* layout = new QVBoxLayout(this);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("时间窗口")));
+    m_span = new QComboBox(this);
+    m_span->setObjectName(QStringLiteral("spanBox"));
+    for (const SpanChoice& choice : Spans)
+        m_span->addItem(QString::fromUtf8(choice.text));
+    bar->addWidget(m_span);
+    m_pause = new QPushButton(QStringLiteral("暂停"), this);
+    m_pause->setObjectName(QStringLiteral("pauseButton"));
+    m_pause->setCheckable(true);
+    bar->addWidget(m_pause);
+    auto* picture = new QPushButton(QStringLiteral("导出图片…"), this);
+    picture->setObjectName(QStringLiteral("pictureButton"));
+    bar->addWidget(picture);
+    bar->addStretch(1);
+    m_record = new QPushButton(QStringLiteral("开始记录"), this);
+    m_record->setObjectName(QStringLiteral("recordButton"));
+    m_record->setToolTip(QStringLiteral("把此后的每次通信写入文档文件夹下的“VT28C71 records”(Ctrl+R)"));
+    bar->addWidget(m_record);
+    auto* exportButton = new QPushButton(QStringLiteral("导出…"), this);
+    exportButton->setObjectName(QStringLiteral("exportButton"));
+    exportButton->setToolTip(QStringLiteral("把内存中的全部历史保存为记录文件"));
+    bar->addWidget(exportButton);
+    layout->addLayout(bar);
+
+    auto* vertical = new QSplitter(Qt::Vertical, this);
+    auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
+    m_trend = new TrendView(m_session.history(), wall, horizontal);
+    m_trend->setMinimumSize(360, 240);
+    m_stats = new StatsPanel(horizontal);
+    horizontal->setStretchFactor(0, 3);
+    horizontal->setStretchFactor(1, 1);
+    m_model = new HistoryModel(m_session.history(), wall, this);
+    m_table = new QTableView(vertical);
+    m_table->setObjectName(QStringLiteral("historyTable"));
+    m_table->setModel(m_model);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setWordWrap(false);
+    const int columnWidths[] = {170, 200, 240, 70, 90};
+    for (int c = 0; c < int(std::size(columnWidths)); ++c)
+        m_table->setColumnWidth(c, columnWidths[c]);
+    vertical->setStretchFactor(0, 3);
+    vertical->setStretchFactor(1, 2);
+    layout->addWidget(vertical, 1);
+
+    auto* status = new QHBoxLayout;
+    status->addWidget(new QLabel(QStringLiteral("记录文件：")));
+    m_recordPath = new QLabel(QStringLiteral("（未记录）"), this);
+    m_recordPath->setObjectName(QStringLiteral("recordPath"));
+    m_recordPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status->addWidget(m_recordPath, 1);
+    m_openFolder = new QPushButton(QStringLiteral("打开文件夹"), this);
+    m_openFolder->setObjectName(QStringLiteral("openFolderButton"));
+    m_openFolder->setEnabled(false);
+    status->addWidget(m_openFolder);
+    layout->addLayout(status);
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("recordMessage"));
+    m_message->setWordWrap(true);
+    layout->addWidget(m_message);
+
+    connect(m_span, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_trend->setSpan(Spans[std::clamp(index, 0, int(std::size(Spans)) - 1)].span);
+    });
+    connect(m_pause, &QPushButton::toggled, this, [this](bool paused) {
+        m_pause->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+        if (!paused)
+            refresh();
+    });
+    connect(picture, &QPushButton::clicked, this, &RecordWindow::choosePicture);
+    connect(m_record, &QPushButton::clicked, this, &RecordWindow::toggleRecording);
+    connect(exportButton, &QPushButton::clicked, this, &RecordWindow::chooseExport);
+    connect(m_openFolder, &QPushButton::clicked, this, [this] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_session.recordPath()).absolutePath()));
+    });
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    connect(shortcut, &QShortcut::activated, this, &RecordWindow::toggleRecording);
+}
+
+void RecordWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        placeBesideMainWindow();
+        m_placed = true;
+    }
+    refresh();
+    m_refresh.start();
+}
+
+void RecordWindow::hideEvent(QHideEvent* event) {
+    m_refresh.stop();
+    QWidget::hideEvent(event);
+}
+
+void RecordWindow::placeBesideMainWindow() {
+    if (!m_beside)
+        return;
+    const QRect main = m_beside->frameGeometry();
+    const QScreen* screen = m_beside->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    QPoint at(main.right() + 8, main.top());
+    if (room.isValid()) {
+        if (at.x() + width() > room.right())
+            at.setX(std::max(room.left(), main.left() - width() - 8));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height())));
+    }
+    move(at);
+}
+
+void RecordWindow::refresh() {
+    showRecordState();
+    const std::uint64_t generation = m_session.generation();
+    if (generation != m_shownGeneration) {
+        m_shownGeneration = generation;
+        m_stats->show(m_session.statistics(), m_session.checks(), [this](auto at) { return wallMs(at); });
+        m_model->refresh();
+        m_trendStale = true;
+    }
+    if (m_trendStale && !m_pause->isChecked()) {
+        m_trend->redraw();
+        m_trendStale = false;
+    }
+}
+
+void RecordWindow::showRecordState() {
+    const bool recording = m_session.isRecording();
+    if (m_wasRecording && !recording && !m_session.recordError().isEmpty()) {
+        warn(QStringLiteral("记录已停止：写入 %1 "
+                            "失败（%2）。\n轮询和历史不受影响；请检查磁盘空间或文件夹后重新开始记录。")
+                 .arg(QDir::toNativeSeparators(m_session.recordPath()), m_session.recordError()));
+    }
+    m_wasRecording = recording;
+    m_record->setText(recording ? QStringLiteral("停止记录") : QStringLiteral("开始记录"));
+    const QString path = m_session.recordPath();
+    if (!path.isEmpty()) {
+        const QString shown =
+            QDir::toNativeSeparators(path) +
+            (recording ? QStringLiteral("（记录中，%1 条）").arg(m_session.recordedLines())
+                       : QStringLiteral("（已停止，%1 条）").arg(m_session.recordedLines()));
+        if (m_recordPath->text() != shown)
+            m_recordPath->setText(shown);
+    }
+    m_openFolder->setEnabled(!path.isEmpty() && QFileInfo(path).absoluteDir().exists());
+}
+
+void RecordWindow::warn(const QString& text) {
+    m_message->setText(text);
+    m_message->setStyleSheet(QStringLiteral("color: #a00000;"));
+    // Not modal: polling, the history and this window go on while it is shown.
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("recordMessageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+void RecordWindow::toggleRecording() {
+    if (m_session.isRecording()) {
+        m_session.stopRecording();
+        m_message->setText(QStringLiteral("记录已停止。"));
+        m_message->setStyleSheet({});
+    } else if (m_session.startRecording()) {
+        m_message->setText(QStringLiteral("正在记录：每次通信结束时写入一行。"));
+        m_message->setStyleSheet({});
+    } else {
+        warn(QStringLiteral(
+                 "无法开始记录：不能创建 %1（%2）。\n请检查文档文件夹是否存在、是否可写，磁盘是否已满。")
+                 .arg(QDir::toNativeSeparators(m_session.recordPath()), m_session.recordError()));
+    }
+    m_wasRecording = m_session.isRecording();
+    showRecordState();
+}
+
+void RecordWindow::chooseExport() {
+    const QString suggested = QDir(record::Session::DefaultFolder())
+                                  .filePath(QDateTime::currentDateTime().toString(
+                                      QStringLiteral("'vt28c71-export-'yyyyMMdd-HHmmss'.csv'")));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出测量记录"), suggested,
+                                                      QStringLiteral("记录文件 (*.csv)"));
+    if (!path.isEmpty())
+        exportTo(path);
+}
+
+bool RecordWindow::exportTo(const QString& path) {
+    m_export = std::make_unique<record::HistoryExport>(m_session.history(), m_session.historyHeader());
+    m_exportPath = path;
+    if (!m_export->open(path)) {
+        warn(QStringLiteral("无法导出到 %1（%2）。请选择可写的文件夹。")
+                 .arg(QDir::toNativeSeparators(path), m_export->error()));
+        m_export.reset();
+        return false;
+    }
+    m_message->setStyleSheet({});
+    m_message->setText(QStringLiteral("正在导出 %1 条…").arg(m_export->total()));
+    m_exportTimer.start();
+    return true;
+}
+
+void RecordWindow::exportStep() {
+    if (!m_export) {
+        m_exportTimer.stop();
+        return;
+    }
+    if (m_export->step(ExportSliceLines))
+        return;
+    m_exportTimer.stop();
+    if (m_export->failed()) {
+        warn(QStringLiteral("导出到 %1 失败（%2）。")
+                 .arg(QDir::toNativeSeparators(m_exportPath), m_export->error()));
+    } else {
+        m_message->setText(QStringLiteral("已导出 %1 条到 %2")
+                               .arg(m_export->written())
+                               .arg(QDir::toNativeSeparators(m_exportPath)));
+    }
+    m_export.reset();
+}
+
+void RecordWindow::choosePicture() {
+    const QString suggested = QDir(record::Session::DefaultFolder())
+                                  .filePath(QDateTime::currentDateTime().toString(
+                                      QStringLiteral("'vt28c71-trend-'yyyyMMdd-HHmmss'.png'")));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出趋势图"), suggested,
+                                                      QStringLiteral("PNG 图片 (*.png)"));
+    if (!path.isEmpty() && !saveTrendPicture(path))
+        warn(QStringLiteral("无法保存图片 %1。请选择可写的文件夹。").arg(QDir::toNativeSeparators(path)));
+}
+
+bool RecordWindow::saveTrendPicture(const QString& path) {
+    return m_trend->grab().save(path, "PNG");
+}
+
+} // namespace recordwindow

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+
+#include <QTimer>
+#include <QWidget>
+
+#include "record/historyexport.h"
+#include "record/session.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace recordwindow {
+
+class HistoryModel;
+class StatsPanel;
+class TrendView;
+
+// "测量记录": the trend, the statistics and checks, and the exchange history of the session, with the
+// recording to a file and the export. It only looks at the session (several times a second while it
+// is shown, not at all while hidden); closing it hides it and stops nothing.
+class RecordWindow : public QWidget {
+public:
+    // beside: the main window, which the record window opens next to.
+    RecordWindow(record::Session& session, QWidget* beside);
+    ~RecordWindow() override;
+
+    // Takes in what the session has gained: the figures always, the trend unless paused.
+    void refresh();
+
+    // Starts or stops the recording (Ctrl+R, "开始记录" / "停止记录").
+    void toggleRecording();
+    // Starts writing the history to path, a slice per turn of the event loop; false when the file
+    // cannot be made (the message says why).
+    bool exportTo(const QString& path);
+    bool exporting() const { return m_export != nullptr; }
+    // Saves the trend as a PNG picture.
+    bool saveTrendPicture(const QString& path);
+
+    static constexpr int RefreshMs = 200; // at most five repaints of the trend a second
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void buildControls();
+    void placeBesideMainWindow();
+    void showRecordState();
+    void warn(const QString& text);
+    void exportStep();
+    void chooseExport();
+    void choosePicture();
+    qint64 wallMs(record::Clock::time_point at) const;
+
+    record::Session& m_session;
+    QWidget* m_beside;
+    bool m_placed = false;
+    QTimer m_refresh;
+    std::uint64_t m_shownGeneration = ~std::uint64_t(0);
+    bool m_wasRecording = false;
+    bool m_trendStale = true;
+
+    TrendView* m_trend = nullptr;
+    StatsPanel* m_stats = nullptr;
+    HistoryModel* m_model = nullptr;
+    QTableView* m_table = nullptr;
+    QComboBox* m_span = nullptr;
+    QPushButton* m_pause = nullptr;
+    QPushButton* m_record = nullptr;
+    QLabel* m_recordPath = nullptr;
+    QPushButton* m_openFolder = nullptr;
+    QLabel* m_message = nullptr;
+
+    std::unique_ptr<record::HistoryExport> m_export;
+    QString m_exportPath;
+    QTimer m_exportTimer;
+};
+
+} // namespace recordwindow

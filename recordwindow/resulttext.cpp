@@ -1,0 +1,95 @@
+#include "recordwindow/resulttext.h"
+
+#include "protocol/hextext.h"
+
+namespace recordwindow {
+
+QString ExceptionMeaning(std::uint8_t code) {
+    switch (code) {
+    case 0x01:
+        return QStringLiteral("非法功能码（模块不支持该功能）");
+    case 0x02:
+        return QStringLiteral("非法数据地址（寄存器不存在，请检查起始地址和数据长度）");
+    case 0x03:
+        return QStringLiteral("非法数据值（请检查数据长度或写入的值）");
+    case 0x04:
+        return QStringLiteral("从站设备故障");
+    case 0x05:
+        return QStringLiteral("已确认，正在处理");
+    case 0x06:
+        return QStringLiteral("从站设备忙，请稍后重试");
+    case 0x08:
+        return QStringLiteral("存储奇偶性差错");
+    case 0x0A:
+        return QStringLiteral("网关路径不可用");
+    case 0x0B:
+        return QStringLiteral("网关目标设备无响应");
+    default:
+        return QStringLiteral("未知异常码");
+    }
+}
+
+QString ResultWords(record::Result result, std::uint8_t exceptionCode) {
+    using record::Result;
+    switch (result) {
+    case Result::Ok:
+        return QStringLiteral("正常");
+    case Result::NoReply:
+        return QStringLiteral("无应答");
+    case Result::CrcError:
+        return QStringLiteral("CRC 错误");
+    case Result::Exception:
+        return QStringLiteral("异常 %1").arg(protocol::FormatHex(exceptionCode));
+    case Result::Short:
+        return QStringLiteral("应答不完整");
+    case Result::WrongAddress:
+        return QStringLiteral("地址不符");
+    case Result::WrongFunction:
+        return QStringLiteral("功能码不符");
+    case Result::Noise:
+        return QStringLiteral("噪声");
+    }
+    return {};
+}
+
+QString ResultHint(record::Result result, std::uint8_t exceptionCode) {
+    using record::Result;
+    switch (result) {
+    case Result::Ok:
+        return {};
+    case Result::NoReply:
+        return QStringLiteral("请检查设备地址、波特率和 A/B 接线");
+    case Result::CrcError:
+        return QStringLiteral("请检查接线、终端电阻和波特率");
+    case Result::Exception:
+        return ExceptionMeaning(exceptionCode);
+    case Result::Short:
+        return QStringLiteral("应答中断：请检查波特率和接线，轮询间隔是否过短");
+    case Result::WrongAddress:
+        return QStringLiteral("应答来自其他地址：请检查设备地址，总线上是否有其他设备");
+    case Result::WrongFunction:
+        return QStringLiteral("应答的功能码与请求不符：请检查总线上的设备");
+    case Result::Noise:
+        return QStringLiteral("收到的字节不是应答：请检查屏蔽、接地、终端电阻，总线上是否有其他主站");
+    }
+    return {};
+}
+
+QString CheckTitle(record::Flag flag) {
+    const QString name = QLatin1String(record::FlagName(flag));
+    switch (flag) {
+    case record::FlagPm25AbovePm10:
+        return QStringLiteral("PM2.5 不大于 PM10 (%1)").arg(name);
+    case record::FlagRange:
+        return QStringLiteral("读数在量程内 (%1)").arg(name);
+    case record::FlagFrozen:
+        return QStringLiteral("读数在变化 (%1)").arg(name);
+    case record::FlagWarmUp:
+        return QStringLiteral("预热 (%1)").arg(name);
+    case record::FlagInterval:
+        return QStringLiteral("轮询间隔够长 (%1)").arg(name);
+    }
+    return name;
+}
+
+} // namespace recordwindow

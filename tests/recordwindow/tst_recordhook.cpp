@@ -1,0 +1,86 @@
+// The tool as its program builds it, on the simulated sensor: the record window opens from the main
+// window's context menu and by Ctrl+T, and the record keeps growing while the window is closed.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "tests/support/simprocess.h"
+#include "ui/tool.h"
+
+namespace {
+constexpr int Patience = 10000; // ms
+}
+
+class TestRecordHook : public QObject {
+    Q_OBJECT
+private:
+    testsupport::SimProcess m_sim;
+    std::unique_ptr<ui::Tool> m_tool;
+
+private slots:
+    void init() {
+        QVERIFY2(m_sim.start(testsupport::FixedValues), qPrintable(m_sim.error()));
+        m_sim.mapToCom1();
+        m_tool = std::make_unique<ui::Tool>();
+        m_tool->window().setMessageHandler([](const controller::MainView::Message& message) {
+            QFAIL(qPrintable("unexpected message: " + message.text));
+        });
+        m_tool->show();
+        QVERIFY(QTest::qWaitForWindowActive(&m_tool->window()));
+    }
+    void cleanup() {
+        m_tool.reset();
+        m_sim.stop();
+    }
+
+    void ctrlT() {
+        QVERIFY(!m_tool->recordWindow().window()); // nothing of it before it is asked for
+        QTest::keyClick(&m_tool->window(), Qt::Key_T, Qt::ControlModifier);
+        QWidget* window = m_tool->recordWindow().window();
+        QVERIFY2(window, qPrintable(m_tool->recordWindow().error()));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("测量记录"));
+        QVERIFY(window != &m_tool->window() && window->isWindow());
+    }
+
+    void contextMenu() {
+        QString offered;
+        QTimer::singleShot(0, [&offered] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QCOMPARE(menu->actions().size(), 1);
+            offered = menu->actions().at(0)->text();
+            menu->actions().at(0)->trigger();
+            menu->close();
+        });
+        // A right click on the window's background, away from its controls.
+        QWidget& main = m_tool->window();
+        const QPoint background(main.width() - 2, main.height() - 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, background, main.mapToGlobal(background));
+        QApplication::sendEvent(main.childAt(background) ? main.childAt(background) : &main, &event);
+        QCOMPARE(offered, QStringLiteral("测量记录…"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_tool->recordWindow().window() && m_tool->recordWindow().window()->isVisible(), Patience);
+    }
+
+    // Cyclic reading goes into the record from the start, whether the window is open or not.
+    void recordsWhileClosed() {
+        m_tool->window().findChild<QLineEdit*>("txtTimerSet")->setText("50");
+        m_tool->window().findChild<QPushButton*>("cmdOneM")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_tool->session().history().size() >= 5, Patience);
+        QVERIFY(m_tool->recordWindow().open());
+        m_tool->recordWindow().window()->close();
+        const std::size_t closedAt = m_tool->session().history().size();
+        QTRY_VERIFY_WITH_TIMEOUT(m_tool->session().history().size() >= closedAt + 5, Patience);
+        m_tool->window().findChild<QPushButton*>("cmdStopOnce")->click();
+        const auto& stats = m_tool->session().statistics();
+        QVERIFY(stats.count(record::Result::Ok) >= closedAt + 4);
+        QCOMPARE(*stats.figures(record::Statistics::Pm25).last, testsupport::Pm25Tenths);
+    }
+};
+
+QTEST_MAIN(TestRecordHook)
+#include "tst_recordhook.moc"

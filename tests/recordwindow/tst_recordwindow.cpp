@@ -1,0 +1,245 @@
+// The record window offscreen, loaded from its module as the tool loads it, following a scripted run
+// fed into the session the way the serial port feeds it.
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+
+#include "record/session.h"
+#include "recordwindow/loader.h"
+#include "tests/support/modbusreference.h"
+
+using namespace std::chrono_literals;
+using record::Clock;
+
+namespace {
+
+constexpr int Patience = 10000; // ms: the window looks at the session five times a second
+const QByteArray Poll = QByteArray::fromHex("01 03 00 00 00 02 C4 0B");
+
+// Catches the "open folder" request instead of starting a file manager.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+} // namespace
+
+class TestRecordWindow : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<record::Session> m_session;
+    std::unique_ptr<recordwindow::Loader> m_loader;
+    QWidget* m_window = nullptr;
+
+    template <typename T> T* child(const char* name) {
+        T* found = m_window->findChild<T*>(QLatin1String(name));
+        if (!found)
+            qWarning("no %s in the record window", name);
+        return found;
+    }
+    QString label(const char* name) {
+        auto* l = child<QLabel>(name);
+        return l ? l->text() : QString();
+    }
+    // One poll and its answer (reading in tenths; -1: no answer), as the port reports them.
+    void poll(int pm25, int pm10) {
+        m_session->bytesSent(Poll, Clock::now());
+        if (pm25 >= 0)
+            m_session->bytesReceived(testsupport::MeasurementReply(1, pm25, pm10), Clock::now());
+    }
+    // Answers any file dialog that opens with path.
+    void answerFileDialog(const QString& path) {
+        QTimer::singleShot(0, [path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through the public base
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        // The documents folder under a home of the test's own.
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(".config")));
+    }
+
+    void init() {
+        m_session = std::make_unique<record::Session>("vt28c71-tester test");
+        m_loader = std::make_unique<recordwindow::Loader>(*m_session, nullptr);
+        m_loader->setModulePath(QStringLiteral(VT_RECORDWINDOW_MODULE));
+        QVERIFY2(m_loader->open(), qPrintable(m_loader->error()));
+        m_window = m_loader->window();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+    void cleanup() {
+        m_loader.reset();
+        m_session.reset();
+        QFile(m_home.filePath("Documents")).remove();
+        QDir(m_home.filePath("Documents")).removeRecursively();
+    }
+
+    void opens() {
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("测量记录"));
+        QCOMPARE(m_window->objectName(), QStringLiteral("recordWindow"));
+        // Open again: the same window, shown again after it was closed.
+        m_window->close();
+        QVERIFY(m_loader->open());
+        QCOMPARE(m_loader->window(), m_window);
+        QVERIFY(m_window->isVisible());
+    }
+
+    void followsTheRun() {
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        poll(123, 456);
+        poll(-1, -1);
+        poll(500, 400); // PM2.5 above PM10; also closes the unanswered one
+        QTRY_COMPARE_WITH_TIMEOUT(label("count-ok"), QStringLiteral("2"), Patience);
+        QCOMPARE(label("count-no-reply"), QStringLiteral("1"));
+        QCOMPARE(label("replyRate"), QStringLiteral("66.7 %"));
+        QCOMPARE(label("pm2_5-last"), QStringLiteral("50.0"));
+        QCOMPARE(label("pm10-max"), QStringLiteral("45.6"));
+        QCOMPARE(label("check-pm25>pm10"), QStringLiteral("失败"));
+        QCOMPARE(label("check-warm-up"), QStringLiteral("警告"));
+        QCOMPARE(label("check-range"), QStringLiteral("通过"));
+        QVERIFY(label("checkLast-pm25>pm10").startsWith(QStringLiteral("最近 ")));
+        // Warm-up readings stay out of the means.
+        QCOMPARE(label("pm2_5-mean"), QStringLiteral("—"));
+
+        auto* table = child<QTableView>("historyTable");
+        QAbstractItemModel* model = table->model();
+        QCOMPARE(model->rowCount(), 3);
+        // Newest first; the failed row marked, with a hint the operator can act on.
+        QVERIFY(model->index(0, 5).data().toString().contains(QStringLiteral("PM2.5 50.0")));
+        QCOMPARE(model->index(1, 4).data().toString(), QStringLiteral("无应答"));
+        QVERIFY(model->index(1, 5).data().toString().contains(QStringLiteral("A/B")));
+        QVERIFY(model->index(1, 0).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!model->index(2, 0).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(model->index(2, 1).data().toString(), QStringLiteral("01 03 00 00 00 02 C4 0B"));
+        QCOMPARE(model->index(2, 2).data().toString(), QStringLiteral("01 03 04 00 7B 01 C8 8A 2C"));
+
+        // An exception reply, spelled out.
+        m_session->bytesSent(Poll, Clock::now());
+        m_session->bytesReceived(testsupport::WithReferenceCrc(testsupport::Bytes({1, 0x83, 0x02})),
+                                 Clock::now());
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4, Patience);
+        QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("异常 02"));
+        QVERIFY(model->index(0, 5).data().toString().contains(QStringLiteral("非法数据地址")));
+        QCOMPARE(label("count-exception"), QStringLiteral("1"));
+    }
+
+    // However long the history, the trend holds at most two points per pixel column.
+    void trend() {
+        auto* view = m_window->findChild<QChartView*>("trend");
+        QVERIFY(view);
+        const auto start = Clock::now();
+        for (int i = 0; i < 100'000; ++i) {
+            const auto at = start + std::chrono::milliseconds(50 * i);
+            m_session->bytesSent(Poll, at);
+            m_session->bytesReceived(testsupport::MeasurementReply(1, 100 + i % 50, 300 + i % 70), at + 5ms);
+        }
+        auto* span = child<QComboBox>("spanBox");
+        span->setCurrentIndex(3); // all
+        auto* series = qobject_cast<QLineSeries*>(view->chart()->series().at(0));
+        QTRY_VERIFY_WITH_TIMEOUT(series->count() > 0, Patience);
+        const int columns = int(view->chart()->plotArea().width());
+        QVERIFY2(series->count() <= 2 * columns, qPrintable(QString::number(series->count())));
+        QCOMPARE(series->at(0).y(), 10.0); // the lowest reading of the first column
+        auto spanMs = [series] { return series->points().last().x() - series->points().first().x(); };
+        QVERIFY(spanMs() > 4900'000);
+        // One minute of it.
+        span->setCurrentIndex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(spanMs() <= 60'000, Patience);
+        QVERIFY(spanMs() > 55'000);
+        QVERIFY(series->count() <= 2 * columns);
+        // Paused, the trend stays as it is.
+        child<QPushButton>("pauseButton")->click();
+        const QList<QPointF> before = series->points();
+        for (int i = 0; i < 10; ++i)
+            poll(999, 999);
+        QTRY_COMPARE_WITH_TIMEOUT(label("pm2_5-last"), QStringLiteral("99.9"), Patience);
+        QCOMPARE(series->points(), before);
+        child<QPushButton>("pauseButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(series->points() != before, Patience);
+
+        const QString picture = m_home.filePath("trend.png");
+        answerFileDialog(picture);
+        child<QPushButton>("pictureButton")->click();
+        QVERIFY(QImage(picture).width() > 100);
+    }
+
+    void recordsToTheDocumentsFolder() {
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        poll(123, 456);
+        auto* button = child<QPushButton>("recordButton");
+        QCOMPARE(button->text(), QStringLiteral("开始记录"));
+        button->click();
+        QCOMPARE(button->text(), QStringLiteral("停止记录"));
+        const QString folder = m_home.filePath("Documents/VT28C71 records");
+        QVERIFY2(label("recordPath").startsWith(folder + "/vt28c71-"), qPrintable(label("recordPath")));
+        poll(111, 222);
+        poll(112, 223);
+        const QString path = m_session->recordPath();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count('\n'), 7 + 2);
+
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        child<QPushButton>("openFolderButton")->click();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+
+        // Ctrl+R stops it.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTest::keyClick(m_window, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(button->text(), QStringLiteral("开始记录"));
+        QVERIFY(!m_session->isRecording());
+
+        // The export holds the whole history, the one before the recording too.
+        const QString exported = m_home.filePath("export.csv");
+        answerFileDialog(exported);
+        child<QPushButton>("exportButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(label("recordMessage").startsWith(QStringLiteral("已导出 3 条")), Patience);
+        QFile exportFile(exported);
+        QVERIFY(exportFile.open(QIODevice::ReadOnly));
+        QCOMPARE(exportFile.readAll().count('\n'), 7 + 3);
+    }
+
+    // The documents folder cannot take the records (here it is a file): the message says so, the
+    // window and the history go on.
+    void folderNotWritable() {
+        QFile blocker(m_home.filePath("Documents"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        child<QPushButton>("recordButton")->click();
+        QVERIFY(!m_session->isRecording());
+        QVERIFY2(label("recordMessage").startsWith(QStringLiteral("无法开始记录")),
+                 qPrintable(label("recordMessage")));
+        QVERIFY(label("recordMessage").contains(m_home.filePath("Documents")));
+        auto* box = m_window->findChild<QMessageBox*>("recordMessageBox");
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(child<QPushButton>("recordButton")->text(), QStringLiteral("开始记录"));
+        poll(123, 456);
+        QTRY_COMPARE_WITH_TIMEOUT(label("count-ok"), QStringLiteral("1"), Patience);
+    }
+};
+
+QTEST_MAIN(TestRecordWindow)
+#include "tst_recordwindow.moc"
