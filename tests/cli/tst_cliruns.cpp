@@ -54,6 +54,7 @@ private slots:
     void usage_data();
     void usage();
     void setAddressMovesTheModule();
+    void scanProgressOnlyOnATerminal();
     void heldPortIsRefused_data();
     void heldPortIsRefused();
 };
@@ -317,6 +318,21 @@ void CliRuns::setAddressMovesTheModule() {
     CompareRun(testsupport::RunCli(QStringList{"read", "-a", "1", "--timeout", "300"} + port), 2, "^$",
                "no reply");
     CompareRun(testsupport::RunCli(QStringList{"read", "-a", "42"} + port), 0, ReadingsLine, "^$");
+}
+
+void CliRuns::scanProgressOnlyOnATerminal() {
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--address", "2"}), qPrintable(sim.error()));
+    const QStringList scan{"scan", "--to", "3", "-b", "9600", "--timeout", "300", "-p", sim.portPath()};
+    const QString found =
+        QStringLiteral("^address 2 at 9600 baud: PM2\\.5 12\\.3 ug/m3  PM10 45\\.6 ug/m3\\n$");
+    CompareRun(testsupport::RunCli(scan), 0, found, "^$");
+    CompareRun(testsupport::RunCliOnTerminal(scan), 0, found,
+               "^\\r\\[\\.{24}\\] 9600 baud, address 1  0:00 elapsed\\x1b\\[K"
+               "\\r\\[#{8}\\.{16}\\] 9600 baud, address 2  0:0[0-9] elapsed, about 0:0[0-9] left\\x1b\\[K"
+               "\\r\\x1b\\[K" // taken away before the line on standard output
+               "\\r\\[#{16}\\.{8}\\] 9600 baud, address 3  0:0[0-9] elapsed, about 0:0[0-9] left\\x1b\\[K"
+               "\\r\\x1b\\[K$");
 }
 
 void CliRuns::heldPortIsRefused_data() {
