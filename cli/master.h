@@ -16,8 +16,6 @@
 #include "serial/lineobserver.h"
 #include "serial/serialport.h"
 
-class QEventLoop;
-
 namespace cli {
 
 using Clock = serial::LineObserver::Clock;
@@ -86,6 +84,7 @@ private:
     Transaction attempt(const protocol::RequestFrame& request, std::chrono::microseconds timeout);
     void received();
     void finish(Ending ending);
+    void waitForFinish();
 
     serial::SerialPort& m_port;
     int m_baud;
@@ -97,9 +96,10 @@ private:
     ReplyAssembler* m_assembler = nullptr;
     Transaction* m_current = nullptr;
     std::optional<Clock::time_point> m_lastByte;
-    QEventLoop* m_loop = nullptr;
+    bool m_finished = false; // the request or pause under way has ended
     QTimer m_deadline;
     QTimer m_silence;
+    QTimer m_pause;
 };
 
 } // namespace cli
