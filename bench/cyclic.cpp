@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
             };
             Measure({tool.view, onTick, [&] { tool.frm.cmdOneM_Click(); },
                      [&] { tool.frm.cmdStopOnce_Click(); },
-                     [&] { return static_cast<int>(tool.view.messages().size()); }},
+                     [&] { return static_cast<int>(tool.view.messages().size()); }, nullptr, nullptr},
                     peer, seconds, interval, "a headless view");
         } else {
             bench::WindowedTool tool;
