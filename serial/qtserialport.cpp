@@ -294,8 +294,8 @@ void QtSerialPort::writeUnsent() {
     const Result<qsizetype> written = WriteAvailable(static_cast<int>(m_port->handle()), m_unsent);
     if (!written) {
         qCWarning(lcSerial).noquote() << portLabel() << "write failed:" << written.reason();
-        if (HungUp(static_cast<int>(m_port->handle()))) {
-            loseDevice(written.reason());
+        if (const std::optional<QString> why = goneEvidence()) {
+            loseDevice(*why);
             return;
         }
         m_unsent.clear();
@@ -512,7 +512,7 @@ void QtSerialPort::errorReported(QSerialPort::SerialPortError error) {
     }
 }
 
-std::optional<QString> QtSerialPort::lossEvidence() {
+std::optional<QString> QtSerialPort::goneEvidence() const {
     const int descriptor = static_cast<int>(m_port->handle());
     if (HungUp(descriptor)) {
         return QStringLiteral("hang-up");
@@ -520,6 +520,14 @@ std::optional<QString> QtSerialPort::lossEvidence() {
     if (!NamesDevice(m_devicePath, descriptor)) {
         return QStringLiteral("the device is gone");
     }
+    return std::nullopt;
+}
+
+std::optional<QString> QtSerialPort::lossEvidence() {
+    if (std::optional<QString> why = goneEvidence()) {
+        return why;
+    }
+    const int descriptor = static_cast<int>(m_port->handle());
     // A read of our own: what the device does now, with an errno of its own.
     QByteArray chunk(ReceiveBufferSize, Qt::Uninitialized);
     ssize_t count = 0;
