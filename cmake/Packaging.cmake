@@ -20,7 +20,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "A desktop Modbus RTU master for the VT28C71-DS dust sensor module on a
 serial line, such as a USB-RS485 adapter: pick a port and a baud rate, read
 PM2.5 and PM10 once or cyclically, read and change the module's bus address,
-and see every request and reply as hex text.
+and see every request and reply as hex text. A record window shows the
+trend, statistics and checks of the readings and records every exchange to a
+file as it happens.
 .
 The package holds the window (vt28c71-tester, with a menu entry), the
 command-line program vt28c71 (read, log, address, set-address, scan) for
@@ -35,6 +37,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Micro Hei for the Chinese texts, Liberation Sans Narrow (fonts-liberation) for their letters and
 # digits, Liberation Sans (fonts-liberation2) for the Arial of the unit labels.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei, fonts-liberation, fonts-liberation2")
+# Qt's own texts in Chinese (the message boxes' buttons, the text boxes' menus); without them they
+# stay English and the tool works on.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -6,57 +6,128 @@
 //                 function, start register, register count, current address, new address
 //   02 n b...     n bytes arrive from the line (any bytes; several pieces make one reply)
 //   03 c          a line event other than data (c picks the code), or now and then a bare receive event
-// Other opcodes are taken modulo 4. After every operation the window and the controller are compared
-// with a model of the receive handler kept here: txtState shows exactly the bytes that
-// arrived since the receive buffer was last emptied, the value fields get what the measurement
-// decoding gives (0..6553.4) or keep their text, the address fields get a byte of the reply, and the
-// handler sends nothing and changes neither CmdMode nor the threshold.
+// Other opcodes are taken modulo 4. After every operation the window and the controller are checked
+// against properties and an oracle that does not share the handler's arithmetic: txtState shows
+// exactly the bytes that arrived since the receive buffer was last emptied; the value fields show
+// the registers that protocol::ParseReply reads from the reply's data (tests/support/replyoracle),
+// or keep their text; the address fields get a byte of the reply; and the handler sends nothing and
+// changes neither CmdMode nor the threshold.
+//
+// One window, port and controller serve many inputs: each input starts from the state that start-up
+// left, restored field by field, because building them and running start-up anew cost more than
+// the rest of an input. They are built afresh now and then, so the fake's record of what was
+// written stays small.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 #include "controller/frmmain.h"
 #include "controller/mainview.h"
 #include "fuzz/fuzzcheck.h"
-#include "protocol/hextext.h"
 #include "protocol/numbers.h"
-#include "tests/support/eventloop.h"
 #include "tests/support/fakeserialport.h"
-#include "tests/support/recordingview.h"
+#include "tests/support/replyoracle.h"
 
 using controller::MainView;
 using Field = MainView::Field;
+using Caption = MainView::Caption;
+using List = MainView::List;
 using protocol::NumberText;
 
 namespace {
 
-// The recording window, with the list positions the controller uses checked and the text colours it
-// sets kept in order.
-class FieldsView final : public testsupport::RecordingView {
-public:
-    FieldsView() { setKeepEvents(false); }
+constexpr int FieldCount = static_cast<int>(Field::txtSetID1) + 1;
+constexpr int InputsPerSession = 4096;
 
-    void setTextColor(Field field, TextColor color) override {
-        colored.push_back({field, color});
-        RecordingView::setTextColor(field, color);
+// The window's fields as plain values with no record of the writes: the controller's view that
+// costs least, checking the list positions the controller uses.
+class FieldsView final : public MainView {
+public:
+    FieldsView() {
+        static const QStringList ports = [] {
+            QStringList names;
+            for (int i = 1; i <= 25; ++i) {
+                names.append(QStringLiteral("COM%1").arg(i));
+            }
+            return names;
+        }();
+        m_lists[0] = ports;
+        setText(Field::txtStationID, QStringLiteral("2"));
+        setText(Field::txtFunID, QStringLiteral("3"));
+        setText(Field::txtStartID, QStringLiteral("0"));
+        setText(Field::txtDataLength, QStringLiteral("2"));
+        setText(Field::txtValue0, QStringLiteral("0"));
+        setText(Field::txtValue1, QStringLiteral("0"));
+        setText(Field::txtTimerSet, QStringLiteral("1000"));
+        setText(Field::txtSetID0, QStringLiteral("1"));
+        setText(Field::txtSetID1, QStringLiteral("1"));
+        m_captions = {QStringLiteral("0"), QStringLiteral("0")};
+    }
+
+    QString text(Field field) const override { return m_texts[Index(field)]; }
+    void setText(Field field, const QString& text) override { m_texts[Index(field)] = text; }
+    void setTextColor(Field field, TextColor color) override { colored.push_back({field, color}); }
+    QString caption(Caption label) const override { return m_captions[Index(label)]; }
+    void setCaption(Caption label, const QString& text) override { m_captions[Index(label)] = text; }
+    void clearList(List list) override {
+        m_lists[Index(list)].clear();
+        m_indexes[Index(list)] = -1;
     }
     void addListItem(List list, const QString& text, int position) override {
         FUZZ_CHECK(position >= 0 && position <= listCount(list), QString());
-        RecordingView::addListItem(list, text, position);
+        m_lists[Index(list)].insert(position, text);
     }
+    int listCount(List list) const override { return static_cast<int>(m_lists[Index(list)].size()); }
     QString listItem(List list, int position) const override {
         FUZZ_CHECK(position >= 0 && position < listCount(list), QString());
-        return RecordingView::listItem(list, position);
+        return m_lists[Index(list)][position];
+    }
+    int listIndex(List list) const override { return m_indexes[Index(list)]; }
+    void setListIndex(List list, int position) override { m_indexes[Index(list)] = position; }
+    void showLamp(Lamp lamp) override { m_lamp = lamp; }
+    void showMessage(const Message&) override { ++messages; }
+    void setTimerInterval(int) override {}
+    void setTimerEnabled(bool) override {}
+
+    Lamp lamp() const { return m_lamp; }
+
+    // What the fields, captions and lamp hold, to put back before the next input.
+    struct Snapshot {
+        std::array<QString, FieldCount> texts;
+        std::array<QString, 2> captions;
+        Lamp lamp;
+    };
+    Snapshot snapshot() const { return {m_texts, m_captions, m_lamp}; }
+    void restore(const Snapshot& s) {
+        m_texts = s.texts;
+        m_captions = s.captions;
+        m_lamp = s.lamp;
+        colored.clear();
+        messages = 0;
     }
 
-    std::vector<std::pair<Field, TextColor>> colored;
+    std::vector<std::pair<Field, TextColor>> colored; // in order, since the last clear
+    int messages = 0;
+
+private:
+    static std::size_t Index(Field field) { return static_cast<std::size_t>(field); }
+    static std::size_t Index(Caption label) { return label == Caption::lblCounter ? 0 : 1; }
+    static std::size_t Index(List list) { return list == List::Combo1 ? 0 : 1; }
+
+    std::array<QString, FieldCount> m_texts;
+    std::array<QString, 2> m_captions;
+    std::array<QStringList, 2> m_lists;
+    std::array<int, 2> m_indexes{-1, -1};
+    Lamp m_lamp = Lamp::imgNotConnected;
 };
 
 constexpr Field TypedFields[] = {Field::txtStationID,  Field::txtFunID,  Field::txtStartID,
@@ -70,9 +141,53 @@ struct Shown {
     QString state, value0, value1, setID0, stationID;
 };
 
+// A text the value fields may hold: a register's tenths, 0 to 6553.4, written shortest ("0", "12",
+// "12.3"; no leading zero, no ".0").
+bool IsTenthsText(QStringView text) {
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const QStringView whole = point < 0 ? text : text.first(point);
+    if (whole.isEmpty() || whole.size() > 4 || (whole.size() > 1 && whole[0] == QLatin1Char('0'))) {
+        return false;
+    }
+    int tenths = 0;
+    for (QChar c : whole) {
+        if (c.unicode() < '0' || c.unicode() > '9') {
+            return false;
+        }
+        tenths = tenths * 10 + (c.unicode() - '0');
+    }
+    tenths *= 10;
+    if (point >= 0) {
+        if (text.size() != point + 2 || text[point + 1] < QLatin1Char('1') ||
+            text[point + 1] > QLatin1Char('9')) {
+            return false;
+        }
+        tenths += text[point + 1].unicode() - '0';
+    }
+    return tenths <= 65534;
+}
+
 class Session {
 public:
-    Session() : m_controller(m_view, m_port) { m_controller.Form_Load(); }
+    Session() : m_controller(m_view, m_port) {
+        m_controller.Form_Load();
+        m_started = m_view.snapshot();
+        m_fields = fields();
+        FUZZ_CHECK(m_port.isOpen(), QStringLiteral("start-up left the fake port closed"));
+    }
+
+    // Back to the state start-up left: the window's fields, the controller's fields and the port's
+    // receive side (start-up ends with the port open, RThreshold 1 and byte-array input). The
+    // port's record of operations is emptied last, so that nothing of it stays from one input.
+    void restart() {
+        m_view.restore(m_started);
+        restoreFields(m_fields);
+        const bool restored = m_port.setInBufferCount(0) && m_port.setInputLen(0) && m_port.setInputMode(1) &&
+                              m_port.setRThreshold(1);
+        FUZZ_CHECK(restored, QStringLiteral("the fake port refused a start-up setting"));
+        m_port.clearLog();
+        m_arrived.clear();
+    }
 
     void run(fuzz::Reader& in) {
         while (!in.atEnd()) {
@@ -108,6 +223,33 @@ public:
     }
 
 private:
+    struct ControllerFields {
+        std::int16_t commNum, commRate;
+        std::int32_t hiByte;
+        std::uint8_t loByte;
+        std::int16_t cmdMode, recThreshold;
+        QString sendText;
+        bool pollEnabled;
+        std::int32_t recCount;
+    };
+    ControllerFields fields() const {
+        const controller::frmMain& c = m_controller;
+        return {c.CommNum,      c.CommRate, c.HiByte,      c.LoByte,  c.CmdMode,
+                c.RecThreshold, c.SendText, c.PollEnabled, c.RecCount};
+    }
+    void restoreFields(const ControllerFields& f) {
+        controller::frmMain& c = m_controller;
+        c.CommNum = f.commNum;
+        c.CommRate = f.commRate;
+        c.HiByte = f.hiByte;
+        c.LoByte = f.loByte;
+        c.CmdMode = f.cmdMode;
+        c.RecThreshold = f.recThreshold;
+        c.SendText = f.sendText;
+        c.PollEnabled = f.pollEnabled;
+        c.RecCount = f.recCount;
+    }
+
     Shown shown() const {
         return {m_view.text(Field::txtState), m_view.text(Field::txtValue0), m_view.text(Field::txtValue1),
                 m_view.text(Field::txtSetID0), m_view.text(Field::txtStationID)};
@@ -119,9 +261,18 @@ private:
             .arg(fuzz::Hex(m_arrived), m_view.text(Field::txtStartID));
     }
 
+    // The component raises OnComm from the event loop only: let what it queued run, and what that
+    // queued in turn. Posted events are all it needs; the dispatcher is not asked for anything new.
+    static void DeliverQueued() {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+
     void request(int kind) {
         const Shown before = shown();
         const std::int16_t modeBefore = m_controller.CmdMode;
+        const std::int32_t eventsBefore = m_controller.RecCount;
         switch (kind) {
         case 0:
             m_controller.comDoOnce_Click();
@@ -133,6 +284,9 @@ private:
             m_controller.cmdReadAdd_Click();
             break;
         }
+        DeliverQueued();
+        // A request empties the receive buffer before it sets the threshold: no event follows it.
+        FUZZ_CHECK(m_controller.RecCount == eventsBefore, context());
         const std::int16_t sent = kind == 0 ? 1 : kind == 1 ? 5 : 6;
         FUZZ_CHECK(m_controller.CmdMode == modeBefore || m_controller.CmdMode == sent, context());
         // A request empties the receive buffer, or (stopped by its checks) leaves it as it was.
@@ -146,7 +300,7 @@ private:
         FUZZ_CHECK(after.value0 == before.value0 && after.value1 == before.value1, context());
     }
 
-    // Bytes arriving or a line event: whatever the handler does then is checked against the model.
+    // Bytes arriving or a line event: whatever the handler does then is checked.
     template <typename Operation> void lineOperation(Operation operation) {
         const Shown before = shown();
         const std::int32_t countBefore = m_controller.RecCount;
@@ -154,19 +308,19 @@ private:
         const std::int16_t recThresholdBefore = m_controller.RecThreshold;
         const std::int16_t thresholdBefore = m_port.threshold();
         const qsizetype writtenBefore = m_port.written().size();
-        const qsizetype messagesBefore = m_view.messages().size();
+        const int messagesBefore = m_view.messages;
         m_view.colored.clear();
         const auto lampBefore = m_view.lamp();
 
         operation();
-        testsupport::RunQueued(); // the component raises its events from the event loop
+        DeliverQueued();
 
         FUZZ_CHECK(m_controller.CmdMode == modeBefore, context());
         FUZZ_CHECK(m_controller.RecThreshold == recThresholdBefore && m_port.threshold() == thresholdBefore,
                    context());
         FUZZ_CHECK(m_port.written().size() == writtenBefore,
                    context() + QStringLiteral(": the handler sent bytes"));
-        FUZZ_CHECK(m_view.messages().size() == messagesBefore,
+        FUZZ_CHECK(m_view.messages == messagesBefore,
                    context() + QStringLiteral(": the handler showed a message"));
         const std::int32_t events = m_controller.RecCount - countBefore;
         FUZZ_CHECK(events == 0 || events == 1, context());
@@ -175,15 +329,15 @@ private:
             FUZZ_CHECK(m_view.lamp() == lampBefore, context());
             return;
         }
-        FUZZ_CHECK(m_view.caption(MainView::Caption::lblErrCounter) == NumberText(m_controller.RecCount),
-                   context());
+        FUZZ_CHECK(m_view.caption(Caption::lblErrCounter) == NumberText(m_controller.RecCount), context());
         const std::optional<std::int16_t> code = lastEventCode();
         if (code != serial::comEvReceive) {
             checkUnchanged(before);
             FUZZ_CHECK(m_view.lamp() == lampBefore, context());
             return;
         }
-        FUZZ_CHECK(m_view.text(Field::txtState) == protocol::ReceiveText(m_arrived),
+        const std::optional<QByteArray> state = testsupport::ParseReceiveText(m_view.text(Field::txtState));
+        FUZZ_CHECK(state == m_arrived,
                    context() + QStringLiteral(", txtState \"") + m_view.text(Field::txtState) + u'"');
         FUZZ_CHECK(m_port.waiting().isEmpty(), context());
         FUZZ_CHECK(m_view.lamp() == MainView::Lamp::imgConnected, context());
@@ -204,6 +358,13 @@ private:
         FUZZ_CHECK(m_view.colored.empty(), context());
     }
 
+    // Start register 0 or 1 (or a text that is no number) puts register k into field k; any other
+    // start register puts the registers past the two fields the window has.
+    bool ValuesInTheirFields() const {
+        const std::optional<double> start = protocol::TextToNumber(m_view.text(Field::txtStartID));
+        return !start || protocol::IntPart(*start) == 0 || protocol::IntPart(*start) == 1;
+    }
+
     void checkDecoding(const Shown& before) const {
         const Shown now = shown();
         const QByteArray& r = m_arrived;
@@ -214,16 +375,21 @@ private:
         }
         switch (m_controller.CmdMode) {
         case 1: {
-            const auto [value0, value1, colored] = ReferenceMeasurement(r, m_view.text(Field::txtStartID));
-            FUZZ_CHECK(now.value0 == value0.value_or(before.value0) &&
-                           now.value1 == value1.value_or(before.value1),
+            const bool fit =
+                ValuesInTheirFields()
+                    ? testsupport::ValuesFit(r, now.value0, now.value1, before.value0, before.value1)
+                    : now.value0 == before.value0 && now.value1 == before.value1;
+            FUZZ_CHECK(fit,
                        context() + QStringLiteral(": shows \"%1\" and \"%2\"").arg(now.value0, now.value1));
-            std::vector<Field> coloredFields;
-            for (const auto& [field, color] : m_view.colored) {
-                FUZZ_CHECK(color == MainView::TextColor::Black, context());
-                coloredFields.push_back(field);
+            // The colour goes to field k of each register step, whatever the start register.
+            const int written = testsupport::FieldsWritten(r);
+            FUZZ_CHECK(m_view.colored.size() == static_cast<std::size_t>(written),
+                       context() + QStringLiteral(": %1 colours set").arg(m_view.colored.size()));
+            for (std::size_t k = 0; k < m_view.colored.size(); ++k) {
+                FUZZ_CHECK(m_view.colored[k].first == (k == 0 ? Field::txtValue0 : Field::txtValue1) &&
+                               m_view.colored[k].second == MainView::TextColor::Black,
+                           context());
             }
-            FUZZ_CHECK(coloredFields == colored, context() + QStringLiteral(": text colours"));
             FUZZ_CHECK(now.setID0 == before.setID0 && now.stationID == before.stationID, context());
             break;
         }
@@ -265,66 +431,21 @@ private:
                    context() + QStringLiteral(": txtStationID \"%1\"").arg(now.stationID));
     }
 
-    struct Measurement {
-        std::optional<QString> value0, value1; // empty: the field keeps its text
-        std::vector<Field> colored;            // the fields set to black, in order
-    };
-
-    // The measurement decoding, worked out from the reply as the handler is to do it.
-    static Measurement ReferenceMeasurement(const QByteArray& r, const QString& startText) {
-        Measurement m;
-        double offset = 0;
-        if (const std::optional<double> s = protocol::TextToNumber(startText)) {
-            const double start = protocol::IntPart(*s);
-            offset = start == 0 ? 0 : (start - 1) * 2;
-        }
-        // Fewer than three bytes: no byte count, and the step loop runs once.
-        const int steps = r.size() < 3 ? 1 : static_cast<std::uint8_t>(r[2]) / 2;
-        std::uint8_t high = 0;
-        std::uint8_t low = 0;
-        for (int k = 0; k < steps; ++k) {
-            const qsizetype i = 3 + 2 * k;
-            if (r.size() >= 3 && i < r.size()) {
-                high = static_cast<std::uint8_t>(r[i]);
-            }
-            if (r.size() >= 3 && i + 1 < r.size()) {
-                low = static_cast<std::uint8_t>(r[i + 1]);
-            }
-            std::int32_t value = 256 * high + low;
-            if (value >= 65535) {
-                value = 0;
-            }
-            const double field = k + offset;
-            if (field == 0) {
-                m.value0 = NumberText(value / 10.0);
-            } else if (field == 1) {
-                m.value1 = NumberText(value / 10.0);
-            }
-            if (k == 0) {
-                m.colored.push_back(Field::txtValue0);
-            } else if (k == 1) {
-                m.colored.push_back(Field::txtValue1);
-            }
-        }
-        return m;
-    }
-
     void checkAlways() const {
         const std::int16_t mode = m_controller.CmdMode;
         FUZZ_CHECK(mode == 0 || mode == 1 || mode == 5 || mode == 6, context());
+        // The operator does not type into the value fields in this program, so they hold values.
         for (const Field field : {Field::txtValue0, Field::txtValue1}) {
-            // The operator does not type here in this program, so the text is a decoded value.
-            const QString text = m_view.text(field);
-            const std::optional<double> value = protocol::TextToNumber(text);
-            FUZZ_CHECK(value && *value >= 0 && *value <= 6553.4 && NumberText(*value) == text &&
-                           NumberText(protocol::IntPart(*value * 10 + 0.5) / 10.0) == text,
-                       context() + QStringLiteral(": value field \"%1\"").arg(text));
+            FUZZ_CHECK(IsTenthsText(m_view.text(field)),
+                       context() + QStringLiteral(": value field \"%1\"").arg(m_view.text(field)));
         }
     }
 
     FieldsView m_view;
     serial::FakeSerialPort m_port;
     controller::frmMain m_controller;
+    FieldsView::Snapshot m_started;
+    ControllerFields m_fields{};
     QByteArray m_arrived; // bytes delivered while open since the receive buffer was last emptied
 };
 
@@ -335,8 +456,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static char name[] = "fuzz_receive";
     static char* argv[] = {name, nullptr};
     static const QCoreApplication app(argc, argv); // the event loop that delivers the port's events
+    static std::unique_ptr<Session> session;
+    static int inputs = 0;
+    if (!session || ++inputs % InputsPerSession == 0) {
+        session.reset(); // the old one goes first: the port's events are tied to it
+        session = std::make_unique<Session>();
+        session->restart();
+    }
     fuzz::Reader in(data, size);
-    Session session;
-    session.run(in);
+    session->run(in);
+    // Restored at once rather than before the next input, so that what this input allocated is freed
+    // within it: libFuzzer takes memory an input keeps for a leak and runs it again to look.
+    session->restart();
     return 0;
 }

@@ -19,7 +19,9 @@
 #include "ui/lamppictures.h"
 #include "ui/linewidget.h"
 #include "ui/multilinebox.h"
+#include "ui/repainthold.h"
 #include "ui/singlelinevalidator.h"
+#include "ui/textbox.h"
 #include "ui/twips.h"
 #include "ui/windowstyle.h"
 
@@ -134,7 +136,8 @@ bool IsOpaque(const QImage& picture) {
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent), m_timer2(this), m_portDevices(&serial::CurrentPorts) {
+    : QWidget(parent), m_timer2(this), m_portDevices(&serial::CurrentPorts),
+      m_repaintHold(new RepaintHold(*this)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("VT28C71-DS粉尘传感器PM2.5及PM1.0测试软件"));
     setWindowIcon(AppIcon());
@@ -213,7 +216,7 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
         break;
     }
     case ControlKind::TextBox: {
-        auto* box = new QLineEdit(text, parent);
+        auto* box = new TextBox(text, parent);
         box->setValidator(new SingleLineValidator(box));
         box->setAlignment(horizontal | Qt::AlignVCenter);
         widget = box;
@@ -252,6 +255,9 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
             parent);
     }
     widget->setGeometry(place);
+    // Fixed as well: a control whose text changes (a counter, every poll) asks its parent for a new
+    // layout unless its size cannot change, and no parent here has a layout to run.
+    widget->setFixedSize(place.size());
     return widget;
 }
 
@@ -405,6 +411,13 @@ void MainWindow::setListIndex(List list, int position) {
 
 void MainWindow::showLamp(Lamp lamp) {
     lampImage(lamp)->raise();
+    // The yellow lamp means a request went out; a reply that comes back within a frame is painted
+    // together with it, in one pass. Any other lamp ends the exchange and paints what waited.
+    if (lamp == Lamp::ImgYellow) {
+        m_repaintHold->hold();
+    } else {
+        m_repaintHold->release();
+    }
 }
 
 void MainWindow::showMessage(const Message& message) {

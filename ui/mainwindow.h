@@ -19,6 +19,7 @@ class frmMain;
 namespace ui {
 
 class DropDownCombo;
+class RepaintHold;
 struct ControlEntry;
 
 // The tool's one window, frmMain. Its controls come from the control table (each carries its name
@@ -83,6 +84,7 @@ private:
     bool m_timerEnabled = true; // ... and Enabled true, so it does not tick yet
     MessageHandler m_messageHandler;
     PortDevices m_portDevices;
+    RepaintHold* m_repaintHold; // owned by the window as its child
 };
 
 } // namespace ui

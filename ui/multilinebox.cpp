@@ -1,5 +1,6 @@
 #include "ui/multilinebox.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace ui {
@@ -11,6 +12,9 @@ MultiLineBox::MultiLineBox(const QString& text, QWidget* parent) : QPlainTextEdi
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
     document()->setDocumentMargin(1); // a line of text fits the low send box
+    // What the program writes here replaces the text, as setPlainText would, which keeps no undo
+    // history either; kept, it would grow by two steps with every poll.
+    document()->setUndoRedoEnabled(false);
 }
 
 void MultiLineBox::replaceText(const QString& text) {
@@ -19,7 +23,18 @@ void MultiLineBox::replaceText(const QString& text) {
     if (document()->characterCount() == text.size() + 1 && toPlainText() == text) {
         return;
     }
-    setPlainText(text);
+    // Through a cursor the document keeps its block, formats and layout, which setPlainText tears
+    // down and builds anew; inside one edit block the text is laid out once, at its end, and not
+    // for each step of the cursor.
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    if (text.isEmpty()) {
+        cursor.removeSelectedText();
+    } else {
+        cursor.insertText(text);
+    }
+    cursor.endEditBlock();
 }
 
 } // namespace ui

@@ -1,0 +1,195 @@
+// What the window paints and when: repaints held back while a poll is out and released by its reply
+// or by the end of the hold, text boxes that paint their whole rectangle as a plain box over the
+// frame would show, and the multi-line boxes' text replaced in place.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+
+#include "controller/frmmain.h"
+#include "tests/support/fakeserialport.h"
+#include "ui/mainwindow.h"
+#include "ui/multilinebox.h"
+#include "ui/repainthold.h"
+
+namespace {
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+void ShowAndSettle(QWidget& window) {
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50); // the first paints
+}
+} // namespace
+
+class TestPainting : public QObject {
+    Q_OBJECT
+
+private slots:
+    // While held, changes wait; release paints them all at once, and only once.
+    void holdGathersChangesUntilReleased() {
+        QWidget window;
+        window.resize(200, 100);
+        auto* label = new QLabel(QStringLiteral("0"), &window);
+        ShowAndSettle(window);
+        ui::RepaintHold hold(window, 60000); // ends only by release() in this test
+        PaintCount count(label);
+
+        hold.hold();
+        label->setText(QStringLiteral("1"));
+        QCoreApplication::sendPostedEvents();
+        label->setText(QStringLiteral("2"));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(count.paints, 0);
+
+        hold.release();
+        QTRY_COMPARE_WITH_TIMEOUT(count.paints, 1, 5000);
+        QTest::qWait(50);
+        QCOMPARE(count.paints, 1);
+        QVERIFY(!hold.held());
+    }
+
+    // A hold that nothing releases ends by itself, and what waited is painted.
+    void holdEndsByItself() {
+        QWidget window;
+        window.resize(200, 100);
+        auto* label = new QLabel(QStringLiteral("0"), &window);
+        ShowAndSettle(window);
+        ui::RepaintHold hold(window, 20);
+        PaintCount count(label);
+        hold.hold();
+        label->setText(QStringLiteral("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(count.paints, 1, 5000);
+        QVERIFY(!hold.held());
+    }
+
+    // A reply within the hold is painted together with its poll: the yellow lamp is brought to the
+    // front and back again without being drawn. A poll left unanswered shows the yellow lamp once
+    // the hold is over.
+    void pollAndReply_data() {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("reply at once") << true;
+        QTest::newRow("no reply") << false;
+    }
+    void pollAndReply() {
+        QFETCH(bool, answered);
+        serial::FakeSerialPort port;
+        ui::MainWindow window;
+        controller::frmMain controller(window, port);
+        window.setMessageHandler([](const controller::MainView::Message&) {});
+        window.load(controller);
+        ShowAndSettle(window);
+        PaintCount yellow(window.findChild<QWidget*>(QStringLiteral("ImgYellow")));
+        PaintCount green(window.findChild<QWidget*>(QStringLiteral("imgConnected")));
+        PaintCount values(window.findChild<QWidget*>(QStringLiteral("txtValue(0)")));
+
+        QElapsedTimer sinceThePoll;
+        sinceThePoll.start();
+        window.findChild<QPushButton*>(QStringLiteral("comDoOnce"))->click();
+        QCoreApplication::sendPostedEvents(); // the turn of the event loop before the reply
+        if (!answered) {
+            QTRY_COMPARE_WITH_TIMEOUT(yellow.paints, 1, 5000);
+            return;
+        }
+        port.deliver(QByteArray::fromHex("010304007B01C8AAAA"));
+        QTRY_COMPARE_WITH_TIMEOUT(green.paints, 1, 5000);
+        QCOMPARE(values.paints, 1);
+        if (sinceThePoll.elapsed() >= ui::RepaintHold::FrameMs) {
+            QSKIP("the reply came later than one frame on this loaded machine; nothing to judge");
+        }
+        QCOMPARE(yellow.paints, 0);
+    }
+
+    // Each text box, opaque, paints exactly what a plain line edit over its frame shows.
+    void textBoxesPaintAsPlainOnes() {
+        ui::MainWindow window;
+        ShowAndSettle(window);
+        QList<QLineEdit*> boxes;
+        for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+            if (box->testAttribute(Qt::WA_OpaquePaintEvent)) {
+                boxes << box; // not a combo box's editor
+            }
+        }
+        QVERIFY(boxes.size() >= 8);
+        QList<QRect> places;
+        QList<QImage> opaque;
+        const QImage before = window.grab().toImage();
+        for (QLineEdit* box : boxes) {
+            places << QRect(box->mapTo(&window, QPoint(0, 0)), box->size());
+            opaque << before.copy(places.last());
+        }
+        QWidget* focused = window.focusWidget();
+        for (QLineEdit* box : boxes) {
+            auto* plain = new QLineEdit(box->text(), box->parentWidget());
+            plain->setGeometry(box->geometry());
+            plain->setAlignment(box->alignment());
+            plain->setFont(box->font());
+            plain->setPalette(box->palette());
+            plain->stackUnder(box);
+            plain->show();
+            if (box == focused) {
+                plain->setFocus();
+            }
+            box->hide();
+        }
+        const QImage after = window.grab().toImage();
+        for (int i = 0; i < boxes.size(); ++i) {
+            QVERIFY2(after.copy(places[i]) == opaque[i], qPrintable(boxes[i]->objectName()));
+        }
+    }
+
+    // The boxes the program writes into show exactly the text last written, laid out anew, and keep
+    // no undo steps of those writes: over a day of polling they would grow without end.
+    void multiLineBoxReplacesItsText_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("filled") << QString() << QString(" 01 03 04 00 7B 01 C8 FA 33");
+        QTest::newRow("emptied") << QString(" 01 03 04 00 7B 01 C8 FA 33") << QString();
+        QTest::newRow("longer, wrapped")
+            << QString(" 01") << QString(" 01 03 04 00 7B 01 C8 FA 33").repeated(4);
+        QTest::newRow("same length") << QString(" 01 03") << QString(" 01 04");
+        QTest::newRow("two lines to one") << QString("a\nb") << QString("c");
+    }
+    void multiLineBoxReplacesItsText() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QWidget window;
+        ui::MultiLineBox box(QString(), &window);
+        box.setGeometry(8, 8, 145, 65);
+        ShowAndSettle(window);
+        box.replaceText(before);
+        box.replaceText(after);
+        QCoreApplication::processEvents();
+        QCOMPARE(box.toPlainText(), after);
+        QCOMPARE(box.document()->blockCount(), after.count(QLatin1Char('\n')) + 1);
+        QVERIFY(!box.document()->isUndoAvailable());
+        // The layout follows the new text: every line lies within the box.
+        const QTextLayout* layout = box.document()->firstBlock().layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            QVERIFY(layout->lineAt(i).naturalTextWidth() <= box.viewport()->width());
+        }
+        if (after.size() > 60) {
+            QVERIFY(layout->lineCount() > 1);
+        }
+    }
+};
+
+QTEST_MAIN(TestPainting)
+#include "tst_painting.moc"
