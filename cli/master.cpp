@@ -40,7 +40,7 @@ Transaction Master::transact(const protocol::RequestFrame& request, std::chrono:
     for (int sending = 1;; ++sending) {
         result = attempt(request, timeout);
         result.attempt = sending;
-        if (result.ending != Ending::Aborted && m_observer) {
+        if (result.sent && result.ending != Ending::Aborted && m_observer) {
             m_observer(result);
         }
         if (result.answered() || result.ending != Ending::Judged || sending > m_retries) {
@@ -74,6 +74,7 @@ Transaction Master::attempt(const protocol::RequestFrame& request, std::chrono::
         transaction.failure = prepared.reason();
         return transaction;
     }
+    transaction.sent = true;
 
     m_assembler = &assembler;
     m_current = &transaction;
