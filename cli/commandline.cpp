@@ -153,7 +153,7 @@ std::variant<Invocation, Finished> ParseCommandLine(const QStringList& arguments
         return UsageError(QStringLiteral("no command given (read, log, address, set-address or scan)"), {});
     }
     const QString& first = args.first();
-    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
         return Finished{0, OverviewText(version), {}};
     }
     if (first == QLatin1String("--version") || first == QLatin1String("-v")) {

@@ -1,5 +1,6 @@
 #include "cli/master.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 #include "protocol/linetiming.h"
@@ -26,6 +27,9 @@ Master::Master(serial::SerialPort& port, int baud, QObject* parent)
             m_assembler->silence();
         }
     });
+    m_pause.setSingleShot(true);
+    m_pause.setTimerType(Qt::PreciseTimer);
+    connect(&m_pause, &QTimer::timeout, this, [this] { m_finished = true; });
     connect(&m_port, &serial::SerialPort::OnComm, this, &Master::received);
 }
 
@@ -36,7 +40,7 @@ Transaction Master::transact(const protocol::RequestFrame& request, std::chrono:
     for (int sending = 1;; ++sending) {
         result = attempt(request, timeout);
         result.attempt = sending;
-        if (result.ending != Ending::Aborted && m_observer) {
+        if (result.sent && result.ending != Ending::Aborted && m_observer) {
             m_observer(result);
         }
         if (result.answered() || result.ending != Ending::Judged || sending > m_retries) {
@@ -70,16 +74,15 @@ Transaction Master::attempt(const protocol::RequestFrame& request, std::chrono::
         transaction.failure = prepared.reason();
         return transaction;
     }
+    transaction.sent = true;
 
     m_assembler = &assembler;
     m_current = &transaction;
     m_lastByte.reset();
     const Clock::time_point deadline = exchange.sent + protocol::WireTime(8, m_baud) + timeout;
     m_deadline.start(CeilMs(deadline - Clock::now()));
-    QEventLoop loop;
-    m_loop = &loop;
-    loop.exec();
-    m_loop = nullptr;
+    m_finished = false;
+    waitForFinish();
     m_deadline.stop();
     m_silence.stop();
     m_assembler = nullptr;
@@ -135,23 +138,24 @@ void Master::finish(Ending ending) {
     m_current->ending = ending;
     m_deadline.stop();
     m_silence.stop();
-    if (m_loop) {
-        m_loop->quit();
+    m_finished = true;
+}
+
+void Master::waitForFinish() {
+    // Events one batch at a time until a handler has finished the wait: unlike a nested event
+    // loop's quit(), nothing has to wake the loop, which saves two system calls an exchange.
+    while (!m_finished) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
 bool Master::waitUntil(Clock::time_point when) {
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     // A timer of whole milliseconds can end a little early: never start a poll before its time.
     for (Clock::time_point now = Clock::now(); !m_aborted && now < when; now = Clock::now()) {
-        timer.start(CeilMs(when - now));
-        m_loop = &loop;
-        loop.exec();
-        m_loop = nullptr;
+        m_finished = false;
+        m_pause.start(CeilMs(when - now));
+        waitForFinish();
+        m_pause.stop();
     }
     return !m_aborted;
 }
@@ -160,8 +164,8 @@ void Master::abort() {
     m_aborted = true;
     if (m_current) {
         finish(Ending::Aborted);
-    } else if (m_loop) {
-        m_loop->quit();
+    } else {
+        m_finished = true;
     }
 }
 

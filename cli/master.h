@@ -16,8 +16,6 @@
 #include "serial/lineobserver.h"
 #include "serial/serialport.h"
 
-class QEventLoop;
-
 namespace cli {
 
 using Clock = serial::LineObserver::Clock;
@@ -39,6 +37,7 @@ struct Transaction {
     protocol::Reply reply; // the reply frame parsed: the registers of an ok reply
     QByteArray frame;      // the reply frame's bytes (or the bytes that made no whole frame)
     int attempt = 1;       // 1 for the first sending, 2 for the first retry, ...
+    bool sent = false;     // the request went out (a port that fails first sends nothing)
     QString failure;       // LineFailure: the port's reason
 
     record::Result result() const { return exchange.result; }
@@ -66,7 +65,8 @@ public:
     void setRetries(int retries) { m_retries = retries; }
     // After the port has changed to another baud rate.
     void setBaud(int baud) { m_baud = baud; }
-    // Called with every attempt as it ends (a retry is an exchange of its own on the line).
+    // Called with every attempt that went out on the line, as it ends (a retry is an exchange of its
+    // own).
     void setAttemptObserver(std::function<void(const Transaction&)> observer) {
         m_observer = std::move(observer);
     }
@@ -86,6 +86,7 @@ private:
     Transaction attempt(const protocol::RequestFrame& request, std::chrono::microseconds timeout);
     void received();
     void finish(Ending ending);
+    void waitForFinish();
 
     serial::SerialPort& m_port;
     int m_baud;
@@ -97,9 +98,10 @@ private:
     ReplyAssembler* m_assembler = nullptr;
     Transaction* m_current = nullptr;
     std::optional<Clock::time_point> m_lastByte;
-    QEventLoop* m_loop = nullptr;
+    bool m_finished = false; // the request or pause under way has ended
     QTimer m_deadline;
     QTimer m_silence;
+    QTimer m_pause;
 };
 
 } // namespace cli

@@ -6,6 +6,7 @@
 #include "cli/exitcode.h"
 #include "cli/report.h"
 #include "cli/statusline.h"
+#include "cli/stopsignals.h"
 #include "protocol/hextext.h"
 #include "protocol/requestframe.h"
 
@@ -44,6 +45,15 @@ QString AnswerText(const Transaction& answer) {
     }
 }
 
+// "9600,19200": the rates from this one on, as --bauds takes them.
+QString RatesFrom(const QList<int>& bauds, int baud) {
+    QStringList rates;
+    for (qsizetype i = bauds.indexOf(baud); i >= 0 && i < bauds.size(); ++i) {
+        rates.append(QString::number(bauds.at(i)));
+    }
+    return rates.join(u',');
+}
+
 class Progress {
 public:
     Progress(qint64 total) : m_total(total), m_started(Clock::now()) {}
@@ -69,6 +79,7 @@ public:
         m_line.clear();
         WriteOut(line);
     }
+    void clear() { m_line.clear(); }
 
 private:
     StatusLine m_line;
@@ -83,6 +94,9 @@ int RunScan(const Invocation& invocation, Session& session) {
     Progress progress(static_cast<qint64>(addresses) * invocation.bauds.size());
     qint64 done = 0;
     int modules = 0;
+    // Ctrl+C ends the scan between two addresses, the progress bar taken away, with where it got to.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stop, &session.master(), &Master::abort);
     for (const int baud : invocation.bauds) {
         if (const std::optional<OpenProblem> problem = session.open(baud)) {
             PrintError(QStringLiteral("cannot open the port: ") + problem->what, session.context(),
@@ -101,7 +115,17 @@ int RunScan(const Invocation& invocation, Session& session) {
             const auto timeout = session.scanTimeout(protocol::ExpectedReplyLength(request));
             Transaction answer = session.master().transact(request, timeout);
             if (answer.ending == Ending::Aborted) {
-                return ExitBadReply;
+                progress.clear();
+                PrintError(QStringLiteral("the scan stopped before address %1 at %2 baud, %3 found")
+                               .arg(address)
+                               .arg(baud)
+                               .arg(modules == 1 ? QStringLiteral("1 module")
+                                                 : QStringLiteral("%1 modules").arg(modules)),
+                           QStringLiteral("port %1").arg(session.target().label()),
+                           QStringLiteral("go on with --from %1 --bauds %2")
+                               .arg(address)
+                               .arg(RatesFrom(invocation.bauds, baud)));
+                return modules > 0 ? ExitDone : ExitBadReply;
             }
             if (answer.ending == Ending::LineFailure) {
                 return ReportFailure(answer, session.context(static_cast<std::uint8_t>(address)), timeout);
@@ -142,13 +166,10 @@ int RunScan(const Invocation& invocation, Session& session) {
     if (modules > 0) {
         return ExitDone;
     }
-    QStringList rates;
-    for (const int baud : invocation.bauds) {
-        rates.append(QString::number(baud));
-    }
     PrintError(
         QStringLiteral("no module found at addresses %1 to %2").arg(invocation.from).arg(invocation.to),
-        QStringLiteral("port %1, %2 baud").arg(session.target().label(), rates.join(u',')),
+        QStringLiteral("port %1, %2 baud")
+            .arg(session.target().label(), RatesFrom(invocation.bauds, invocation.bauds.constFirst())),
         QStringLiteral("check the A/B wiring, the module's power and the bus termination"));
     return ExitBadReply;
 }

@@ -20,7 +20,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "A desktop Modbus RTU master for the VT28C71-DS dust sensor module on a
 serial line, such as a USB-RS485 adapter: pick a port and a baud rate, read
 PM2.5 and PM10 once or cyclically, read and change the module's bus address,
-and see every request and reply as hex text.
+and see every request and reply as hex text. A record window shows the
+trend, statistics and checks of the readings and records every exchange to a
+file as it happens.
 .
 The package holds the window (vt28c71-tester, with a menu entry), the
 command-line program vt28c71 (read, log, address, set-address, scan) for

@@ -84,6 +84,14 @@ void CliLog::record_data() {
         << fixed + QStringList{"--drop", "1"}
         << QStringList{"log", "--count", "2", "--interval", "0", "--timeout", "200", "--retries", "1"} << true
         << 2 << QStringList(4, "no-reply") << "results: no-reply 4\\n";
+    // The simulator hangs up after three replies, like an adapter pulled out: one error line, after the
+    // summary.
+    QTest::newRow("the line lost")
+        << fixed + QStringList{"--hangup", "3"} << QStringList{"log", "--count", "10", "--interval", "0"}
+        << true << 3 << QStringList{"ok", "ok", "ok", "no-reply"}
+        << "(?s)^4 exchanges in [^\\n]+\\n  results: ok 3, no-reply 1\\n.*\\nvt28c71: the port "
+           "failed: the device went away \\(adapter unplugged or the line hung up\\) "
+           "\\(port [^ ]+, 9600 baud, address 1\\); [^\\n]+\\n$";
     QTest::newRow("a bad CRC now and then")
         << fixed + QStringList{"--corrupt", "0.5", "--seed", "7"}
         << QStringList{"log", "--count", "40", "--interval", "0", "--timeout", "300"} << true << 0

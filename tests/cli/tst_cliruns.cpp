@@ -2,7 +2,10 @@
 // byte for byte, on ports that others hold, and with bad usage. Each run's output, error line and
 // exit status.
 
+#include <csignal>
 #include <optional>
+
+#include <QProcess>
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -54,6 +57,8 @@ private slots:
     void usage_data();
     void usage();
     void setAddressMovesTheModule();
+    void scanProgressOnlyOnATerminal();
+    void scanStoppedSaysWhere();
     void heldPortIsRefused_data();
     void heldPortIsRefused();
 };
@@ -317,6 +322,41 @@ void CliRuns::setAddressMovesTheModule() {
     CompareRun(testsupport::RunCli(QStringList{"read", "-a", "1", "--timeout", "300"} + port), 2, "^$",
                "no reply");
     CompareRun(testsupport::RunCli(QStringList{"read", "-a", "42"} + port), 0, ReadingsLine, "^$");
+}
+
+void CliRuns::scanProgressOnlyOnATerminal() {
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--address", "2"}), qPrintable(sim.error()));
+    const QStringList scan{"scan", "--to", "3", "-b", "9600", "--timeout", "300", "-p", sim.portPath()};
+    const QString found =
+        QStringLiteral("^address 2 at 9600 baud: PM2\\.5 12\\.3 ug/m3  PM10 45\\.6 ug/m3\\n$");
+    CompareRun(testsupport::RunCli(scan), 0, found, "^$");
+    CompareRun(testsupport::RunCliOnTerminal(scan), 0, found,
+               "^\\r\\[\\.{24}\\] 9600 baud, address 1  0:00 elapsed\\x1b\\[K"
+               "\\r\\[#{8}\\.{16}\\] 9600 baud, address 2  0:0[0-9] elapsed, about 0:0[0-9] left\\x1b\\[K"
+               "\\r\\x1b\\[K" // taken away before the line on standard output
+               "\\r\\[#{16}\\.{8}\\] 9600 baud, address 3  0:0[0-9] elapsed, about 0:0[0-9] left\\x1b\\[K"
+               "\\r\\x1b\\[K$");
+}
+
+void CliRuns::scanStoppedSaysWhere() {
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--address", "2"}), qPrintable(sim.error()));
+    QProcess scan;
+    scan.start(testsupport::CliBinary(), {"scan", "--timeout", "500", "-p", sim.portPath()});
+    QTRY_VERIFY_WITH_TIMEOUT(scan.canReadLine(), 30000); // the module at 2, then silence at 3, 4, ...
+    QCOMPARE(scan.readLine(), QByteArray("address 2 at 2400 baud: PM2.5 12.3 ug/m3  PM10 45.6 ug/m3\n"));
+    ::kill(static_cast<pid_t>(scan.processId()), SIGTERM);
+    QVERIFY(scan.waitForFinished(30000));
+    QCOMPARE(scan.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(scan.exitCode(), 0);
+    const QString err = QString::fromUtf8(scan.readAllStandardError());
+    QVERIFY2(QRegularExpression(
+                 "^vt28c71: the scan stopped before address ([3-9]|[1-9][0-9]+) at 2400 baud, 1 module "
+                 "found \\(port [^ ]+\\); go on with --from [0-9]+ --bauds 2400,4800,9600,19200\\n$")
+                 .match(err)
+                 .hasMatch(),
+             qPrintable(err));
 }
 
 void CliRuns::heldPortIsRefused_data() {
