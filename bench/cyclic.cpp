@@ -3,7 +3,8 @@
 // replies decoded per poll sent, the period of Timer2's ticks (each tick's single read writes the
 // poll count into lblCounter), and the process's CPU time beside that of a bare Qt window showing the
 // same changes with no serial I/O (bench/common/barewindow.h). The two take turns in blocks of a few
-// seconds, so a change in the machine's load touches both.
+// seconds, so a change in the machine's load touches both. A third block each turn runs the tool with
+// its record window open, the trend on "all", beside the tool's blocks without it.
 // --headless runs the tool without its window (the tests' recording window, Timer2 a precise QTimer
 // as the window's), to tell the window's share of the CPU time from the rest.
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 
 #include <sys/resource.h>
 
@@ -52,13 +54,35 @@ void Click(QWidget& window, const char* name) {
 // What the measurement needs of either assembly of the tool.
 struct Subject {
     controller::MainView& view;
-    std::function<void(Field, const QString&)>& onText;
-    std::function<void(Caption, const QString&)>& onCaption;
-    std::function<void()> start; // the click of cmdOneM
-    std::function<void()> stop;  // the click of cmdStopOnce
+    std::function<void(std::function<void()>)> onTick; // sets (or, with nullptr, clears) a tick hook
+    std::function<void()> start;                       // the click of cmdOneM
+    std::function<void()> stop;                        // the click of cmdStopOnce
     std::function<int()> messages;
     QWidget* window = nullptr; // the tool's window; none when headless
+    // Opens (true) or closes (false) the record window, its trend on "all"; none when headless.
+    std::function<void(bool)> recordWindow;
 };
+
+// Opens the record window with its trend on "all", or closes it; throws when it cannot be opened.
+void ShowRecordWindow(bench::WindowedTool& tool, bool open) {
+    recordwindow::Loader& loader = tool.tool.recordWindow();
+    if (!open) {
+        loader.window()->close();
+        return;
+    }
+    if (!loader.open())
+        throw std::runtime_error("the record window did not open: " + loader.error().toStdString());
+    auto* span = loader.window()->findChild<QComboBox*>(QStringLiteral("spanBox"));
+    if (!span)
+        throw std::runtime_error("the record window has no span box");
+    span->setCurrentIndex(span->count() - 1); // all
+    bench::RunEventLoop(500);                 // its first paints
+}
+
+// A counter caption as a number. The cyclic start sets both to 1, so a block's count is one less.
+int Counted(const controller::MainView& view, Caption label) {
+    return view.caption(label).toInt() - 1;
+}
 
 // Runs the event loop for the time given and returns the processor time the process spent in it.
 double CpuSecondsRunning(int milliseconds) {
@@ -73,16 +97,10 @@ void Measure(const Subject& tool, bench::BareWindow& peer, double seconds, int i
     int sent = 0, decoded = 0;
     std::vector<Clock::time_point> ticks;
     std::vector<double> periods;
-    tool.onCaption = [&](Caption label, const QString&) {
-        if (running && label == Caption::lblCounter)
+    tool.onTick([&] {
+        if (running)
             ticks.push_back(Clock::now());
-    };
-    tool.onText = [&](Field field, const QString&) {
-        if (field == Field::txtCommand)
-            ++sent;
-        else if (field == Field::txtValue0)
-            ++decoded;
-    };
+    });
     tool.view.setText(Field::txtTimerSet, QString::number(interval));
 
     constexpr double BlockSeconds = 5;
@@ -93,18 +111,42 @@ void Measure(const Subject& tool, bench::BareWindow& peer, double seconds, int i
     if (tool.window)
         toolPasses.emplace(*tool.window);
     bench::RepaintCounter peerPasses(peer.window());
-    double toolCpu = 0, peerCpu = 0;
-    int peerPolls = 0, peerReplies = 0;
-    for (int block = 0; block < blocks; ++block) {
+    long toolPassCount = 0; // repaint passes of the tool's window in the blocks without the record window
+    double toolCpu = 0, peerCpu = 0, recordCpu = 0;
+    int peerPolls = 0, peerReplies = 0, recordPolls = 0;
+    // One block of cyclic reading through the tool; its CPU time, and its polls kept in the figures
+    // of the tool's rows unless the record window was open.
+    auto toolBlock = [&](bool recordOpen) {
         ticks.clear();
+        const long passesBefore = toolPasses ? toolPasses->passes() : 0;
         tool.start();
         running = true;
-        toolCpu += CpuSecondsRunning(blockMs);
+        const double cpu = CpuSecondsRunning(blockMs);
         tool.stop();
         running = false;
         bench::RunEventLoop(SettleMs);
+        // Every poll counted in lblCounter was sent; every receive event counted in lblErrCounter
+        // was a reply shown and decoded.
+        const int polls = Counted(tool.view, Caption::lblCounter);
+        if (recordOpen) {
+            recordPolls += polls;
+            return cpu;
+        }
+        sent += polls;
+        toolPassCount += toolPasses ? toolPasses->passes() - passesBefore : 0;
+        decoded += Counted(tool.view, Caption::lblErrCounter);
         for (std::size_t i = 1; i < ticks.size(); ++i)
             periods.push_back(std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count());
+        return cpu;
+    };
+    for (int block = 0; block < blocks; ++block) {
+        toolCpu += toolBlock(false);
+        if (tool.recordWindow) {
+            tool.recordWindow(true);
+            recordCpu += toolBlock(true);
+            tool.recordWindow(false);
+            bench::RunEventLoop(SettleMs);
+        }
 
         peer.start(interval);
         peerCpu += CpuSecondsRunning(blockMs);
@@ -113,8 +155,7 @@ void Measure(const Subject& tool, bench::BareWindow& peer, double seconds, int i
         peerPolls += peer.polls();
         peerReplies += peer.replies();
     }
-    tool.onCaption = nullptr;
-    tool.onText = nullptr;
+    tool.onTick(nullptr);
 
     const double wall = blocks * blockMs / 1000.0;
     const bench::Summary s = bench::Summarize(periods);
@@ -137,7 +178,7 @@ void Measure(const Subject& tool, bench::BareWindow& peer, double seconds, int i
 
     if (toolPasses && sent > 0 && peerPolls > 0)
         std::printf("# repaint passes a poll: the window %.2f, the bare window %.2f\n",
-                    double(toolPasses->passes()) / sent, double(peerPasses.passes()) / peerPolls);
+                    double(toolPassCount) / sent, double(peerPasses.passes()) / peerPolls);
 
     const std::string versus = std::to_string(interval) + " ms set-point";
     bench::PrintRow(bench::JudgedRow("cyclic: replies decoded per poll", "",
@@ -147,6 +188,13 @@ void Measure(const Subject& tool, bench::BareWindow& peer, double seconds, int i
                                      "within 2 ms", s.count > 0 && std::abs(s.median - interval) <= 2.0));
     bench::PrintRow(bench::JudgedRow("cyclic: tick period p99", "ms", s.p99, double(interval), versus,
                                      "within 2 ms", s.count > 0 && std::abs(s.p99 - interval) <= 2.0));
+    if (tool.recordWindow) {
+        const double recordPercent = 100.0 * recordCpu / wall;
+        std::printf("# with the record window open, trend on all: %d polls, CPU %.3f s (%.0f us a poll)\n",
+                    recordPolls, recordCpu, recordPolls ? 1e6 * recordCpu / recordPolls : 0.0);
+        bench::PrintRow(bench::RatioRow("cyclic: CPU time, record window open", "% core", recordPercent,
+                                        toolPercent, "record window closed", 1.3));
+    }
     bench::Row cpu =
         bench::RatioRow("cyclic: CPU time", "% core", toolPercent, peerPercent, "bare Qt window", 1.0);
     if (peerPolls == 0 || peerReplies != peerPolls)
@@ -172,9 +220,15 @@ int main(int argc, char** argv) {
             const ui::MainWindow model; // the bare window's sizes and fonts; never shown
             bench::BareWindow peer(model);
             bench::RunEventLoop(500);
-            Measure({tool.view, tool.view.onText, tool.view.onCaption, [&] { tool.frm.cmdOneM_Click(); },
+            auto onTick = [&](std::function<void()> hook) {
+                tool.view.onCaption = [hook](Caption label, const QString&) {
+                    if (hook && label == Caption::lblCounter)
+                        hook();
+                };
+            };
+            Measure({tool.view, onTick, [&] { tool.frm.cmdOneM_Click(); },
                      [&] { tool.frm.cmdStopOnce_Click(); },
-                     [&] { return static_cast<int>(tool.view.messages().size()); }},
+                     [&] { return static_cast<int>(tool.view.messages().size()); }, nullptr, nullptr},
                     peer, seconds, interval, "a headless view");
         } else {
             bench::WindowedTool tool;
@@ -182,9 +236,15 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("the port did not open on " + device);
             bench::BareWindow peer(tool.window);
             bench::RunEventLoop(500); // the first paints and whatever start-up left queued
-            Measure({tool.window, tool.window.onText, tool.window.onCaption,
-                     [&] { Click(tool.window, "cmdOneM"); }, [&] { Click(tool.window, "cmdStopOnce"); },
-                     [&] { return tool.window.messages; }, &tool.window},
+            QMetaObject::Connection tick;
+            auto onTick = [&](std::function<void()> hook) {
+                QObject::disconnect(tick);
+                if (hook)
+                    tick = QObject::connect(&tool.timer2(), &QTimer::timeout, hook);
+            };
+            Measure({tool.window, onTick, [&] { Click(tool.window, "cmdOneM"); },
+                     [&] { Click(tool.window, "cmdStopOnce"); }, [&] { return tool.messages; }, &tool.window,
+                     [&](bool open) { ShowRecordWindow(tool, open); }},
                     peer, seconds, interval, "the window");
         }
     } catch (const std::exception& e) {

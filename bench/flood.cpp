@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
             bench::WindowedTool tool;
             if (!tool.portOpen())
                 throw std::runtime_error("the port did not open on " + line.device());
-            Measure(tool, tool.window, line, bytes, repeat);
+            Measure(tool, tool, line, bytes, repeat);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-flood: %s\n", e.what());

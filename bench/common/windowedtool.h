@@ -2,51 +2,44 @@
 
 #include <functional>
 
-#include "controller/frmmain.h"
-#include "serial/qtserialport.h"
-#include "ui/mainwindow.h"
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include "ui/tool.h"
 
 namespace bench {
 
-// The tool's real window with hooks that see every field and caption the controller writes;
-// drawing and everything else is the window's own.
-class InstrumentedWindow final : public ui::MainWindow {
-public:
-    std::function<void(Field, const QString&)> onText;
-    std::function<void(Caption, const QString&)> onCaption;
-    int messages = 0;
-
-    InstrumentedWindow() {
-        // A modal box would hold the benchmark; it is counted instead.
-        setMessageHandler([this](const Message&) { ++messages; });
-    }
-    void setText(Field field, const QString& text) override {
-        ui::MainWindow::setText(field, text);
-        if (onText)
-            onText(field, text);
-    }
-    void setCaption(Caption label, const QString& text) override {
-        ui::MainWindow::setCaption(label, text);
-        if (onCaption)
-            onCaption(label, text);
-    }
-};
-
-// The tool put together as its program does: the real serial component, the window and the
-// controller, start-up run, the window shown. Needs a QApplication; COM1 comes from VT28C71_PORTS.
+// The tool put together as its program does (ui::Tool: the serial component, the window, the
+// controller and the record of the line), the window shown. Message boxes are counted instead of
+// shown, since a modal box would hold the benchmark. Needs a QApplication; COM1 comes from
+// VT28C71_PORTS.
 struct WindowedTool {
-    serial::QtSerialPort port;
-    InstrumentedWindow window;
-    controller::frmMain frm{window, port};
+    using Field = controller::MainView::Field;
+
+    ui::Tool tool;
+    serial::QtSerialPort& port = tool.port();
+    ui::MainWindow& window = tool.window();
+    controller::frmMain& frm = tool.controller();
+    int messages = 0;
+    // Called with each text txtState takes, as the window shows it.
+    std::function<void(Field, const QString&)> onText;
 
     WindowedTool() {
-        window.load(frm);
-        window.showCentred();
+        window.setMessageHandler([this](const controller::MainView::Message&) { ++messages; });
+        auto* received = window.findChild<QPlainTextEdit*>(QStringLiteral("txtState"));
+        QObject::connect(received, &QPlainTextEdit::textChanged, received, [this, received] {
+            if (onText)
+                onText(Field::txtState, received->toPlainText());
+        });
+        tool.show();
     }
     bool portOpen() const {
         const auto open = port.PortOpen();
         return open.ok() && *open;
     }
+    // Timer2, whose ticks poll during cyclic reading.
+    QTimer& timer2() { return *window.findChild<QTimer*>(QStringLiteral("Timer2")); }
 };
 
 // Runs the event loop for the given time.

@@ -2,29 +2,19 @@
 // memory of that process, for the tool's benchmark build beside a bare Qt window of the same size.
 // Both run under the same platform plugin (offscreen unless QT_QPA_PLATFORM says otherwise) and
 // alternate, so a change in the machine's load touches both; each figure is the median of --runs.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 
+#include "bench/common/childrun.h"
 #include "bench/common/options.h"
 #include "bench/common/report.h"
 #include "bench/common/simulator.h"
 #include "bench/common/stats.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,44 +24,16 @@ struct Launch {
     std::string port;        // COM1 state the child saw at its first paint
 };
 
-long long MonotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
+// Runs one build and reads its report; the time is from exec to the first paint, as the child
+// measured it on the same clock.
 Launch Run(const std::string& program) {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    pid_t pid = -1;
-    const long long start = MonotonicNs();
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
-    }
-    std::string output;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-
+    const long long start = bench::MonotonicNs();
+    const bench::ChildRun run = bench::RunChild({program});
     long long painted = 0;
     char port[16] = "";
-    if (std::sscanf(output.c_str(), "painted %lld port=%15s", &painted, port) != 2 || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        throw std::runtime_error(program + " did not report a first paint: " + output);
-    return {static_cast<double>(painted - start) / 1e6, static_cast<double>(usage.ru_maxrss) / 1024.0, port};
+    if (std::sscanf(run.output.c_str(), "painted %lld port=%15s", &painted, port) != 2 || run.exitCode != 0)
+        throw std::runtime_error(program + " did not report a first paint: " + run.output);
+    return {static_cast<double>(painted - start) / 1e6, run.peakMiB, port};
 }
 
 } // namespace

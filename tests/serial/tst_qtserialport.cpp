@@ -120,6 +120,8 @@ private slots:
     void openFailsWhileAnotherProgramHolds_data();
     void openFailsWhileAnotherProgramHolds();
     void ownOpenMakesLaterOpenersFail();
+    void lockFolderTraps_data();
+    void lockFolderTraps();
     void openWithoutPermissionSaysWhatToDo();
 
     void hangUpLosesTheDevice();
@@ -607,6 +609,40 @@ void TestQtSerialPort::openFailsWhileAnotherProgramHolds() {
     holder.release();
     QVERIFY2(port.setPortOpen(true), qPrintable(port.setPortOpen(true).reason()));
     QVERIFY(!port.openFailure());
+}
+
+void TestQtSerialPort::lockFolderTraps_data() {
+    QTest::addColumn<bool>("fifo"); // else a symlink to the device itself
+    QTest::newRow("a FIFO, whose open would wait for a writer") << true;
+    QTest::newRow("a symlink to the device, which would be opened and read") << false;
+}
+
+// The lock folder is writable by every user. Something else than a lock file under a lock file's
+// name would make Qt SerialPort's locking wait for ever (a FIFO) or read the device (a symlink to
+// it): the open refuses at once and names it, and once it is gone the port opens with the bytes
+// that waited still there.
+void TestQtSerialPort::lockFolderTraps() {
+    QFETCH(bool, fifo);
+    const QString trap = HoldingProcess::LockFilePath(m_pty->slavePath());
+    const QByteArray native = QFile::encodeName(trap);
+    const bool made = fifo ? ::mkfifo(native.constData(), 0666) == 0 : QFile::link(m_pty->slavePath(), trap);
+    if (!made) {
+        QSKIP("nothing can be made in /run/lock here");
+    }
+    auto removeTrap = qScopeGuard([&] { QFile::remove(trap); });
+    QVERIFY(m_pty->write("waiting"));
+    QtSerialPort port;
+    const serial::Status refused = port.setPortOpen(true);
+    QVERIFY2(!refused, "the lock file's name is taken");
+    QVERIFY2(refused.reason().contains(QStringLiteral("锁文件 ") + trap), qPrintable(refused.reason()));
+
+    removeTrap.dismiss();
+    QVERIFY(QFile::remove(trap));
+    const serial::Status opened = port.setPortOpen(true);
+    QVERIFY2(opened, qPrintable(opened.reason()));
+    QVERIFY(port.setRThreshold(7));
+    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 7, Timeout);
+    QCOMPARE(port.Input().value(), QByteArray("waiting"));
 }
 
 void TestQtSerialPort::ownOpenMakesLaterOpenersFail() {

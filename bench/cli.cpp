@@ -1,0 +1,190 @@
+// The command-line program vt28c71 as a whole process, against the simulated sensor:
+// - read: one reading, spawn to exit, beside mbpoll doing the same read of the same line (runs
+//   alternate, medians compared);
+// - log --interval 0: exchanges a second in the record it writes (from the first exchange's
+//   elapsed time to the last's, so its start-up is left out), beside the libmodbus loop of
+//   bench-roundtrip on the same line; blocks alternate, masters pinned to one processor and the
+//   simulator to another;
+// - scan of addresses --scan-from to 250 at 9600 baud, the simulator paced at the wire and one
+//   module at 250: the whole run beside the addresses times (request wire time + the scan's
+//   timeout), and that timeout beside the reply's wire time plus 30 ms.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sched.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "bench/common/childrun.h"
+#include "bench/common/modbuspeer.h"
+#include "bench/common/options.h"
+#include "bench/common/report.h"
+#include "bench/common/simulator.h"
+#include "bench/common/stats.h"
+#include "cli/commandline.h"
+#include "cli/session.h"
+#include "protocol/linetiming.h"
+#include "protocol/modbus.h"
+#include "protocol/replyparser.h"
+#include "protocol/requestframe.h"
+#include "tests/support/recordfilereader.h"
+
+namespace {
+
+using Milliseconds = std::chrono::duration<double, std::milli>;
+const std::string Tool = VT_CLI_PATH;
+constexpr int Baud = 9600;
+
+bench::ChildRun MustRun(const std::vector<std::string>& argv, const char* expected) {
+    bench::ChildRun run = bench::RunChild(argv);
+    if (run.exitCode != 0 || run.output.find(expected) == std::string::npos)
+        throw std::runtime_error(argv[0] + " " + argv[1] + " failed (exit " + std::to_string(run.exitCode) +
+                                 "): " + run.output);
+    return run;
+}
+
+void Read(int runs) {
+    const auto sim = bench::StartSimulator({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
+    const std::string device = sim->devicePath().toStdString();
+    const std::vector<std::string> tool{Tool, "read", "-p", device, "-b", std::to_string(Baud)};
+    // Holding registers 0 and 1 of device 1 (-0: numbered from 0), 8N1, one poll.
+    const std::vector<std::string> mbpoll{"mbpoll", "-m",   "rtu", "-a",  "1",  "-b", std::to_string(Baud),
+                                          "-P",     "none", "-t",  "4",   "-0", "-r", "0",
+                                          "-c",     "2",    "-1",  device};
+    MustRun(tool, "PM2.5 12.3"); // unmeasured: shared libraries and the page cache warm up
+    MustRun(mbpoll, "456");
+    std::vector<double> toolMs, peerMs;
+    for (int i = 0; i < runs; ++i) {
+        toolMs.push_back(MustRun(tool, "PM2.5 12.3").milliseconds);
+        peerMs.push_back(MustRun(mbpoll, "456").milliseconds);
+    }
+    const bench::Summary t = bench::Summarize(toolMs), p = bench::Summarize(peerMs);
+    std::printf("# read, %d runs each: vt28c71 median %.2f max %.2f ms, mbpoll median %.2f max %.2f ms\n",
+                runs, t.median, t.max, p.median, p.max);
+    bench::PrintRow(bench::RatioRow("vt28c71 read, whole process, median", "ms", t.median, p.median,
+                                    "mbpoll -1, same read", 0.5));
+}
+
+// Processor of the masters (this process, its children) and of the simulator, when there are two.
+std::string Pin(testsupport::SimProcess& sim) {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2)
+        return "not pinned (one processor)";
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            cpus.push_back(cpu);
+    }
+    cpu_set_t masters, simulator;
+    CPU_ZERO(&masters);
+    CPU_ZERO(&simulator);
+    CPU_SET(cpus[0], &masters);
+    CPU_SET(cpus[1], &simulator);
+    if (sched_setaffinity(sim.process().processId(), sizeof simulator, &simulator) != 0 ||
+        sched_setaffinity(0, sizeof masters, &masters) != 0)
+        return "not pinned (refused)";
+    return "masters on processor " + std::to_string(cpus[0]) + ", simulator on " + std::to_string(cpus[1]);
+}
+
+void Log(int polls, int blocks) {
+    const auto sim = bench::StartSimulator({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
+    const std::string device = sim->devicePath().toStdString();
+    cpu_set_t before;
+    sched_getaffinity(0, sizeof before, &before);
+    std::printf("# %s\n", Pin(*sim).c_str());
+    QTemporaryDir folder;
+    double toolExchanges = 0, toolSeconds = 0, peerPolls = 0, peerSeconds = 0;
+    int notOk = 0, peerFailed = 0;
+    for (int block = 0; block < blocks; ++block) {
+        // vt28c71 log writes only a new file, never over one.
+        const std::string file = folder.filePath(QStringLiteral("log%1.csv").arg(block)).toStdString();
+        MustRun({Tool, "log", "-p", device, "-b", std::to_string(Baud), "--interval", "0", "--count",
+                 std::to_string(polls), "--output", file},
+                "");
+        const testsupport::RecordFile record = testsupport::ReadRecordFile(QString::fromStdString(file));
+        if (!record.ok() || record.rows.size() < 2)
+            throw std::runtime_error("the record of vt28c71 log did not parse: " +
+                                     record.error.toStdString());
+        for (qsizetype row = 0; row < record.rows.size(); ++row)
+            notOk += record.field(row, QStringLiteral("result")) != QLatin1String("ok");
+        const double first = record.field(0, QStringLiteral("elapsed_s")).toDouble();
+        const double last = record.field(record.rows.size() - 1, QStringLiteral("elapsed_s")).toDouble();
+        toolExchanges += static_cast<double>(record.rows.size() - 1);
+        toolSeconds += last - first;
+
+        bench::LibmodbusMaster peer(device, Baud);
+        if (!peer.error().empty())
+            throw std::runtime_error("libmodbus: " + peer.error());
+        std::vector<double> ms;
+        const auto start = std::chrono::steady_clock::now();
+        peerFailed += peer.run(polls, ms);
+        peerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peerPolls += polls;
+    }
+    sched_setaffinity(0, sizeof before, &before);
+    const double toolRate = toolSeconds > 0 ? toolExchanges / toolSeconds : 0;
+    const double peerRate = peerSeconds > 0 ? peerPolls / peerSeconds : 0;
+    std::printf(
+        "# log --interval 0: %.0f exchanges in %.3f s (%d not ok); libmodbus %.0f polls in %.3f s (%d "
+        "failed)\n",
+        toolExchanges, toolSeconds, notOk, peerPolls, peerSeconds, peerFailed);
+    // Here the tool must be at least as fast: the ratio of the peer's rate to the tool's at most 1.
+    bench::Row row = bench::JudgedRow("vt28c71 log --interval 0", "polls/s", toolRate, peerRate,
+                                      "libmodbus loop", ">= 1.0 x", toolRate >= peerRate && notOk == 0);
+    bench::PrintRow(row);
+}
+
+void Scan(int from) {
+    constexpr int Module = 250;
+    const auto sim = bench::StartSimulator(
+        {"--address", QString::number(Module), "--pace", "--baud", QString::number(Baud), "--seed", "1"});
+    const std::string device = sim->devicePath().toStdString();
+    // The timeout the scan waits at an address where nothing answers, as the program works it out.
+    cli::LineOptions line;
+    line.port = sim->devicePath();
+    line.baud = Baud;
+    const cli::Session session(line);
+    const protocol::RequestFrame poll =
+        protocol::MeasurementPollFrame(1, protocol::FunctionReadHolding, 0, 2);
+    const int replyBytes = protocol::ExpectedReplyLength(poll);
+    const double timeoutMs = Milliseconds(session.scanTimeout(replyBytes)).count();
+    const double requestMs = Milliseconds(protocol::WireTime(static_cast<int>(poll.size()), Baud)).count();
+    const double replyMs = Milliseconds(protocol::WireTime(replyBytes, Baud)).count();
+    const int addresses = Module - from + 1;
+
+    const bench::ChildRun run = MustRun({Tool, "scan", "-p", device, "-b", std::to_string(Baud), "--from",
+                                         std::to_string(from), "--to", std::to_string(Module)},
+                                        "address 250 at 9600 baud");
+    const double limit = addresses * (requestMs + timeoutMs);
+    std::printf("# scan %d..%d: %.0f ms (%.2f ms an address); request %.2f ms + timeout %.2f ms on the wire; "
+                "found: %s",
+                from, Module, run.milliseconds, run.milliseconds / addresses, requestMs, timeoutMs,
+                run.output.c_str());
+    bench::PrintRow(bench::RatioRow("vt28c71 scan " + std::to_string(from) + "..250, module at 250", "ms",
+                                    run.milliseconds, limit, "addresses x (request + timeout)", 1.2));
+    bench::PrintRow(bench::JudgedRow("vt28c71 scan timeout", "ms", timeoutMs, replyMs + 30,
+                                     "reply wire time + 30 ms", "<= limit", timeoutMs <= replyMs + 30));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv); // for the simulator's QProcess
+    const bench::Options options(argc, argv, {"--runs", "--polls", "--blocks", "--scan-from"}, {});
+    try {
+        Read(static_cast<int>(options.number("--runs", 21)));
+        Log(static_cast<int>(options.number("--polls", 1000)),
+            static_cast<int>(options.number("--blocks", 3)));
+        Scan(static_cast<int>(options.number("--scan-from", 1)));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench-cli: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
