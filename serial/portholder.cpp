@@ -58,10 +58,12 @@ QByteArray ReadSmallFile(const QString& path, qsizetype limit = 4096) {
     struct stat info {};
     if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
         char chunk[4096];
-        ssize_t size = 0;
-        while (content.size() < limit && (size = ::read(descriptor, chunk,
-                                                        static_cast<size_t>(std::min<qsizetype>(
-                                                            sizeof chunk, limit - content.size())))) > 0) {
+        while (content.size() < limit) {
+            const qsizetype wanted = std::min<qsizetype>(sizeof chunk, limit - content.size());
+            const ssize_t size = ::read(descriptor, chunk, static_cast<size_t>(wanted));
+            if (size <= 0) {
+                break;
+            }
             content.append(chunk, size);
         }
     }
