@@ -57,7 +57,10 @@ int RunRead(const Invocation& invocation, Session& session) {
         break;
     case ReadFormat::Csv: {
         record::RecordHeader header;
-        header.started = QDateTime::currentDateTime();
+        // The line's time is the request's: the wall clock now, less what has passed since it went.
+        const auto since =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - answer.exchange.sent);
+        header.started = QDateTime::currentDateTime().addMSecs(-since.count());
         header.startedAt = answer.exchange.sent;
         record::Exchange exchange = answer.exchange;
         exchange.flags = flags;

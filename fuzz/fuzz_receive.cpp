@@ -170,6 +170,7 @@ bool IsTenthsText(QStringView text) {
 class Session {
 public:
     Session() : m_controller(m_view, m_port) {
+        m_port.setKeepLog(false); // never read here, and building its entries costs most of a run
         m_controller.Form_Load();
         m_started = m_view.snapshot();
         m_fields = fields();
@@ -177,15 +178,13 @@ public:
     }
 
     // Back to the state start-up left: the window's fields, the controller's fields and the port's
-    // receive side (start-up ends with the port open, RThreshold 1 and byte-array input). The
-    // port's record of operations is emptied last, so that nothing of it stays from one input.
+    // receive side (start-up ends with the port open, RThreshold 1 and byte-array input).
     void restart() {
         m_view.restore(m_started);
         restoreFields(m_fields);
         const bool restored = m_port.setInBufferCount(0) && m_port.setInputLen(0) && m_port.setInputMode(1) &&
                               m_port.setRThreshold(1);
         FUZZ_CHECK(restored, QStringLiteral("the fake port refused a start-up setting"));
-        m_port.clearLog();
         m_arrived.clear();
     }
 

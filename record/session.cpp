@@ -1,5 +1,7 @@
 #include "record/session.h"
 
+#include <cerrno>
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -77,9 +79,12 @@ QString Session::DefaultFolder() {
 bool Session::startRecording(const QString& folder) {
     stopRecording();
     m_recordError.clear();
+    errno = 0;
     if (!QDir().mkpath(folder)) {
+        // The system's reason for the folder (or one above it) that could not be made.
+        const int reason = errno;
         m_recordPath = folder;
-        m_recordError = QStringLiteral("the folder cannot be made");
+        m_recordError = reason != 0 ? qt_error_string(reason) : QStringLiteral("the folder cannot be made");
         return false;
     }
     const QDateTime started = QDateTime::currentDateTime();

@@ -46,7 +46,7 @@ RecordWindow::RecordWindow(record::Session& session, QWidget* beside)
     connect(&m_refresh, &QTimer::timeout, this, &RecordWindow::refresh);
     m_exportTimer.setInterval(0);
     connect(&m_exportTimer, &QTimer::timeout, this, &RecordWindow::exportStep);
-    resize(1000, 720);
+    resize(1040, 760);
 }
 
 RecordWindow::~RecordWindow() = default;
@@ -91,6 +91,7 @@ void RecordWindow::buildControls() {
     m_stats = new StatsPanel(horizontal);
     horizontal->setStretchFactor(0, 3);
     horizontal->setStretchFactor(1, 1);
+    horizontal->setSizes({640, 400});
     m_model = new HistoryModel(m_session.history(), wall, this);
     m_table = new QTableView(vertical);
     m_table->setObjectName(QStringLiteral("historyTable"));
@@ -106,6 +107,7 @@ void RecordWindow::buildControls() {
         m_table->setColumnWidth(c, columnWidths[c]);
     vertical->setStretchFactor(0, 3);
     vertical->setStretchFactor(1, 2);
+    vertical->setSizes({430, 250});
     layout->addWidget(vertical, 1);
 
     auto* status = new QHBoxLayout;

@@ -19,7 +19,7 @@ TrendView::TrendView(const record::History& history, std::function<qint64(record
     const QColor colours[2] = {QColor(0, 114, 189), QColor(217, 83, 25)};
     m_time = new QDateTimeAxis;
     m_time->setFormat(QStringLiteral("HH:mm:ss"));
-    m_time->setTickCount(6);
+    m_time->setTickCount(5);
     m_value = new QValueAxis;
     m_value->setTitleText(QStringLiteral("ug/m³"));
     m_value->setLabelFormat(QStringLiteral("%.1f"));

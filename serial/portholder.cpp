@@ -45,12 +45,30 @@ bool IsAlive(long pid) {
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
-QByteArray ReadSmallFile(const QString& path, qint64 limit = 4096) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+// The start of a regular file. The lock folders are writable by every user: whatever else stands
+// there under a lock file's name (a FIFO would block the open, a symlink could lead to a device
+// whose open has effects) is not opened, or not read.
+QByteArray ReadSmallFile(const QString& path, qsizetype limit = 4096) {
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                  O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
         return {};
     }
-    return file.read(limit);
+    QByteArray content;
+    struct stat info {};
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
+        char chunk[4096];
+        while (content.size() < limit) {
+            const qsizetype wanted = std::min<qsizetype>(sizeof chunk, limit - content.size());
+            const ssize_t size = ::read(descriptor, chunk, static_cast<size_t>(wanted));
+            if (size <= 0) {
+                break;
+            }
+            content.append(chunk, size);
+        }
+    }
+    ::close(descriptor);
+    return content;
 }
 
 // The lock file names in use for a device: the one Qt SerialPort writes (the path below /dev, '/'
@@ -110,6 +128,12 @@ long LockFilePid(const QByteArray& content) {
 
 std::optional<PortHolder> LockFileHolder(const Wanted& wanted) {
     for (const QString& lockFile : wanted.lockFiles) {
+        // Anything but a regular file under a lock file's name (a FIFO, a symlink) blocks Qt
+        // SerialPort's own locking for good, and the open with it: the name counts as taken.
+        struct stat entry {};
+        if (::lstat(QFile::encodeName(lockFile).constData(), &entry) == 0 && !S_ISREG(entry.st_mode)) {
+            return PortHolder{0, {}, HoldWay::LockFile, lockFile};
+        }
         const long pid = LockFilePid(ReadSmallFile(lockFile, 128));
         // A lock file whose process is gone is stale and holds nothing.
         if (pid != ::getpid() && IsAlive(pid)) {

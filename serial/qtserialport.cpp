@@ -4,8 +4,10 @@
 
 #include <limits>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -29,6 +31,16 @@ namespace {
 constexpr qsizetype MaxPendingEvents = 32;
 // What one discard reads at most from the device: far more than a line delivers between two polls.
 constexpr qsizetype MaxDiscardRead = 64 * 1024;
+
+// A read that does not wait: the count read, 0 when nothing waits (a raw terminal's read returns 0
+// then), or -1 with errno.
+ssize_t ReadNow(int descriptor, char* buffer, std::size_t size) {
+    ssize_t count = 0;
+    do {
+        count = ::read(descriptor, buffer, size);
+    } while (count < 0 && errno == EINTR);
+    return count;
+}
 
 // Whether path still names the device that descriptor has open: an unplugged adapter's node goes,
 // and another device may take its name.
@@ -210,18 +222,17 @@ void QtSerialPort::discardWaiting() {
     // on a terminal first takes in what the driver has received but not yet passed on, so nothing
     // that arrived before the discard is left. The bound keeps a flood from holding the call.
     const QScopedValueRollback inCall(m_inCall, true);
-    reportReceived(m_port->readAll());
+    if (m_port->bytesAvailable() > 0) {
+        reportReceived(m_port->readAll());
+    }
     const int descriptor = static_cast<int>(m_port->handle());
-    QByteArray chunk(ReceiveBufferSize, Qt::Uninitialized);
+    char chunk[ReceiveBufferSize];
     for (qsizetype taken = 0; taken < MaxDiscardRead;) {
-        const ssize_t count = ::read(descriptor, chunk.data(), static_cast<size_t>(chunk.size()));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t count = ReadNow(descriptor, chunk, sizeof chunk);
         if (count <= 0) {
             return; // nothing more, or an end that the event loop's read reports
         }
-        reportReceived(chunk.first(count));
+        reportReceived(QByteArray(chunk, count)); // a copy: the observer may keep it
         taken += count;
     }
 }
@@ -294,8 +305,8 @@ void QtSerialPort::writeUnsent() {
     const Result<qsizetype> written = WriteAvailable(static_cast<int>(m_port->handle()), m_unsent);
     if (!written) {
         qCWarning(lcSerial).noquote() << portLabel() << "write failed:" << written.reason();
-        if (HungUp(static_cast<int>(m_port->handle()))) {
-            loseDevice(written.reason());
+        if (const std::optional<QString> why = goneEvidence()) {
+            loseDevice(*why);
             return;
         }
         m_unsent.clear();
@@ -512,26 +523,38 @@ void QtSerialPort::errorReported(QSerialPort::SerialPortError error) {
     }
 }
 
-std::optional<QString> QtSerialPort::lossEvidence() {
+std::optional<QString> QtSerialPort::goneEvidence() const {
     const int descriptor = static_cast<int>(m_port->handle());
-    if (HungUp(descriptor)) {
-        return QStringLiteral("hang-up");
+    // What the terminal says of itself, named in the warning so that a loss can be traced.
+    pollfd entry{.fd = descriptor, .events = POLLIN, .revents = 0};
+    if (::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        return QStringLiteral("hang-up (%1)")
+            .arg((entry.revents & POLLHUP)   ? QStringLiteral("POLLHUP")
+                 : (entry.revents & POLLERR) ? QStringLiteral("POLLERR")
+                                             : QStringLiteral("POLLNVAL"));
+    }
+    if (termios settings{}; ::tcgetattr(descriptor, &settings) != 0) {
+        return QStringLiteral("hang-up (%1)").arg(qt_error_string(errno));
     }
     if (!NamesDevice(m_devicePath, descriptor)) {
         return QStringLiteral("the device is gone");
     }
+    return std::nullopt;
+}
+
+std::optional<QString> QtSerialPort::lossEvidence() {
+    if (std::optional<QString> why = goneEvidence()) {
+        return why;
+    }
+    const int descriptor = static_cast<int>(m_port->handle());
     // A read of our own: what the device does now, with an errno of its own.
-    QByteArray chunk(ReceiveBufferSize, Qt::Uninitialized);
-    ssize_t count = 0;
-    do {
-        count = ::read(descriptor, chunk.data(), static_cast<size_t>(chunk.size()));
-    } while (count < 0 && errno == EINTR);
+    char chunk[ReceiveBufferSize];
+    const ssize_t count = ReadNow(descriptor, chunk, sizeof chunk);
     if (count < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV)) {
         return qt_error_string(errno);
     }
     if (count > 0) {
-        chunk.truncate(count);
-        takeChunk(chunk);
+        takeChunk(QByteArray(chunk, count));
         if (receiveDue()) {
             scheduleDelivery();
         }

@@ -80,7 +80,8 @@ private:
 
     void readArrived();
     void takeChunk(const QByteArray& chunk);
-    std::optional<QString> lossEvidence();
+    std::optional<QString> goneEvidence() const; // hung up, or its node names another device
+    std::optional<QString> lossEvidence();       // also what a read of the device says
     void readFoundNothing();
     void errorReported(QSerialPort::SerialPortError error);
     void checkLineErrors();

@@ -160,10 +160,10 @@ Status DeviceClaim::acquire(const QString& path) {
         }
         return refuse(HeldFailure(path, std::move(*holder))); // closing drops the flock taken
     }
-    // An exclusive mode that nobody holds is left over: a pseudo-terminal keeps it after the program
-    // that set it has gone, as long as its master is open.
-    const bool leftOver = !unseen && !OpenElsewhereHere(named.st_rdev, descriptor);
-    if (exclusive && !leftOver) {
+    // Set by this program elsewhere, or by a process out of sight, the exclusive mode holds the port.
+    // With every process in sight and none holding it, it is left over (a pseudo-terminal keeps it
+    // after the program that set it has gone, as long as its master is open) and holds nothing.
+    if (exclusive && (unseen || OpenElsewhereHere(named.st_rdev, descriptor))) {
         return refuse(HeldFailure(path, UnseenHolder(HoldWay::ExclusiveMode, named.st_rdev, descriptor)));
     }
     if (!locked) {

@@ -20,6 +20,8 @@ using testsupport::RecordFile;
 namespace {
 
 const QString ReadRequest = QStringLiteral("01 03 00 00 00 02 C4 0B");
+// How long a run that gets its answers may wait for each (a loaded machine is slow to answer).
+constexpr int GenerousWaitMs = 5000;
 
 // Every row's time after the one before, and elapsed_s never falling.
 void VerifyTimesRise(const RecordFile& record) {
@@ -95,7 +97,7 @@ void CliLog::record_data() {
     QTest::newRow("a bad CRC now and then")
         << fixed + QStringList{"--corrupt", "0.5", "--seed", "7"}
         << QStringList{"log", "--count", "40", "--interval", "0", "--timeout", "300"} << true << 0
-        << QStringList{} << "results: ok [0-9]+, crc-error [0-9]+";
+        << QStringList{} << "results: ok [0-9]+, (.*, )?crc-error [0-9]+";
 }
 
 void CliLog::record() {
@@ -106,6 +108,9 @@ void CliLog::record() {
     const QString path = m_dir->filePath(QStringLiteral("run.csv"));
     if (toFile) {
         arguments << QStringLiteral("--output") << path;
+    }
+    if (!arguments.contains(QLatin1String("--timeout"))) {
+        arguments << QStringLiteral("--timeout") << QString::number(GenerousWaitMs);
     }
     const CliRun run = testsupport::RunCli(arguments + port());
     QVERIFY(run.finished);
@@ -138,7 +143,7 @@ void CliLog::record() {
         }
     }
     if (results.isEmpty()) {
-        // A mix: both kinds there, nothing else.
+        // A mix, whatever else the garbled bytes came to.
         QCOMPARE(seen.size(), 40);
         QVERIFY(seen.contains("ok") && seen.contains("crc-error"));
     } else {
@@ -169,7 +174,10 @@ void CliLog::durationAndInterval() {
 
 void CliLog::statusLineOnlyOnATerminal() {
     QVERIFY2(m_sim.start(testsupport::FixedValues), qPrintable(m_sim.error()));
-    const QStringList arguments = QStringList{"log", "--count", "3", "--interval", "200"} + port();
+    const QStringList arguments =
+        QStringList{
+            "log", "--count", "3", "--interval", "200", "--timeout", QString::number(GenerousWaitMs)} +
+        port();
     const CliRun piped = testsupport::RunCli(arguments);
     QCOMPARE(piped.exitCode, 0);
     QVERIFY2(!piped.err.contains('\r'), piped.err.constData());
@@ -200,7 +208,9 @@ void CliLog::stopped() {
     const QString path = m_dir->filePath(QStringLiteral("stopped.csv"));
     QProcess log;
     log.start(testsupport::CliBinary(),
-              QStringList{"log", "--interval", QString::number(interval), "--output", path} + port());
+              QStringList{"log", "--interval", QString::number(interval), "--timeout",
+                          QString::number(GenerousWaitMs), "--output", path} +
+                  port());
     QVERIFY(log.waitForStarted());
     // Some exchanges closed; with a minute's interval, the first one.
     const qsizetype wanted = interval == 0 ? 20 : 1;

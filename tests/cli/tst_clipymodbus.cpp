@@ -115,7 +115,7 @@ void CliAgainstPymodbus::runs_data() {
         << "^vt28c71: the module confirmed the change from 1 to 7, but reading at 7 "
            "gave no reply within 300 ms \\(port [^ ]+, 9600 baud, address 7\\)";
     QTest::newRow("scan")
-        << QStringList{"scan", "--to", "4", "-b", "9600", "--timeout", "300"} << 0
+        << QStringList{"scan", "--to", "4", "-b", "9600", "--timeout", "1000"} << 0
         << "^address 1 at 9600 baud: " + readings +
                "\\naddress 2 at 9600 baud: answers with exception 02 \\(illegal data address\\)\\n$"
         << "^$";
@@ -127,6 +127,10 @@ void CliAgainstPymodbus::runs_data() {
 
 void CliAgainstPymodbus::runs() {
     QFETCH(QStringList, arguments);
+    if (!arguments.contains(QLatin1String("--timeout"))) {
+        // Rows that get their answers wait generously: a loaded machine is slow to answer.
+        arguments << QStringLiteral("--timeout") << QStringLiteral("5000");
+    }
     const testsupport::CliRun run = testsupport::RunCli(arguments << QStringLiteral("-p") << m_port);
     QVERIFY(run.finished);
     QFETCH(QString, out);

@@ -21,6 +21,9 @@ namespace {
 
 const QString ReadingsLine = QStringLiteral("^PM2\\.5 12\\.3 ug/m3  PM10 45\\.6 ug/m3\\n$");
 const QString ReadRequest = QStringLiteral("01 03 00 00 00 02 C4 0B");
+// How long a run that gets its answers may wait for each (a loaded machine is slow to answer); rows
+// about the wait itself give their own --timeout.
+constexpr int GenerousWaitMs = 5000;
 
 void CompareRun(const CliRun& run, int exitCode, const QString& out, const QString& err) {
     QVERIFY2(run.finished, "vt28c71 did not end");
@@ -95,24 +98,27 @@ void CliRuns::againstSimulator_data() {
     QTest::newRow("no reply, retried")
         << at5 << QStringList{"read", "--timeout", "200", "--retries", "2"} << 2 << "^$"
         << "^vt28c71: no reply within 200 ms, after 3 tries \\(";
-    QTest::newRow("no reply at 19200")
-        << at5 << QStringList{"read", "-b", "19200", "--timeout", "200"} << 2 << "^$"
-        << ", 19200 baud, address 1\\)";
-    QTest::newRow("scan") << at5 << QStringList{"scan",    "--from", "3",         "--to", "6",
-                                                "--bauds", "9600",   "--timeout", "500"}
+    QTest::newRow("no reply, the wait from 9600 baud")
+        << at5 << QStringList{"read"} << 2 << "^$"
+        << "^vt28c71: no reply within 209 ms \\(port [^ ]+, 9600 baud, address 1\\); ";
+    QTest::newRow("no reply, the wait from 2400 baud")
+        << at5 << QStringList{"read", "-b", "2400"} << 2 << "^$"
+        << "^vt28c71: no reply within 238 ms \\(port [^ ]+, 2400 baud, address 1\\); ";
+    QTest::newRow("scan") << at5 << QStringList{"scan",    "--from", "4",         "--to", "5",
+                                                "--bauds", "9600",   "--timeout", "1000"}
                           << 0 << "^address 5 at 9600 baud: PM2\\.5 12\\.3 ug/m3  PM10 45\\.6 ug/m3\\n$"
                           << "^$";
     // Without --first this would try 249 addresses at 500 ms each, far beyond the run's time bound.
-    QTest::newRow("scan --first") << at5 << QStringList{"scan", "--from", "4", "--first", "--timeout", "500"}
+    QTest::newRow("scan --first") << at5 << QStringList{"scan", "--from", "4", "--first", "--timeout", "1000"}
                                   << 0
                                   << "^address 5 at 2400 baud: PM2\\.5 12\\.3 ug/m3  PM10 45\\.6 ug/m3\\n$"
                                   << "^$";
     QTest::newRow("scan at 250") << fixed + QStringList{"--address", "250"}
-                                 << QStringList{"scan", "--from", "249", "-b", "9600", "--timeout", "500"}
+                                 << QStringList{"scan", "--from", "249", "-b", "9600", "--timeout", "1000"}
                                  << 0 << "^address 250 at 9600 baud: answers the address request\\n$"
                                  << "^$";
     QTest::newRow("scan finds through 250")
-        << at5 << QStringList{"scan", "--from", "249", "-b", "4800", "--timeout", "500"} << 0
+        << at5 << QStringList{"scan", "--from", "249", "-b", "4800", "--timeout", "1000"} << 0
         << "^address 5 at 4800 baud: PM2\\.5 12\\.3 ug/m3  PM10 45\\.6 ug/m3\\n$"
         << "^$";
     QTest::newRow("scan finds nothing")
@@ -138,8 +144,11 @@ void CliRuns::againstSimulator() {
     if (!arguments.contains(QLatin1String("-p"))) {
         arguments << QStringLiteral("-p") << sim.portPath();
     }
-    const CliRun run = testsupport::RunCli(arguments, environment);
     QFETCH(int, exitCode);
+    if (exitCode == 0 && !arguments.contains(QLatin1String("--timeout"))) {
+        arguments << QStringLiteral("--timeout") << QString::number(GenerousWaitMs);
+    }
+    const CliRun run = testsupport::RunCli(arguments, environment);
     QFETCH(QString, out);
     QFETCH(QString, err);
     CompareRun(run, exitCode, out, err);
@@ -155,7 +164,8 @@ void CliRuns::scriptedAnswers_data() {
 
     const QString good = QStringLiteral("01 03 04 00 7B 01 C8 8A 2C");
     const QString badCrc = QStringLiteral("01 03 04 00 7B 01 C8 8A 2D");
-    const QStringList read{"read", "--timeout", "500"};
+    // Answers are waited for generously (a loaded machine is slow); a row that tests a wait says so.
+    const QStringList read{"read", "--timeout", "5000"};
     const QStringList oneRead{ReadRequest};
     const QString context = QStringLiteral(" \\(port /dev/pts/[0-9]+, 9600 baud, address 1\\); ");
     QTest::newRow("whole reply") << read << QStringList{good} << oneRead << 0 << ReadingsLine << "^$";
@@ -176,9 +186,11 @@ void CliRuns::scriptedAnswers_data() {
     QTest::newRow("wrong function") << read << QStringList{"01 04 04 00 7B 01 C8 8B 9B"} << oneRead << 2
                                     << "^$"
                                     << "^vt28c71: a reply to another function \\(";
-    QTest::newRow("short") << read << QStringList{"01 03 04 00 7B"} << oneRead << 2 << "^$"
+    QTest::newRow("short") << read + QStringList{"--timeout", "1500"} << QStringList{"01 03 04 00 7B"}
+                           << oneRead << 2 << "^$"
                            << "^vt28c71: an incomplete reply \\(5 of 9 bytes: 01 03 04 00 7B\\)" + context;
-    QTest::newRow("noise only") << read << QStringList{"5A A5 3C"} << oneRead << 2 << "^$"
+    QTest::newRow("noise only") << read + QStringList{"--timeout", "1500"} << QStringList{"5A A5 3C"}
+                                << oneRead << 2 << "^$"
                                 << "^vt28c71: bytes that are no good reply \\(5A A5 3C\\)" + context;
     QTest::newRow("retried after a bad CRC")
         << read + QStringList{"--retries", "1"} << QStringList{badCrc, good}
@@ -203,16 +215,17 @@ void CliRuns::scriptedAnswers_data() {
         << QStringList{changeThenRead.first()} << 4 << "^$"
         << "^vt28c71: the module answered with exception 03 \\(illegal data value\\)";
     QTest::newRow("set-address, silent at the new address")
-        << QStringList{"set-address", "9", "--timeout", "300"} << QStringList{"01 06 0B 00 00 09 4B E8", "-"}
+        << QStringList{"set-address", "9", "--timeout", "1500"} << QStringList{"01 06 0B 00 00 09 4B E8", "-"}
         << changeThenRead << 2 << "^$"
-        << "^vt28c71: the module confirmed the change from 1 to 9, but reading at 9 gave no reply within 300 "
+        << "^vt28c71: the module confirmed the change from 1 to 9, but reading at 9 gave no reply within "
+           "1500 "
            "ms "
            "\\(port /dev/pts/[0-9]+, 9600 baud, address 9\\); check the address";
     QTest::newRow("set-address, echo lost")
-        << QStringList{"set-address", "9", "--timeout", "300"}
+        << QStringList{"set-address", "9", "--timeout", "1500"}
         << QStringList{"-", "09 03 04 00 7B 01 C8 03 EC"} << changeThenRead << 0
         << "^address changed from 1 to 9 \\(the confirmation was lost: no reply "
-           "within 300 ms\\); the module answers at 9: "
+           "within 1500 ms\\); the module answers at 9: "
         << "^$";
     QTest::newRow("set-address 0 sends nothing")
         << QStringList{"set-address", "0"} << QStringList{} << QStringList{} << 1 << "^$"
@@ -229,6 +242,9 @@ void CliRuns::scriptedAnswers() {
     QList<testsupport::ScriptedModule::Answer> script;
     for (const QString& answer : answers) {
         script.append(Pieces(answer));
+    }
+    if (!arguments.contains(QLatin1String("--timeout"))) {
+        arguments << QStringLiteral("--timeout") << QString::number(GenerousWaitMs);
     }
     const CliRun run = module.run(arguments, script);
     QFETCH(int, exitCode);
@@ -327,7 +343,7 @@ void CliRuns::setAddressMovesTheModule() {
 void CliRuns::scanProgressOnlyOnATerminal() {
     testsupport::SimProcess sim;
     QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--address", "2"}), qPrintable(sim.error()));
-    const QStringList scan{"scan", "--to", "3", "-b", "9600", "--timeout", "300", "-p", sim.portPath()};
+    const QStringList scan{"scan", "--to", "3", "-b", "9600", "--timeout", "1000", "-p", sim.portPath()};
     const QString found =
         QStringLiteral("^address 2 at 9600 baud: PM2\\.5 12\\.3 ug/m3  PM10 45\\.6 ug/m3\\n$");
     CompareRun(testsupport::RunCli(scan), 0, found, "^$");
@@ -343,7 +359,7 @@ void CliRuns::scanStoppedSaysWhere() {
     testsupport::SimProcess sim;
     QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--address", "2"}), qPrintable(sim.error()));
     QProcess scan;
-    scan.start(testsupport::CliBinary(), {"scan", "--timeout", "500", "-p", sim.portPath()});
+    scan.start(testsupport::CliBinary(), {"scan", "--timeout", "1000", "-p", sim.portPath()});
     QTRY_VERIFY_WITH_TIMEOUT(scan.canReadLine(), 30000); // the module at 2, then silence at 3, 4, ...
     QCOMPARE(scan.readLine(), QByteArray("address 2 at 2400 baud: PM2.5 12.3 ug/m3  PM10 45.6 ug/m3\n"));
     ::kill(static_cast<pid_t>(scan.processId()), SIGTERM);

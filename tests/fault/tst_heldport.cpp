@@ -68,6 +68,19 @@ void StartUnprivileged(QProcess& process, QStringList command) {
 bool Installed(const QString& program) {
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
+
+// Whether StartUnprivileged can start programs here (as root, setpriv must be able to drop the
+// privilege).
+bool CanStartUnprivileged() {
+    if (::geteuid() != 0) {
+        return true;
+    }
+    QProcess probe;
+    probe.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--bounding-set=-sys_admin"), QStringLiteral("true")});
+    return probe.waitForFinished(Timeout) && probe.exitStatus() == QProcess::NormalExit &&
+           probe.exitCode() == 0;
+}
 } // namespace
 
 class TestHeldPort : public QObject {
@@ -163,8 +176,12 @@ private slots:
     void peerCannotOpenTheToolsPort_data() { peerHoldsTheLine_data(); }
     void peerCannotOpenTheToolsPort() {
         QFETCH(QString, peer);
-        if (!Installed(peer) || (::geteuid() == 0 && !Installed(QStringLiteral("setpriv")))) {
-            QSKIP("the peer or setpriv is not installed (scripts/install-deps)");
+        if (!Installed(peer)) {
+            QSKIP("the peer is not installed (scripts/install-deps)");
+        }
+        if (!CanStartUnprivileged()) {
+            QSKIP(
+                "setpriv cannot drop CAP_SYS_ADMIN here, and with it the peer would pass the exclusive mode");
         }
         testsupport::PtyPair line;
         QVERIFY(line.ok());

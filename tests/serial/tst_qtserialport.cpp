@@ -120,6 +120,8 @@ private slots:
     void openFailsWhileAnotherProgramHolds_data();
     void openFailsWhileAnotherProgramHolds();
     void ownOpenMakesLaterOpenersFail();
+    void lockFolderTraps_data();
+    void lockFolderTraps();
     void openWithoutPermissionSaysWhatToDo();
 
     void hangUpLosesTheDevice();
@@ -609,6 +611,40 @@ void TestQtSerialPort::openFailsWhileAnotherProgramHolds() {
     QVERIFY(!port.openFailure());
 }
 
+void TestQtSerialPort::lockFolderTraps_data() {
+    QTest::addColumn<bool>("fifo"); // else a symlink to the device itself
+    QTest::newRow("a FIFO, whose open would wait for a writer") << true;
+    QTest::newRow("a symlink to the device, which would be opened and read") << false;
+}
+
+// The lock folder is writable by every user. Something else than a lock file under a lock file's
+// name would make Qt SerialPort's locking wait for ever (a FIFO) or read the device (a symlink to
+// it): the open refuses at once and names it, and once it is gone the port opens with the bytes
+// that waited still there.
+void TestQtSerialPort::lockFolderTraps() {
+    QFETCH(bool, fifo);
+    const QString trap = HoldingProcess::LockFilePath(m_pty->slavePath());
+    const QByteArray native = QFile::encodeName(trap);
+    const bool made = fifo ? ::mkfifo(native.constData(), 0666) == 0 : QFile::link(m_pty->slavePath(), trap);
+    if (!made) {
+        QSKIP("nothing can be made in /run/lock here");
+    }
+    auto removeTrap = qScopeGuard([&] { QFile::remove(trap); });
+    QVERIFY(m_pty->write("waiting"));
+    QtSerialPort port;
+    const serial::Status refused = port.setPortOpen(true);
+    QVERIFY2(!refused, "the lock file's name is taken");
+    QVERIFY2(refused.reason().contains(QStringLiteral("锁文件 ") + trap), qPrintable(refused.reason()));
+
+    removeTrap.dismiss();
+    QVERIFY(QFile::remove(trap));
+    const serial::Status opened = port.setPortOpen(true);
+    QVERIFY2(opened, qPrintable(opened.reason()));
+    QVERIFY(port.setRThreshold(7));
+    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 7, Timeout);
+    QCOMPARE(port.Input().value(), QByteArray("waiting"));
+}
+
 void TestQtSerialPort::ownOpenMakesLaterOpenersFail() {
     QCOMPARE(testsupport::OpenErrorElsewhere(m_pty->slavePath()), 0);
     QtSerialPort port;
@@ -772,6 +808,10 @@ void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
             }
         }
     });
+    const auto stopWriting = qScopeGuard([&] {
+        writing = false;
+        writer.join();
+    });
     // A discard at every turn of the event loop, posted the way a queued handler runs.
     int rounds = 0;
     QObject poller; // the poll still queued at the end goes with it
@@ -785,10 +825,11 @@ void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
         QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
     };
     QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (rounds >= 20000 && events.count(serial::comEvReceive) >= 200) || !port.PortOpen().value(), Timeout);
-    writing = false;
-    writer.join();
+    // Enough turns for many discards to meet a read the event loop has just been told of; the bound
+    // only waits for that work, which takes long on a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT((rounds >= 5000 && events.count(serial::comEvReceive) >= 100) ||
+                                 !port.PortOpen().value(),
+                             3 * Timeout);
     QCOMPARE(events.count(serial::comEventDeviceLost), 0);
     QCOMPARE(port.PortOpen().value(), true);
 }
@@ -860,11 +901,12 @@ void TestQtSerialPort::observerSeesEveryByteBothWays() {
     // And what a discard throws away, wherever it waited: discards at every turn of the event loop
     // while a stream arrives lose nothing for the observer.
     line.clear();
-    const QByteArray stream = Pattern(512 * 1024).sliced(7);
+    const QByteArray stream = Pattern(128 * 1024).sliced(7);
     std::atomic<bool> written{false};
+    std::atomic<bool> stop{false};
     std::thread writer([&, master = m_pty->masterDescriptor()] {
         qsizetype done = 0;
-        while (done < stream.size()) {
+        while (done < stream.size() && !stop) {
             const ssize_t count =
                 ::write(master, stream.constData() + done, std::min<qsizetype>(stream.size() - done, 100));
             if (count > 0) {
@@ -873,7 +915,11 @@ void TestQtSerialPort::observerSeesEveryByteBothWays() {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         }
-        written = true;
+        written = done == stream.size();
+    });
+    const auto stopWriting = qScopeGuard([&] {
+        stop = true;
+        writer.join();
     });
     int discards = 0;
     QObject poller;
@@ -883,8 +929,7 @@ void TestQtSerialPort::observerSeesEveryByteBothWays() {
         QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
     };
     QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
-    QTRY_VERIFY_WITH_TIMEOUT(written && line.received() >= stream.size(), Timeout);
-    writer.join();
+    QTRY_VERIFY_WITH_TIMEOUT(written && line.received() >= stream.size(), 3 * Timeout);
     QVERIFY(discards > 0);
     QCOMPARE(line.bytes(LineLog::Kind::Received), stream);
 

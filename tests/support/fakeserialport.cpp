@@ -32,8 +32,13 @@ void FakeSerialPort::setUnavailable(std::int16_t number, bool unavailable) {
     }
 }
 
-std::optional<QString> FakeSerialPort::record(const QString& entry) const {
-    m_log.append(entry);
+std::optional<QString> FakeSerialPort::recordEntry(const QString& entry) const {
+    if (m_keepLog) {
+        m_log.append(entry);
+    }
+    if (m_failures.isEmpty()) {
+        return std::nullopt;
+    }
     const qsizetype equals = entry.indexOf(QLatin1Char('='));
     const qsizetype cut = equals >= 0 ? equals : entry.indexOf(QLatin1Char('?'));
     const QString name = cut < 0 ? entry : entry.left(cut);
@@ -115,7 +120,7 @@ void FakeSerialPort::deliverEvents() {
 // ---- properties --------------------------------------------------------------------------------
 
 Status FakeSerialPort::setCommPort(std::int16_t number) {
-    if (auto reason = record(QStringLiteral("CommPort=%1").arg(number))) {
+    if (auto reason = record([&] { return QStringLiteral("CommPort=%1").arg(number); })) {
         return Status::Fail(*reason);
     }
     if (m_open) {
@@ -129,14 +134,14 @@ Status FakeSerialPort::setCommPort(std::int16_t number) {
 }
 
 Result<std::int16_t> FakeSerialPort::CommPort() const {
-    if (auto reason = record(QStringLiteral("CommPort?"))) {
+    if (auto reason = record([] { return QStringLiteral("CommPort?"); })) {
         return Result<std::int16_t>::Fail(*reason);
     }
     return m_commPort;
 }
 
 Status FakeSerialPort::setSettings(const QString& settings) {
-    if (auto reason = record(QStringLiteral("Settings=%1").arg(settings))) {
+    if (auto reason = record([&] { return QStringLiteral("Settings=%1").arg(settings); })) {
         return Status::Fail(*reason);
     }
     if (const Result<LineSettings> line = CheckSettings(settings); !line) {
@@ -150,14 +155,14 @@ Status FakeSerialPort::setSettings(const QString& settings) {
 }
 
 Result<QString> FakeSerialPort::Settings() const {
-    if (auto reason = record(QStringLiteral("Settings?"))) {
+    if (auto reason = record([] { return QStringLiteral("Settings?"); })) {
         return Result<QString>::Fail(*reason);
     }
     return m_settings;
 }
 
 Status FakeSerialPort::setPortOpen(bool open) {
-    if (auto reason = record(QStringLiteral("PortOpen=%1").arg(Bool(open)))) {
+    if (auto reason = record([&] { return QStringLiteral("PortOpen=%1").arg(Bool(open)); })) {
         return Status::Fail(*reason);
     }
     if (!open) {
@@ -189,14 +194,14 @@ void FakeSerialPort::close() {
 }
 
 Result<bool> FakeSerialPort::PortOpen() const {
-    if (auto reason = record(QStringLiteral("PortOpen?"))) {
+    if (auto reason = record([] { return QStringLiteral("PortOpen?"); })) {
         return Result<bool>::Fail(*reason);
     }
     return m_open;
 }
 
 Status FakeSerialPort::setInputMode(std::int32_t mode) {
-    if (auto reason = record(QStringLiteral("InputMode=%1").arg(mode))) {
+    if (auto reason = record([&] { return QStringLiteral("InputMode=%1").arg(mode); })) {
         return Status::Fail(*reason);
     }
     if (Status valid = CheckInputMode(mode); !valid) {
@@ -207,7 +212,7 @@ Status FakeSerialPort::setInputMode(std::int32_t mode) {
 }
 
 Status FakeSerialPort::setInputLen(std::int16_t length) {
-    if (auto reason = record(QStringLiteral("InputLen=%1").arg(length))) {
+    if (auto reason = record([&] { return QStringLiteral("InputLen=%1").arg(length); })) {
         return Status::Fail(*reason);
     }
     if (Status valid = CheckInputLen(length); !valid) {
@@ -218,7 +223,7 @@ Status FakeSerialPort::setInputLen(std::int16_t length) {
 }
 
 Status FakeSerialPort::setInBufferCount(std::int16_t count) {
-    if (auto reason = record(QStringLiteral("InBufferCount=%1").arg(count))) {
+    if (auto reason = record([&] { return QStringLiteral("InBufferCount=%1").arg(count); })) {
         return Status::Fail(*reason);
     }
     if (Status valid = CheckInBufferCount(count); !valid) {
@@ -229,7 +234,7 @@ Status FakeSerialPort::setInBufferCount(std::int16_t count) {
 }
 
 Result<std::int16_t> FakeSerialPort::InBufferCount() const {
-    if (auto reason = record(QStringLiteral("InBufferCount?"))) {
+    if (auto reason = record([] { return QStringLiteral("InBufferCount?"); })) {
         return Result<std::int16_t>::Fail(*reason);
     }
     if (!m_open) {
@@ -239,14 +244,14 @@ Result<std::int16_t> FakeSerialPort::InBufferCount() const {
 }
 
 Status FakeSerialPort::setOutBufferCount(std::int16_t count) {
-    if (auto reason = record(QStringLiteral("OutBufferCount=%1").arg(count))) {
+    if (auto reason = record([&] { return QStringLiteral("OutBufferCount=%1").arg(count); })) {
         return Status::Fail(*reason);
     }
     return CheckOutBufferCount(count);
 }
 
 Status FakeSerialPort::setRThreshold(std::int16_t threshold) {
-    if (auto reason = record(QStringLiteral("RThreshold=%1").arg(threshold))) {
+    if (auto reason = record([&] { return QStringLiteral("RThreshold=%1").arg(threshold); })) {
         return Status::Fail(*reason);
     }
     if (Status valid = CheckRThreshold(threshold); !valid) {
@@ -262,14 +267,14 @@ Status FakeSerialPort::setRThreshold(std::int16_t threshold) {
 }
 
 Status FakeSerialPort::setSThreshold(std::int16_t threshold) {
-    if (auto reason = record(QStringLiteral("SThreshold=%1").arg(threshold))) {
+    if (auto reason = record([&] { return QStringLiteral("SThreshold=%1").arg(threshold); })) {
         return Status::Fail(*reason);
     }
     return CheckSThreshold(threshold);
 }
 
 Status FakeSerialPort::Output(const QByteArray& bytes) {
-    if (auto reason = record(QStringLiteral("Output=%1").arg(HexEntry(bytes)))) {
+    if (auto reason = record([&] { return QStringLiteral("Output=%1").arg(HexEntry(bytes)); })) {
         return Status::Fail(*reason);
     }
     if (!m_open) {
@@ -283,7 +288,7 @@ Status FakeSerialPort::Output(const QByteArray& bytes) {
 }
 
 Result<QByteArray> FakeSerialPort::Input() {
-    if (auto reason = record(QStringLiteral("Input?"))) {
+    if (auto reason = record([] { return QStringLiteral("Input?"); })) {
         return Result<QByteArray>::Fail(*reason);
     }
     if (!m_open) {
@@ -293,7 +298,7 @@ Result<QByteArray> FakeSerialPort::Input() {
 }
 
 Result<std::int16_t> FakeSerialPort::CommEvent() const {
-    if (auto reason = record(QStringLiteral("CommEvent?"))) {
+    if (auto reason = record([] { return QStringLiteral("CommEvent?"); })) {
         return Result<std::int16_t>::Fail(*reason);
     }
     return m_event;

@@ -28,6 +28,8 @@ public:
     // Every operation so far, in order. A write reads "Name=value", a read "Name?".
     const QStringList& log() const { return m_log; }
     void clearLog() { m_log.clear(); }
+    // Off: log() stays empty and no entry is built, for runs that never read it (the fuzzer).
+    void setKeepLog(bool keep) { m_keepLog = keep; }
 
     // Makes every later operation matching pattern fail: either a whole entry ("PortOpen=true")
     // or a name with its kind ("PortOpen?" for reads, "PortOpen=" for any write, "Output").
@@ -75,8 +77,15 @@ public:
     Result<std::int16_t> CommEvent() const override;
 
 private:
-    // Records the entry; returns the failure reason when the entry is to fail.
-    std::optional<QString> record(const QString& entry) const;
+    // Records the entry that makeEntry() builds; returns the failure reason when the entry is to
+    // fail. The entry is built only when it is logged or a failure may match it.
+    template <typename MakeEntry> std::optional<QString> record(MakeEntry makeEntry) const {
+        if (!m_keepLog && m_failures.isEmpty()) {
+            return std::nullopt;
+        }
+        return recordEntry(makeEntry());
+    }
+    std::optional<QString> recordEntry(const QString& entry) const;
     void close();
     bool receiveDue() const;
     void queueEvent(std::int16_t code);
@@ -84,6 +93,7 @@ private:
     void deliverEvents();
 
     mutable QStringList m_log;
+    bool m_keepLog = true;
     QList<QPair<QString, QString>> m_failures;
     QSet<std::int16_t> m_unavailable;
 
