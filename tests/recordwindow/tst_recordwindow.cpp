@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtCharts/QChartView>
+
 #include <QtCharts/QLineSeries>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "record/session.h"
 #include "recordwindow/loader.h"
@@ -159,6 +162,11 @@ private slots:
         const int columns = int(view->chart()->plotArea().width());
         QVERIFY2(series->count() <= 2 * columns, qPrintable(QString::number(series->count())));
         QCOMPARE(series->at(0).y(), 10.0); // the lowest reading of the first column
+        // The history shows the latest whole rows, newest first.
+        QAbstractItemModel* history = child<QTableView>("historyTable")->model();
+        QTRY_COMPARE_WITH_TIMEOUT(history->rowCount(), int(record::History::FullRows), Patience);
+        QCOMPARE(history->index(0, 5).data().toString(),
+                 QStringLiteral("PM2.5 14.9  PM10 33.9")); // i = 99999
         auto spanMs = [series] { return series->points().last().x() - series->points().first().x(); };
         QVERIFY(spanMs() > 4900'000);
         // One minute of it.
@@ -238,6 +246,31 @@ private slots:
         QCOMPARE(child<QPushButton>("recordButton")->text(), QStringLiteral("开始记录"));
         poll(123, 456);
         QTRY_COMPARE_WITH_TIMEOUT(label("count-ok"), QStringLiteral("1"), Patience);
+    }
+
+    // The disk fills up while recording (here: the process may write no more than 2 KiB to a file):
+    // the recording stops, the window says why, and the figures and the history go on.
+    void writeFailsWhileRecording() {
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        child<QPushButton>("recordButton")->click();
+        QVERIFY(m_session->isRecording());
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 2048;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        for (int i = 0; i < 30; ++i)
+            poll(123, 456);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        QVERIFY(!m_session->isRecording());
+        QTRY_VERIFY_WITH_TIMEOUT(label("recordMessage").startsWith(QStringLiteral("记录已停止")), Patience);
+        QVERIFY2(label("recordMessage").contains("large", Qt::CaseInsensitive),
+                 qPrintable(label("recordMessage")));
+        QVERIFY(m_window->findChild<QMessageBox*>("recordMessageBox"));
+        QCOMPARE(child<QPushButton>("recordButton")->text(), QStringLiteral("开始记录"));
+        poll(123, 456);
+        QTRY_COMPARE_WITH_TIMEOUT(label("count-ok"), QStringLiteral("31"), Patience);
     }
 };
 
