@@ -159,8 +159,8 @@ int main(int argc, char** argv) {
     const bench::Options options(argc, argv, {"--runs", "--polls", "--blocks", "--scan-from"}, {});
     try {
         Read(static_cast<int>(options.number("--runs", 21)));
-        Log(static_cast<int>(options.number("--polls", 1000)),
-            static_cast<int>(options.number("--blocks", 3)));
+        Log(static_cast<int>(options.number("--polls", 5000)),
+            static_cast<int>(options.number("--blocks", 4)));
         Scan(static_cast<int>(options.number("--scan-from", 1)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-cli: %s\n", e.what());
