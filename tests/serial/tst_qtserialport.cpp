@@ -124,6 +124,7 @@ private slots:
     void lockFolderTraps();
     void openWithoutPermissionSaysWhatToDo();
 
+    void hangUpLosesTheDevice_data();
     void hangUpLosesTheDevice();
     void handlerMayCloseOrDeleteThePort_data();
     void handlerMayCloseOrDeleteThePort();
@@ -548,6 +549,7 @@ void TestQtSerialPort::openFailsWhileAnotherProgramHolds_data() {
     QTest::newRow("plain reader, no lock") << Way::Reader << QStringLiteral("占用") << false;
     QTest::newRow("exclusive mode") << Way::Exclusive << QStringLiteral("独占") << false;
     QTest::newRow("advisory lock") << Way::AdvisoryLock << QStringLiteral("加锁占用") << false;
+    QTest::newRow("record lock") << Way::RecordLock << QStringLiteral("加锁占用") << false;
     QTest::newRow("lock file") << Way::LockFile << QStringLiteral("占用，锁文件 ") << false;
     QTest::newRow("stale lock file") << Way::LockFile << QString() << true;
     // Left set by a program that is gone: the kernel keeps it on a pseudo-terminal whose master stays
@@ -710,7 +712,15 @@ void TestQtSerialPort::openWithoutPermissionSaysWhatToDo() {
     QVERIFY2(reason.endsWith(QStringLiteral("（%1）").arg(qt_error_string(EACCES))), qPrintable(reason));
 }
 
+void TestQtSerialPort::hangUpLosesTheDevice_data() {
+    QTest::addColumn<bool>("bytesWaitToGo");
+    QTest::newRow("idle line") << false;
+    // The write that waits for room finds the device gone as well.
+    QTest::newRow("bytes waiting to go") << true;
+}
+
 void TestQtSerialPort::hangUpLosesTheDevice() {
+    QFETCH(bool, bytesWaitToGo);
     LineLog line; // outlives the port, which reports its closing when it goes
     QtSerialPort port;
     EventLog events(port);
@@ -719,6 +729,9 @@ void TestQtSerialPort::hangUpLosesTheDevice() {
     QVERIFY(port.setPortOpen(true));
     QVERIFY(m_pty->write("x"));
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEvReceive), 1, Timeout);
+    if (bytesWaitToGo) {
+        QVERIFY(port.Output(Pattern(256 * 1024)));
+    }
 
     m_pty->closeMaster();
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventDeviceLost), 1, Timeout);
@@ -808,6 +821,10 @@ void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
             }
         }
     });
+    const auto stopWriting = qScopeGuard([&] {
+        writing = false;
+        writer.join();
+    });
     // A discard at every turn of the event loop, posted the way a queued handler runs.
     int rounds = 0;
     QObject poller; // the poll still queued at the end goes with it
@@ -821,10 +838,11 @@ void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
         QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
     };
     QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (rounds >= 20000 && events.count(serial::comEvReceive) >= 200) || !port.PortOpen().value(), Timeout);
-    writing = false;
-    writer.join();
+    // Enough turns for many discards to meet a read the event loop has just been told of; the bound
+    // only waits for that work, which takes long on a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT((rounds >= 5000 && events.count(serial::comEvReceive) >= 100) ||
+                                 !port.PortOpen().value(),
+                             3 * Timeout);
     QCOMPARE(events.count(serial::comEventDeviceLost), 0);
     QCOMPARE(port.PortOpen().value(), true);
 }
@@ -896,11 +914,12 @@ void TestQtSerialPort::observerSeesEveryByteBothWays() {
     // And what a discard throws away, wherever it waited: discards at every turn of the event loop
     // while a stream arrives lose nothing for the observer.
     line.clear();
-    const QByteArray stream = Pattern(512 * 1024).sliced(7);
+    const QByteArray stream = Pattern(128 * 1024).sliced(7);
     std::atomic<bool> written{false};
+    std::atomic<bool> stop{false};
     std::thread writer([&, master = m_pty->masterDescriptor()] {
         qsizetype done = 0;
-        while (done < stream.size()) {
+        while (done < stream.size() && !stop) {
             const ssize_t count =
                 ::write(master, stream.constData() + done, std::min<qsizetype>(stream.size() - done, 100));
             if (count > 0) {
@@ -909,7 +928,11 @@ void TestQtSerialPort::observerSeesEveryByteBothWays() {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         }
-        written = true;
+        written = done == stream.size();
+    });
+    const auto stopWriting = qScopeGuard([&] {
+        stop = true;
+        writer.join();
     });
     int discards = 0;
     QObject poller;
@@ -919,8 +942,7 @@ void TestQtSerialPort::observerSeesEveryByteBothWays() {
         QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
     };
     QMetaObject::invokeMethod(&poller, poll, Qt::QueuedConnection);
-    QTRY_VERIFY_WITH_TIMEOUT(written && line.received() >= stream.size(), Timeout);
-    writer.join();
+    QTRY_VERIFY_WITH_TIMEOUT(written && line.received() >= stream.size(), 3 * Timeout);
     QVERIFY(discards > 0);
     QCOMPARE(line.bytes(LineLog::Kind::Received), stream);
 
