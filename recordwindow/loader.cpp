@@ -47,7 +47,7 @@ bool Loader::open() {
             return false;
         }
         QLibrary module(path);
-        auto create = reinterpret_cast<CreateRecordWindow>(module.resolve("vt28c71_create_record_window"));
+        auto create = reinterpret_cast<CreateRecordWindow>(module.resolve(RecordWindowEntryName));
         if (!create) {
             m_error = module.errorString();
             return false;

@@ -102,6 +102,9 @@ void RecordWindow::buildControls() {
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setWordWrap(false);
+    // Long hints and replies are cut at the column's edge: eliding them would lay out every whole
+    // text at every repaint.
+    m_table->setTextElideMode(Qt::ElideNone);
     const int columnWidths[] = {170, 200, 240, 70, 90};
     for (int c = 0; c < int(std::size(columnWidths)); ++c)
         m_table->setColumnWidth(c, columnWidths[c]);
