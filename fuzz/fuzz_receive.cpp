@@ -171,6 +171,7 @@ class Session {
 public:
     Session() : m_controller(m_view, m_port) {
         m_port.setKeepLog(false); // never read here, and building its entries costs most of a run
+        m_port.setCallerDelivers(true);
         m_controller.Form_Load();
         m_started = m_view.snapshot();
         m_fields = fields();
@@ -260,11 +261,10 @@ private:
             .arg(fuzz::Hex(m_arrived), m_view.text(Field::txtStartID));
     }
 
-    // The component raises OnComm from the event loop only: let what it queued run, and what that
-    // queued in turn. Posted events are all it needs; the dispatcher is not asked for anything new.
-    static void DeliverQueued() {
-        for (int round = 0; round < 3; ++round) {
-            QCoreApplication::sendPostedEvents();
+    // The component raises OnComm from the event loop only. The target owns the loop and stands in
+    // for it: what the port queued is delivered, and what that queued in turn.
+    void deliverQueued() {
+        for (int round = 0; round < 3 && m_port.deliverDue(); ++round) {
         }
     }
 
@@ -283,7 +283,7 @@ private:
             m_controller.cmdReadAdd_Click();
             break;
         }
-        DeliverQueued();
+        deliverQueued();
         // A request empties the receive buffer before it sets the threshold: no event follows it.
         FUZZ_CHECK(m_controller.RecCount == eventsBefore, context());
         const std::int16_t sent = kind == 0 ? 1 : kind == 1 ? 5 : 6;
@@ -312,7 +312,7 @@ private:
         const auto lampBefore = m_view.lamp();
 
         operation();
-        DeliverQueued();
+        deliverQueued();
 
         FUZZ_CHECK(m_controller.CmdMode == modeBefore, context());
         FUZZ_CHECK(m_controller.RecThreshold == recThresholdBefore && m_port.threshold() == thresholdBefore,
@@ -454,7 +454,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static int argc = 1;
     static char name[] = "fuzz_receive";
     static char* argv[] = {name, nullptr};
-    static const QCoreApplication app(argc, argv); // the event loop that delivers the port's events
+    static const QCoreApplication app(argc, argv); // the port's events are delivered by the target
     static std::unique_ptr<Session> session;
     static int inputs = 0;
     if (!session || ++inputs % InputsPerSession == 0) {
