@@ -1,6 +1,6 @@
 #include "cli/porttarget.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 #include "serial/portmap.h"
 
@@ -16,10 +16,14 @@ QString PortTarget::label() const {
 
 PortTarget ResolvePort(const QString& given) {
     PortTarget target{given, std::nullopt, given};
-    static const QRegularExpression comNumber(QStringLiteral("^COM([1-9][0-9]{0,3})$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch match = comNumber.match(given); match.hasMatch()) {
-        target.number = match.captured(1).toInt();
+    // "COM3" or "com3": a number of the mapping; anything else is a path.
+    const bool com = given.startsWith(QLatin1String("COM"), Qt::CaseInsensitive);
+    const QStringView digits = com ? QStringView(given).sliced(3) : QStringView();
+    const bool allDigits =
+        !digits.isEmpty() && digits.size() <= 4 && digits.front() != u'0' &&
+        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (com && allDigits) {
+        target.number = digits.toInt();
         target.device = serial::DevicePathForPort(*target.number).value_or(QString());
     }
     return target;

@@ -9,6 +9,11 @@ namespace {
 constexpr qsizetype MaxKept = 4096;
 // What stays of it: more than the longest RTU frame, so a reply behind it is still found.
 constexpr qsizetype KeptOfFlood = 512;
+// The bytes from where the reply may begin, without copying them (judged at every arrival).
+QByteArray Pending(const QByteArray& received, qsizetype from) {
+    return QByteArray::fromRawData(received.constData() + from, received.size() - from);
+}
+
 } // namespace
 
 ReplyAssembler::ReplyAssembler(const protocol::RequestFrame& request)
@@ -30,7 +35,7 @@ bool ReplyAssembler::add(const QByteArray& bytes) {
 }
 
 void ReplyAssembler::judge() {
-    m_judgement = record::Judge(m_request, m_received.sliced(m_frameStart), false);
+    m_judgement = record::Judge(m_request, Pending(m_received, m_frameStart), false);
     m_done = m_judgement.complete;
     m_pendingNoise = !m_done && m_judgement.result == record::Result::Noise;
 }
@@ -49,7 +54,7 @@ record::Judgement ReplyAssembler::judgement() const {
     if (m_done) {
         return m_judgement;
     }
-    record::Judgement last = record::Judge(m_request, m_received.sliced(m_frameStart), true);
+    record::Judgement last = record::Judge(m_request, Pending(m_received, m_frameStart), true);
     if (last.result == record::Result::NoReply && m_noiseSeen) {
         last.result = record::Result::Noise;
     }

@@ -9,7 +9,7 @@ namespace record {
 
 Session::Session(QString program, Now now)
     : m_program(std::move(program)), m_now(std::move(now)), m_tracker(*this, m_now), m_history(m_now()),
-      m_startedWall(QDateTime::currentDateTime()) {
+      m_startedWall(QDateTime::currentDateTime()), m_startedWallMs(m_startedWall.toMSecsSinceEpoch()) {
     m_deadline.setSingleShot(true);
     QObject::connect(&m_deadline, &QTimer::timeout, [this] {
         m_armedFor.reset();
@@ -117,7 +117,7 @@ RecordHeader Session::header(const QDateTime& started, Clock::time_point started
 }
 
 qint64 Session::wallMs(Clock::time_point at) const {
-    return m_startedWall.toMSecsSinceEpoch() +
+    return m_startedWallMs +
            std::chrono::duration_cast<std::chrono::milliseconds>(at - m_history.start()).count();
 }
 

@@ -78,6 +78,9 @@ private:
     Statistics m_statistics;
     History m_history;
     QDateTime m_startedWall;
+    // The same in ms since the epoch, worked out once: the trend converts a time for every point it
+    // draws, and a local QDateTime looks up its time zone at each conversion.
+    qint64 m_startedWallMs;
     RecordWriter m_writer;
     QString m_recordPath;
     QString m_recordError;

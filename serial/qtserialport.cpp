@@ -418,8 +418,13 @@ Status QtSerialPort::open() {
 }
 
 void QtSerialPort::close() {
-    delete m_writable; // before the descriptor it watches goes
-    m_writable = nullptr;
+    if (m_writable) {
+        // Off before the descriptor it watches goes; deleted later, since this may run from its own
+        // signal (a write that finds the device gone).
+        m_writable->setEnabled(false);
+        m_writable->deleteLater();
+        m_writable = nullptr;
+    }
     m_unsent.clear();
     if (m_port->isOpen()) {
         const QScopedValueRollback closing(m_closing, true);

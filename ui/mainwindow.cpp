@@ -204,6 +204,8 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
         auto* label = (entry.flags & HalfWidthBlanks) ? new HalfWidthBlankLabel(text, parent)
                                                       : new QLabel(text, parent);
         label->setAlignment(horizontal | Qt::AlignTop);
+        // Captions and counts are plain text; Qt would otherwise look for markup in each new count.
+        label->setTextFormat(Qt::PlainText);
         label->setAutoFillBackground(!(entry.flags & Transparent));
         if (entry.flags & BlackText) {
             SetTextColour(label, QPalette::WindowText, Qt::black);
@@ -351,8 +353,8 @@ QLabel* MainWindow::lampImage(Lamp lamp) const {
 
 QString MainWindow::text(Field field) const {
     QWidget* widget = fieldWidget(field);
-    if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
-        return box->toPlainText();
+    if (auto* box = qobject_cast<MultiLineBox*>(widget)) {
+        return box->text();
     }
     return qobject_cast<QLineEdit*>(widget)->text();
 }
@@ -370,6 +372,12 @@ void MainWindow::setText(Field field, const QString& text) {
 }
 
 void MainWindow::setTextColor(Field field, TextColor color) {
+    // Every reply sets the value fields black again; the colour each field was last given is kept,
+    // so that only a change looks at the field's palette.
+    if (const auto given = m_textColours.constFind(field); given != m_textColours.cend() && *given == color) {
+        return;
+    }
+    m_textColours.insert(field, color);
     switch (color) {
     case TextColor::Black:
         SetTextColour(fieldWidget(field), QPalette::Text, QColor(Qt::black));

@@ -84,7 +84,8 @@ private:
     bool m_timerEnabled = true; // ... and Enabled true, so it does not tick yet
     MessageHandler m_messageHandler;
     PortDevices m_portDevices;
-    RepaintHold* m_repaintHold; // owned by the window as its child
+    RepaintHold* m_repaintHold;            // owned by the window as its child
+    QHash<Field, TextColor> m_textColours; // the colour each field was last given
 };
 
 } // namespace ui

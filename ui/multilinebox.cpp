@@ -18,11 +18,23 @@ MultiLineBox::MultiLineBox(const QString& text, QWidget* parent) : QPlainTextEdi
 }
 
 void MultiLineBox::replaceText(const QString& text) {
+    if (text.isEmpty() && isVisible()) {
+        if (!m_emptyPending && !document()->isEmpty()) {
+            m_emptyPending = true;
+            viewport()->update();
+        }
+        return;
+    }
+    m_emptyPending = false;
     // The count holds one separator more than the text; comparing it first spares building the
     // box's text when the lengths already differ, as with every reply after the cleared box.
     if (document()->characterCount() == text.size() + 1 && toPlainText() == text) {
         return;
     }
+    edit(text);
+}
+
+void MultiLineBox::edit(const QString& text) {
     // Through a cursor the document keeps its block, formats and layout, which setPlainText tears
     // down and builds anew; inside one edit block the text is laid out once, at its end, and not
     // for each step of the cursor.
@@ -35,6 +47,38 @@ void MultiLineBox::replaceText(const QString& text) {
         cursor.insertText(text);
     }
     cursor.endEditBlock();
+}
+
+void MultiLineBox::catchUp(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Paint: // then the paint shows the empty box
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+    case QEvent::FocusIn:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+        m_emptyPending = false;
+        edit(QString());
+        break;
+    default:
+        break;
+    }
+}
+
+bool MultiLineBox::event(QEvent* event) {
+    if (m_emptyPending) {
+        catchUp(event);
+    }
+    return QPlainTextEdit::event(event);
+}
+
+bool MultiLineBox::viewportEvent(QEvent* event) {
+    if (m_emptyPending) {
+        catchUp(event);
+    }
+    return QPlainTextEdit::viewportEvent(event);
 }
 
 } // namespace ui

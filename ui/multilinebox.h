@@ -11,9 +11,24 @@ class MultiLineBox : public QPlainTextEdit {
 public:
     MultiLineBox(const QString& text, QWidget* parent);
 
-    // setPlainText, skipped when the box already holds the text: each poll writes the same request
-    // into the send box, and setPlainText lays the text out (twice) and repaints it even then.
+    // The program's writes: the text replaced, skipped when the box already holds it (each poll
+    // writes the same request into the send box). Emptying a shown box takes effect when the box is
+    // next painted, unless a new text comes first: each poll empties the receive box and its reply
+    // fills it again, mostly before anything is painted, and so the box is edited once a poll.
     void replaceText(const QString& text);
+    // The text as the program last wrote it (or the operator typed it): empty while an emptying waits.
+    QString text() const { return m_emptyPending ? QString() : toPlainText(); }
+
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void edit(const QString& text);
+    // Does the waiting emptying before an event that shows or uses the box's text.
+    void catchUp(const QEvent* event);
+
+    bool m_emptyPending = false;
 };
 
 } // namespace ui

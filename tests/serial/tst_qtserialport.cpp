@@ -124,6 +124,7 @@ private slots:
     void lockFolderTraps();
     void openWithoutPermissionSaysWhatToDo();
 
+    void hangUpLosesTheDevice_data();
     void hangUpLosesTheDevice();
     void handlerMayCloseOrDeleteThePort_data();
     void handlerMayCloseOrDeleteThePort();
@@ -710,7 +711,15 @@ void TestQtSerialPort::openWithoutPermissionSaysWhatToDo() {
     QVERIFY2(reason.endsWith(QStringLiteral("（%1）").arg(qt_error_string(EACCES))), qPrintable(reason));
 }
 
+void TestQtSerialPort::hangUpLosesTheDevice_data() {
+    QTest::addColumn<bool>("bytesWaitToGo");
+    QTest::newRow("idle line") << false;
+    // The write that waits for room finds the device gone as well.
+    QTest::newRow("bytes waiting to go") << true;
+}
+
 void TestQtSerialPort::hangUpLosesTheDevice() {
+    QFETCH(bool, bytesWaitToGo);
     LineLog line; // outlives the port, which reports its closing when it goes
     QtSerialPort port;
     EventLog events(port);
@@ -719,6 +728,9 @@ void TestQtSerialPort::hangUpLosesTheDevice() {
     QVERIFY(port.setPortOpen(true));
     QVERIFY(m_pty->write("x"));
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEvReceive), 1, Timeout);
+    if (bytesWaitToGo) {
+        QVERIFY(port.Output(Pattern(256 * 1024)));
+    }
 
     m_pty->closeMaster();
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventDeviceLost), 1, Timeout);

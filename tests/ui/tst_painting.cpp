@@ -1,6 +1,6 @@
 // What the window paints and when: repaints held back while a poll is out and released by its reply
 // or by the end of the hold, text boxes that paint their whole rectangle as a plain box over the
-// frame would show, and the multi-line boxes' text replaced in place.
+// frame would show, and the multi-line boxes' text replaced in place, an emptying waiting for the paint.
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -187,6 +187,46 @@ private slots:
         }
         if (after.size() > 60) {
             QVERIFY(layout->lineCount() > 1);
+        }
+    }
+
+    // Emptying a shown box waits for its next paint: a text that comes first replaces the old one in
+    // a single edit, and what the program reads, a paint, a key or a click all find the box empty.
+    void emptyingWaitsForThePaint_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("refilled before the paint") << QString("refilled");
+        QTest::newRow("painted") << QString("paint");
+        QTest::newRow("typed into") << QString("key");
+        QTest::newRow("clicked") << QString("click");
+    }
+    void emptyingWaitsForThePaint() {
+        QFETCH(QString, then);
+        QWidget window;
+        ui::MultiLineBox box(QString(), &window);
+        box.setGeometry(8, 8, 145, 65);
+        ShowAndSettle(window);
+        box.replaceText(QStringLiteral(" 01 03 04"));
+        int edits = 0;
+        connect(box.document(), &QTextDocument::contentsChanged, this, [&edits] { ++edits; });
+
+        box.replaceText(QString());
+        QCOMPARE(box.text(), QString());
+        if (then == "refilled") {
+            box.replaceText(QStringLiteral(" 01 03 05"));
+            QCOMPARE(box.toPlainText(), QString(" 01 03 05"));
+            QCOMPARE(edits, 1);
+            QTest::qWait(50);
+            QCOMPARE(box.toPlainText(), QString(" 01 03 05"));
+        } else if (then == "paint") {
+            QTRY_COMPARE_WITH_TIMEOUT(box.toPlainText(), QString(), 5000);
+            QCOMPARE(edits, 1);
+        } else if (then == "key") {
+            box.setFocus();
+            QTest::keyClick(&box, Qt::Key_A);
+            QCOMPARE(box.toPlainText(), QString("a"));
+        } else {
+            QTest::mouseClick(box.viewport(), Qt::LeftButton);
+            QCOMPARE(box.toPlainText(), QString());
         }
     }
 };
