@@ -198,13 +198,15 @@ public:
             case 1: {
                 const Field field = TypedFields[in.byte() % std::size(TypedFields)];
                 const std::size_t length = in.byte();
-                m_view.setText(field, QString::fromUtf8(in.bytes(length)));
+                m_view.setText(field, QString::fromUtf8(in.view(length)));
                 break;
             }
             case 2: {
                 const std::size_t length = in.byte();
                 lineOperation([&] {
-                    const QByteArray bytes = in.bytes(length);
+                    // Read in place: the port and m_arrived keep copies of their own.
+                    const QByteArrayView piece = in.view(length);
+                    const QByteArray bytes = QByteArray::fromRawData(piece.data(), piece.size());
                     if (m_port.isOpen()) {
                         m_arrived += bytes;
                     }
@@ -290,7 +292,7 @@ private:
         FUZZ_CHECK(m_controller.CmdMode == modeBefore || m_controller.CmdMode == sent, context());
         // A request empties the receive buffer, or (stopped by its checks) leaves it as it was.
         if (m_port.waiting().isEmpty()) {
-            m_arrived.clear();
+            m_arrived.resize(0);
         }
         FUZZ_CHECK(m_port.waiting() == m_arrived,
                    context() + QStringLiteral(", waiting ") + fuzz::Hex(m_port.waiting()));
@@ -341,7 +343,7 @@ private:
         FUZZ_CHECK(m_port.waiting().isEmpty(), context());
         FUZZ_CHECK(m_view.lamp() == MainView::Lamp::imgConnected, context());
         checkDecoding(before);
-        m_arrived.clear();
+        m_arrived.resize(0); // keeps its room for the next reply; restart() frees it
     }
 
     std::optional<std::int16_t> lastEventCode() const {
