@@ -24,6 +24,7 @@
 #include "bench/common/childrun.h"
 #include "bench/common/modbuspeer.h"
 #include "bench/common/options.h"
+#include "bench/common/pinning.h"
 #include "bench/common/report.h"
 #include "bench/common/simulator.h"
 #include "bench/common/stats.h"
@@ -71,33 +72,12 @@ void Read(int runs) {
                                     "mbpoll -1, same read", 0.5));
 }
 
-// Processor of the masters (this process, its children) and of the simulator, when there are two.
-std::string Pin(testsupport::SimProcess& sim) {
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2)
-        return "not pinned (one processor)";
-    std::vector<int> cpus;
-    for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed))
-            cpus.push_back(cpu);
-    }
-    cpu_set_t masters, simulator;
-    CPU_ZERO(&masters);
-    CPU_ZERO(&simulator);
-    CPU_SET(cpus[0], &masters);
-    CPU_SET(cpus[1], &simulator);
-    if (sched_setaffinity(sim.process().processId(), sizeof simulator, &simulator) != 0 ||
-        sched_setaffinity(0, sizeof masters, &masters) != 0)
-        return "not pinned (refused)";
-    return "masters on processor " + std::to_string(cpus[0]) + ", simulator on " + std::to_string(cpus[1]);
-}
-
 void Log(int polls, int blocks) {
     const auto sim = bench::StartSimulator({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
     const std::string device = sim->devicePath().toStdString();
     cpu_set_t before;
     sched_getaffinity(0, sizeof before, &before);
-    std::printf("# %s\n", Pin(*sim).c_str());
+    std::printf("# %s\n", bench::PinProcessors({sim->process().processId()}).c_str());
     QTemporaryDir folder;
     double toolExchanges = 0, toolSeconds = 0, peerPolls = 0, peerSeconds = 0;
     int notOk = 0, peerFailed = 0;
@@ -179,8 +159,8 @@ int main(int argc, char** argv) {
     const bench::Options options(argc, argv, {"--runs", "--polls", "--blocks", "--scan-from"}, {});
     try {
         Read(static_cast<int>(options.number("--runs", 21)));
-        Log(static_cast<int>(options.number("--polls", 1000)),
-            static_cast<int>(options.number("--blocks", 3)));
+        Log(static_cast<int>(options.number("--polls", 5000)),
+            static_cast<int>(options.number("--blocks", 4)));
         Scan(static_cast<int>(options.number("--scan-from", 1)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-cli: %s\n", e.what());

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <sched.h>
-
 #include <QCoreApplication>
 
 #include "bench/common/modbuspeer.h"
 #include "bench/common/options.h"
+#include "bench/common/pinning.h"
 #include "bench/common/report.h"
 #include "bench/common/simulator.h"
 #include "bench/common/stats.h"
@@ -22,29 +21,6 @@
 namespace {
 
 constexpr int BlockPolls = 20;
-
-// With two processors or more, the masters run on one and both simulators on another, so neither
-// master gets a better seat than the other from the scheduler. Returns what was done.
-std::string PinProcessors(testsupport::SimProcess& toolSim, testsupport::SimProcess& peerSim) {
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2)
-        return "not pinned (one processor)";
-    std::vector<int> cpus;
-    for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed))
-            cpus.push_back(cpu);
-    }
-    cpu_set_t masters, simulators;
-    CPU_ZERO(&masters);
-    CPU_ZERO(&simulators);
-    CPU_SET(cpus[0], &masters);
-    CPU_SET(cpus[1], &simulators);
-    if (sched_setaffinity(toolSim.process().processId(), sizeof simulators, &simulators) != 0 ||
-        sched_setaffinity(peerSim.process().processId(), sizeof simulators, &simulators) != 0 ||
-        sched_setaffinity(0, sizeof masters, &masters) != 0)
-        return "not pinned (refused)";
-    return "masters on processor " + std::to_string(cpus[0]) + ", simulators on " + std::to_string(cpus[1]);
-}
 
 QStringList SimArguments(int baud, bool paced) {
     QStringList arguments{"--pm25", "12.3", "--pm10", "45.6", "--seed", "1", "--baud", QString::number(baud)};
@@ -74,7 +50,9 @@ int main(int argc, char** argv) {
     try {
         const auto toolSim = bench::StartSimulator(SimArguments(baud, paced));
         const auto peerSim = bench::StartSimulator(SimArguments(baud, paced));
-        std::printf("# %s\n", PinProcessors(*toolSim, *peerSim).c_str());
+        std::printf(
+            "# %s\n",
+            bench::PinProcessors({toolSim->process().processId(), peerSim->process().processId()}).c_str());
         bench::ToolMaster tool(toolSim->devicePath().toStdString(), baud);
         if (!tool.error().empty())
             throw std::runtime_error("tool: " + tool.error());

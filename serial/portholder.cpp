@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -143,129 +142,172 @@ std::optional<PortHolder> LockFileHolder(const Wanted& wanted) {
     return std::nullopt;
 }
 
-// Locks on the device nodes, from /proc/locks: "1: FLOCK  ADVISORY  WRITE 1234 00:05:87 0 EOF",
-// the device of the node's file system in hex and its inode. Waiting requests ("1: -> FLOCK ...")
-// hold nothing.
+// A lock as /proc/locks and a descriptor's fdinfo list it: "1: FLOCK  ADVISORY  WRITE 1234 00:05:87
+// 0 EOF", the device of the locked node's file system in hex and its inode, and the owner's pid (-1
+// for a lock of an open file description).
+struct NodeLock {
+    unsigned major = 0;
+    unsigned minor = 0;
+    qulonglong inode = 0;
+    long pid = 0;
+
+    bool locks(const Wanted& device) const {
+        return device.exists && device.nodeInode == inode && ::major(device.nodeDev) == major &&
+               ::minor(device.nodeDev) == minor;
+    }
+};
+
+// Waiting requests ("1: -> FLOCK ...") hold nothing and give none.
+std::optional<NodeLock> ParseLock(const QByteArray& line) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() < 6 || fields.at(1) == "->") {
+        return std::nullopt;
+    }
+    const QList<QByteArray> node = fields.at(5).split(':');
+    if (node.size() != 3) {
+        return std::nullopt;
+    }
+    bool ok = true;
+    NodeLock lock;
+    lock.major = node.at(0).toUInt(&ok, 16);
+    lock.minor = ok ? node.at(1).toUInt(&ok, 16) : 0;
+    lock.inode = ok ? node.at(2).toULongLong(&ok) : 0;
+    lock.pid = fields.at(4).toLong();
+    return ok ? std::optional(lock) : std::nullopt;
+}
+
+// Locks on the device nodes, from /proc/locks, which lists those of every process, seen or not.
+// Reading it takes the kernel's lock table for writing, which can wait for tens of milliseconds on
+// a busy machine, so it is read only when some process could not be looked into.
 void FindLocks(const QList<Wanted>& wanted, QList<std::optional<PortHolder>>& found) {
     const QList<QByteArray> lines = ReadSmallFile(QStringLiteral("/proc/locks"), 1 << 20).split('\n');
     for (const QByteArray& line : lines) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || fields.at(1) == "->") {
+        const std::optional<NodeLock> lock = ParseLock(line);
+        if (!lock || lock->pid == ::getpid()) {
             continue;
         }
-        const QList<QByteArray> node = fields.at(5).split(':');
-        if (node.size() != 3) {
-            continue;
-        }
-        bool ok = true;
-        const unsigned major = node.at(0).toUInt(&ok, 16);
-        const unsigned minor = ok ? node.at(1).toUInt(&ok, 16) : 0;
-        const qulonglong inode = ok ? node.at(2).toULongLong(&ok) : 0;
-        if (!ok) {
-            continue;
-        }
-        const long pid = fields.at(4).toLong(); // -1 for a lock of an open file description
         for (qsizetype i = 0; i < wanted.size(); ++i) {
-            const Wanted& device = wanted.at(i);
-            if (found.at(i) || !device.exists || device.nodeInode != inode ||
-                ::major(device.nodeDev) != major || ::minor(device.nodeDev) != minor || pid == ::getpid()) {
-                continue;
+            if (!found.at(i) && lock->locks(wanted.at(i))) {
+                const long pid = std::max(lock->pid, 0L);
+                found[i] = PortHolder{pid, pid > 0 ? ProcessName(pid) : QString(), HoldWay::AdvisoryLock, {}};
             }
-            found[i] = PortHolder{
-                std::max(pid, 0L), pid > 0 ? ProcessName(pid) : QString(), HoldWay::AdvisoryLock, {}};
         }
     }
 }
 
-// N from "tty-index:\tN" in a master side's fdinfo.
-int PtyIndexOf(int fdinfoFolder, const char* entry) {
+// The fdinfo of one descriptor: "pos:", "flags:", ... and a "lock:\t" line for each lock held through
+// it.
+QByteArray ReadFdinfo(int fdinfoFolder, const char* entry) {
     const int descriptor = ::openat(fdinfoFolder, entry, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        return -1;
+        return {};
     }
-    char text[512];
-    const ssize_t size = ::read(descriptor, text, sizeof text - 1);
+    char text[1024];
+    const ssize_t size = ::read(descriptor, text, sizeof text);
     ::close(descriptor);
-    if (size <= 0) {
-        return -1;
-    }
-    const QByteArray content(text, size);
-    const qsizetype at = content.indexOf("tty-index:");
+    return size > 0 ? QByteArray(text, size) : QByteArray();
+}
+
+// N from "tty-index:\tN" in a master side's fdinfo.
+int PtyIndexOf(const QByteArray& fdinfo) {
+    const qsizetype at = fdinfo.indexOf("tty-index:");
     if (at < 0) {
         return -1;
     }
     bool ok = false;
-    const int index = content.mid(at + 10, content.indexOf('\n', at) - at - 10).trimmed().toInt(&ok);
+    const int index = fdinfo.mid(at + 10, fdinfo.indexOf('\n', at) - at - 10).trimmed().toInt(&ok);
     return ok ? index : -1;
 }
 
-// One process seen to have one of the wanted devices open, not as the line's other end.
+// One descriptor of a wanted device in another process.
 struct Sighting {
-    long pid;
-    dev_t device;
+    long pid = 0;
+    dev_t device = 0;
+    bool otherEnd = false;       // the process holds the line's master side too
+    std::vector<NodeLock> locks; // held through this descriptor
 };
 
-// What the processes pids[first], pids[first + step], ... have open of the devices (rdev and, for a
-// pseudo-terminal's slave, its tty-index; -1 otherwise).
-void ScanProcesses(int proc, const std::vector<long>& pids, std::size_t first, std::size_t step,
-                   const std::vector<std::pair<dev_t, int>>& devices, std::vector<Sighting>& seen,
-                   bool& unseen) {
-    std::vector<dev_t> opened;
+// Whether a stat of /proc/PID/fd gives the number of descriptors the process has open as its size
+// (kernels since 6.2). This process always has some open, so a size of 0 for its own table means the
+// kernel does not tell.
+bool DescriptorCountsShown(int proc) {
+    struct stat own {};
+    return ::fstatat(proc, "self/fd", &own, 0) == 0 && own.st_size > 0;
+}
+
+// The descriptors of the devices (rdev, and for a pseudo-terminal's slave its tty-index; -1
+// otherwise) that the process has open. unseen is set when its descriptors cannot be seen (another
+// user's process).
+void ScanProcess(int proc, long pid, bool countsShown, const std::vector<std::pair<dev_t, int>>& devices,
+                 std::vector<Sighting>& seen, bool& unseen) {
+    const QByteArray base = QByteArray::number(static_cast<qlonglong>(pid));
+    const QByteArray table = base + "/fd";
+    // Most processes are kernel threads, which have nothing open: one stat tells them apart, where
+    // listing their table would take three calls.
+    struct stat size {};
+    if (countsShown && ::fstatat(proc, table.constData(), &size, 0) == 0 && size.st_size == 0) {
+        return;
+    }
+    const int descriptors = ::openat(proc, table.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptors < 0) {
+        unseen = unseen || errno != ENOENT; // another user's: /proc does not show its descriptors
+        return;                             // or gone
+    }
+    DIR* entries = ::fdopendir(descriptors);
+    if (entries == nullptr) {
+        ::close(descriptors);
+        return;
+    }
+    const std::size_t first = seen.size();
     std::vector<int> masters; // tty-index of the pseudo-terminals whose master side it holds
-    for (std::size_t i = first; i < pids.size(); i += step) {
-        const QByteArray base = QByteArray::number(static_cast<qlonglong>(pids[i]));
-        const int descriptors =
-            ::openat(proc, (base + "/fd").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (descriptors < 0) {
-            unseen = unseen || errno != ENOENT; // another user's: /proc does not show its descriptors
-            continue;                           // or gone
+    int fdinfo = -1;
+    const auto info = [&](const char* entry) {
+        if (fdinfo < 0) {
+            fdinfo = ::openat(proc, (base + "/fdinfo").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         }
-        DIR* entries = ::fdopendir(descriptors);
-        if (entries == nullptr) {
-            ::close(descriptors);
+        return fdinfo >= 0 ? ReadFdinfo(fdinfo, entry) : QByteArray();
+    };
+    while (const dirent* entry = ::readdir(entries)) {
+        struct stat target {};
+        if (entry->d_name[0] == '.' || ::fstatat(descriptors, entry->d_name, &target, 0) != 0 ||
+            !S_ISCHR(target.st_mode)) {
             continue;
         }
-        opened.clear();
-        masters.clear();
-        int fdinfo = -1;
-        while (const dirent* entry = ::readdir(entries)) {
-            struct stat target {};
-            if (entry->d_name[0] == '.' || ::fstatat(descriptors, entry->d_name, &target, 0) != 0 ||
-                !S_ISCHR(target.st_mode)) {
-                continue;
+        if (::major(target.st_rdev) == PtmxMajor && ::minor(target.st_rdev) == PtmxMinor) {
+            if (const int index = PtyIndexOf(info(entry->d_name)); index >= 0) {
+                masters.push_back(index);
             }
-            if (::major(target.st_rdev) == PtmxMajor && ::minor(target.st_rdev) == PtmxMinor) {
-                if (fdinfo < 0) {
-                    fdinfo =
-                        ::openat(proc, (base + "/fdinfo").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } else if (std::any_of(devices.cbegin(), devices.cend(),
+                               [&](const auto& device) { return device.first == target.st_rdev; })) {
+            Sighting sighting{pid, target.st_rdev, false, {}};
+            for (const QByteArray& line : info(entry->d_name).split('\n')) {
+                if (line.startsWith("lock:")) {
+                    if (std::optional<NodeLock> lock = ParseLock(line.mid(5))) {
+                        sighting.locks.push_back(*lock);
+                    }
                 }
-                if (const int index = fdinfo >= 0 ? PtyIndexOf(fdinfo, entry->d_name) : -1; index >= 0) {
-                    masters.push_back(index);
-                }
-            } else if (std::any_of(devices.cbegin(), devices.cend(),
-                                   [&](const auto& device) { return device.first == target.st_rdev; })) {
-                opened.push_back(target.st_rdev);
             }
+            seen.push_back(std::move(sighting));
         }
-        if (fdinfo >= 0) {
-            ::close(fdinfo);
-        }
-        ::closedir(entries);
-        for (const auto& [device, ptyIndex] : devices) {
-            const bool open = std::find(opened.cbegin(), opened.cend(), device) != opened.cend();
-            const bool otherEnd =
-                ptyIndex >= 0 && std::find(masters.cbegin(), masters.cend(), ptyIndex) != masters.cend();
-            if (open && !otherEnd) {
-                seen.push_back({pids[i], device});
-            }
-        }
+    }
+    if (fdinfo >= 0) {
+        ::close(fdinfo);
+    }
+    ::closedir(entries);
+    for (auto sighting = seen.begin() + static_cast<std::ptrdiff_t>(first); sighting != seen.end();
+         ++sighting) {
+        const auto device = std::find_if(devices.cbegin(), devices.cend(), [&](const auto& candidate) {
+            return candidate.first == sighting->device;
+        });
+        sighting->otherEnd = device->second >= 0 &&
+                             std::find(masters.cbegin(), masters.cend(), device->second) != masters.cend();
     }
 }
 
-// Open descriptors of the devices in other processes. Listing every process's descriptors takes a
-// few milliseconds and lies on the way of every open, so the processes are shared out among a few
-// threads.
-void FindDescriptors(const QList<Wanted>& wanted, QList<std::optional<PortHolder>>& found, bool& unseen) {
+// The descriptors of the devices in other processes, the lowest pid first. This lies on the way of
+// every open, so it reads as little as it can; one thread does it, as helper threads cost more than
+// they save when the machine is busy.
+std::vector<Sighting> FindDescriptors(const QList<Wanted>& wanted, bool& unseen) {
     std::vector<std::pair<dev_t, int>> devices;
     for (const Wanted& device : wanted) {
         const bool listed = std::any_of(devices.cbegin(), devices.cend(),
@@ -280,7 +322,7 @@ void FindDescriptors(const QList<Wanted>& wanted, QList<std::optional<PortHolder
         if (proc >= 0) {
             ::close(proc);
         }
-        return;
+        return {};
     }
     std::vector<long> pids;
     const long self = ::getpid();
@@ -292,46 +334,15 @@ void FindDescriptors(const QList<Wanted>& wanted, QList<std::optional<PortHolder
         }
     }
     ::closedir(processes);
+    std::sort(pids.begin(), pids.end());
 
-    constexpr std::size_t ProcessesPerThread = 64;
-    const std::size_t threads = std::clamp<std::size_t>(
-        std::min<std::size_t>(std::thread::hardware_concurrency(), pids.size() / ProcessesPerThread), 1, 4);
-    std::vector<std::vector<Sighting>> seen(threads);
-    std::vector<char> hidden(threads, 0);
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) {
-        helpers.emplace_back([&, t] {
-            bool unseenHere = false;
-            ScanProcesses(proc, pids, t, threads, devices, seen[t], unseenHere);
-            hidden[t] = unseenHere;
-        });
-    }
-    bool unseenHere = false;
-    ScanProcesses(proc, pids, 0, threads, devices, seen[0], unseenHere);
-    hidden[0] = unseenHere;
-    for (std::thread& helper : helpers) {
-        helper.join();
+    const bool countsShown = DescriptorCountsShown(proc);
+    std::vector<Sighting> seen;
+    for (const long pid : pids) {
+        ScanProcess(proc, pid, countsShown, devices, seen, unseen);
     }
     ::close(proc);
-
-    std::vector<Sighting> all;
-    for (const std::vector<Sighting>& part : seen) {
-        all.insert(all.end(), part.cbegin(), part.cend());
-    }
-    std::sort(all.begin(), all.end(), [](const Sighting& a, const Sighting& b) { return a.pid < b.pid; });
-    unseen = unseen || std::any_of(hidden.cbegin(), hidden.cend(), [](char h) { return h != 0; });
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        const Wanted& device = wanted.at(i);
-        if (found.at(i) || !device.exists) {
-            continue;
-        }
-        const auto holder = std::find_if(all.cbegin(), all.cend(), [&](const Sighting& sighting) {
-            return sighting.device == device.rdev;
-        });
-        if (holder != all.cend()) {
-            found[i] = PortHolder{holder->pid, ProcessName(holder->pid), HoldWay::OpenDescriptor, {}};
-        }
-    }
+    return seen;
 }
 
 Wanted Identify(const QString& path) {
@@ -360,9 +371,35 @@ QList<std::optional<PortHolder>> FindPortHolders(const QStringList& devicePaths,
         wanted.append(Identify(path));
         found.append(wanted.last().exists ? LockFileHolder(wanted.last()) : std::nullopt);
     }
-    FindLocks(wanted, found);
     bool hidden = false;
-    FindDescriptors(wanted, found, hidden);
+    const std::vector<Sighting> seen = FindDescriptors(wanted, hidden);
+    // A lock lives only as long as a descriptor of the node: with every process in sight, their
+    // descriptors show every lock there is.
+    if (hidden) {
+        FindLocks(wanted, found);
+    }
+    const auto holderOf = [&](qsizetype i, auto&& counts, HoldWay way) {
+        const auto sighting = std::find_if(seen.cbegin(), seen.cend(), counts);
+        if (!found.at(i) && sighting != seen.cend()) {
+            found[i] = PortHolder{sighting->pid, ProcessName(sighting->pid), way, {}};
+        }
+    };
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const Wanted& device = wanted.at(i);
+        if (!device.exists) {
+            continue;
+        }
+        holderOf(
+            i,
+            [&](const Sighting& sighting) {
+                return std::any_of(sighting.locks.cbegin(), sighting.locks.cend(),
+                                   [&](const NodeLock& lock) { return lock.locks(device); });
+            },
+            HoldWay::AdvisoryLock);
+        holderOf(
+            i, [&](const Sighting& sighting) { return sighting.device == device.rdev && !sighting.otherEnd; },
+            HoldWay::OpenDescriptor);
+    }
     if (unseen != nullptr) {
         *unseen = hidden;
     }

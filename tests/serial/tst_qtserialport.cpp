@@ -549,6 +549,7 @@ void TestQtSerialPort::openFailsWhileAnotherProgramHolds_data() {
     QTest::newRow("plain reader, no lock") << Way::Reader << QStringLiteral("占用") << false;
     QTest::newRow("exclusive mode") << Way::Exclusive << QStringLiteral("独占") << false;
     QTest::newRow("advisory lock") << Way::AdvisoryLock << QStringLiteral("加锁占用") << false;
+    QTest::newRow("record lock") << Way::RecordLock << QStringLiteral("加锁占用") << false;
     QTest::newRow("lock file") << Way::LockFile << QStringLiteral("占用，锁文件 ") << false;
     QTest::newRow("stale lock file") << Way::LockFile << QString() << true;
     // Left set by a program that is gone: the kernel keeps it on a pseudo-terminal whose master stays

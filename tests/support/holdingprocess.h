@@ -28,6 +28,7 @@ public:
         Reader,       // has the device open, nothing more (a terminal program, a logger)
         Exclusive,    // has it open and set its exclusive mode (TIOCEXCL)
         AdvisoryLock, // has it open and locked with flock
+        RecordLock,   // has it open and locked with fcntl (F_SETLK), which flock does not see
         LockFile,     // does not open it, but a lock file in /run/lock names its pid
         OwnPty,       // owns a pseudo-terminal of its own, master and slave open (as socat does)
     };
@@ -145,6 +146,12 @@ private:
             return ::ioctl(m_descriptor, TIOCEXCL) == 0;
         case Way::AdvisoryLock:
             return ::flock(m_descriptor, LOCK_EX | LOCK_NB) == 0;
+        case Way::RecordLock: {
+            struct flock whole {};
+            whole.l_type = F_WRLCK;
+            whole.l_whence = SEEK_SET;
+            return ::fcntl(m_descriptor, F_SETLK, &whole) == 0;
+        }
         default:
             return true;
         }
