@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <cstdio>
 
 #include "serial/settings.h"
 
@@ -98,36 +97,12 @@ std::string RecordFormat::header() const {
     out += "# port: " + HeaderValue(m_header.port) + '\n';
     out += "# line: " + HeaderValue(m_header.line) + '\n';
     out += "# started: ";
-    appendTime(out, m_startMs);
+    m_time.appendIso(out, m_startMs);
     out += '\n';
     out += "# times local with UTC offset; elapsed_s from the start; readings in ug/m3; round trip in ms\n";
     out += Columns;
     out += '\n';
     return out;
-}
-
-void RecordFormat::appendTime(std::string& out, std::int64_t msSinceEpoch) const {
-    const std::int64_t second = FloorDiv(msSinceEpoch, 1000);
-    if (second != m_cachedSecond) {
-        const std::time_t t = static_cast<std::time_t>(second);
-        std::tm local{};
-        localtime_r(&t, &local);
-        std::snprintf(m_secondText, sizeof m_secondText, "%04d-%02d-%02dT%02d:%02d:%02d",
-                      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                      local.tm_sec);
-        const long offsetMinutes = local.tm_gmtoff / 60;
-        const long magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-        std::snprintf(m_offsetText, sizeof m_offsetText, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+',
-                      magnitude / 60 % 100, magnitude % 60);
-        m_cachedSecond = second;
-    }
-    out += m_secondText;
-    out += '.';
-    const auto ms = static_cast<int>(msSinceEpoch - second * 1000);
-    out += static_cast<char>('0' + ms / 100);
-    out += static_cast<char>('0' + ms / 10 % 10);
-    out += static_cast<char>('0' + ms % 10);
-    out += m_offsetText;
 }
 
 void RecordFormat::appendLine(std::string& out, const Exchange& exchange) {
@@ -137,7 +112,7 @@ void RecordFormat::appendLine(std::string& out, const Exchange& exchange) {
     const std::int64_t elapsedMs =
         FloorDiv(duration_cast<microseconds>(exchange.sent - m_header.startedAt).count(), 1000);
 
-    appendTime(out, m_startMs + elapsedMs);
+    m_time.appendIso(out, m_startMs + elapsedMs);
     out += ',';
     AppendFixed(out, elapsedMs, 3);
     out += ',';

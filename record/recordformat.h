@@ -1,12 +1,12 @@
 #pragma once
 
-#include <ctime>
 #include <string>
 
 #include <QDateTime>
 #include <QString>
 
 #include "record/exchange.h"
+#include "record/localtime.h"
 
 namespace record {
 
@@ -40,14 +40,9 @@ public:
         "time,elapsed_s,address,pm2_5,pm10,result,round_trip_ms,flags,request,reply";
 
 private:
-    void appendTime(std::string& out, std::int64_t msSinceEpoch) const;
-
     RecordHeader m_header;
     std::int64_t m_startMs = 0;
-    // The local date and time up to the seconds, and the UTC offset, of the last second formatted.
-    mutable std::int64_t m_cachedSecond = -1;
-    mutable char m_secondText[48] = {};
-    mutable char m_offsetText[16] = {};
+    LocalTimeText m_time;
 };
 
 } // namespace record

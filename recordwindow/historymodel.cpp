@@ -2,7 +2,6 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QDateTime>
 
 #include "protocol/hextext.h"
 #include "recordwindow/resulttext.h"
@@ -59,8 +58,7 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         switch (index.column()) {
         case Time:
-            return QDateTime::fromMSecsSinceEpoch(m_wallMs(e->sent))
-                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            return m_time.dateTimeMs(m_wallMs(e->sent));
         case Request:
             return Hex(e->request);
         case Reply:

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 
 #include "record/history.h"
+#include "record/localtime.h"
 
 namespace recordwindow {
 
@@ -32,6 +33,7 @@ public:
 private:
     const record::History& m_history;
     std::function<qint64(record::Clock::time_point)> m_wallMs;
+    record::LocalTimeText m_time;
     std::size_t m_total = 0; // history size when last refreshed
     int m_rows = 0;
 };

@@ -20,8 +20,8 @@ class StatsPanel;
 class TrendView;
 
 // "测量记录": the trend, the statistics and checks, and the exchange history of the session, with the
-// recording to a file and the export. It only looks at the session (several times a second while it
-// is shown, not at all while hidden); closing it hides it and stops nothing.
+// recording to a file and the export. It only looks at the session (once a second while it is shown,
+// not at all while hidden); closing it hides it and stops nothing.
 class RecordWindow : public QWidget {
 public:
     // beside: the main window, which the record window opens next to.
@@ -40,7 +40,9 @@ public:
     // Saves the trend as a PNG picture.
     bool saveTrendPicture(const QString& path);
 
-    static constexpr int RefreshMs = 200; // at most five repaints of the trend a second
+    // Once a second: live enough for readings that move over minutes, and a small cost beside the
+    // polling (each look repaints the trend, the history and the figures that changed).
+    static constexpr int RefreshMs = 1000;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,5 @@
 #include "recordwindow/statspanel.h"
 
-#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +19,8 @@ constexpr Result Results[] = {Result::Ok,    Result::NoReply,      Result::CrcEr
 constexpr record::Flag Flags[] = {record::FlagPm25AbovePm10, record::FlagRange, record::FlagFrozen,
                                   record::FlagWarmUp, record::FlagInterval};
 const char* const ReadingNames[] = {"pm2_5", "pm10"};
+const QString Count = QStringLiteral("0000000000");
+const QString RoundTrip = QStringLiteral("0000.00 ms");
 const char* const FigureRows[] = {"last", "min", "max", "mean", "mean1min", "mean15min", "mean1h"};
 const char* const FigureTitles[] = {"最新",       "最小",        "最大",      "平均",
                                     "1 分钟均值", "15 分钟均值", "1 小时均值"};
@@ -52,18 +53,18 @@ StatsPanel::StatsPanel(QWidget* parent) : QWidget(parent) {
         countGrid->addWidget(
             new QLabel(result == Result::Exception ? QStringLiteral("异常应答") : ResultWords(result)),
             row / 2, (row % 2) * 2);
-        addValue(countGrid, row / 2, (row % 2) * 2 + 1, QStringLiteral("count-") + ResultKey(result));
+        addValue(countGrid, row / 2, (row % 2) * 2 + 1, QStringLiteral("count-") + ResultKey(result), Count);
         ++row;
     }
     row = (row + 1) / 2;
     countGrid->addWidget(new QLabel(QStringLiteral("应答率")), row, 0);
-    addValue(countGrid, row, 1, QStringLiteral("replyRate"));
+    addValue(countGrid, row, 1, QStringLiteral("replyRate"), QStringLiteral("100.0 %"));
     countGrid->addWidget(new QLabel(QStringLiteral("请求数")), row, 2);
-    addValue(countGrid, row++, 3, QStringLiteral("requests"));
+    addValue(countGrid, row++, 3, QStringLiteral("requests"), Count);
     countGrid->addWidget(new QLabel(QStringLiteral("往返中位数")), row, 0);
-    addValue(countGrid, row, 1, QStringLiteral("roundTripMedian"));
+    addValue(countGrid, row, 1, QStringLiteral("roundTripMedian"), RoundTrip);
     countGrid->addWidget(new QLabel(QStringLiteral("往返 p99")), row, 2);
-    addValue(countGrid, row, 3, QStringLiteral("roundTripP99"));
+    addValue(countGrid, row, 3, QStringLiteral("roundTripP99"), RoundTrip);
     layout->addWidget(counts);
 
     auto* readings = new QGroupBox(QStringLiteral("读数 (ug/m³，预热期读数不计入均值)"), this);
@@ -75,7 +76,8 @@ StatsPanel::StatsPanel(QWidget* parent) : QWidget(parent) {
         for (int which : {0, 1})
             addValue(
                 readingGrid, r + 1, which + 1,
-                QStringLiteral("%1-%2").arg(QLatin1String(ReadingNames[which]), QLatin1String(FigureRows[r])))
+                QStringLiteral("%1-%2").arg(QLatin1String(ReadingNames[which]), QLatin1String(FigureRows[r])),
+                QStringLiteral("6553.5 (不完整)"))
                 ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     layout->addWidget(readings);
@@ -86,21 +88,24 @@ StatsPanel::StatsPanel(QWidget* parent) : QWidget(parent) {
     for (record::Flag flag : Flags) {
         const QString name = QLatin1String(record::FlagName(flag));
         checkGrid->addWidget(new QLabel(CheckTitle(flag)), row, 0);
-        QLabel* state = addValue(checkGrid, row, 1, QStringLiteral("check-") + name);
+        QLabel* state =
+            addValue(checkGrid, row, 1, QStringLiteral("check-") + name, QStringLiteral("　通过　"));
         state->setAlignment(Qt::AlignCenter);
-        state->setMinimumWidth(48);
-        state->setAutoFillBackground(true);
-        addValue(checkGrid, row, 2, QStringLiteral("checkCount-") + name);
-        addValue(checkGrid, row++, 3, QStringLiteral("checkLast-") + name);
+        addValue(checkGrid, row, 2, QStringLiteral("checkCount-") + name, Count + QStringLiteral(" 次"));
+        addValue(checkGrid, row++, 3, QStringLiteral("checkLast-") + name, QStringLiteral("最近 00:00:00"));
     }
     layout->addWidget(checks);
     layout->addStretch(1);
 }
 
-QLabel* StatsPanel::addValue(QGridLayout* grid, int row, int column, const QString& name) {
+QLabel* StatsPanel::addValue(QGridLayout* grid, int row, int column, const QString& name,
+                             const QString& widest) {
     auto* label = new QLabel(QStringLiteral("—"));
     label->setObjectName(name);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QFontMetrics metrics = label->fontMetrics();
+    label->setFixedSize(metrics.horizontalAdvance(widest) + 6, metrics.height() + 2);
+    // It paints its own background, so a new text repaints the label alone, not the box behind it.
+    label->setAutoFillBackground(true);
     grid->addWidget(label, row, column);
     m_values.insert(name, label);
     return label;
@@ -179,10 +184,7 @@ void StatsPanel::show(const Statistics& statistics, const record::Checks& checks
         }
         set(QStringLiteral("checkCount-") + name, QStringLiteral("%1 次").arg(state.count));
         set(QStringLiteral("checkLast-") + name,
-            state.last
-                ? QStringLiteral("最近 ") +
-                      QDateTime::fromMSecsSinceEpoch(wallMs(*state.last)).toString(QStringLiteral("HH:mm:ss"))
-                : QString());
+            state.last ? QStringLiteral("最近 ") + m_time.timeOfDay(wallMs(*state.last)) : QString());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "record/checks.h"
+#include "record/localtime.h"
 #include "record/statistics.h"
 
 class QLabel;
@@ -23,10 +24,12 @@ public:
               const std::function<qint64(record::Clock::time_point)>& wallMs);
 
 private:
-    QLabel* addValue(QGridLayout* grid, int row, int column, const QString& name);
+    // A value label as wide as widest, of a fixed size: new texts then need no new layout.
+    QLabel* addValue(QGridLayout* grid, int row, int column, const QString& name, const QString& widest);
     void set(const QString& name, const QString& text);
 
     QHash<QString, QLabel*> m_values;
+    record::LocalTimeText m_time;
 };
 
 } // namespace recordwindow

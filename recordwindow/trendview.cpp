@@ -1,11 +1,27 @@
 #include "recordwindow/trendview.h"
 
+#include <cmath>
+
 #include <QDateTime>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
 namespace recordwindow {
+
+namespace {
+
+// The smallest of 1, 2 and 5 times a power of ten that is at least raw (raw > 0).
+double NiceStep(double raw) {
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (factor * power >= raw)
+            return factor * power;
+    }
+    return 10.0 * power;
+}
+
+} // namespace
 
 TrendView::TrendView(const record::History& history, std::function<qint64(record::Clock::time_point)> wallMs,
                      QWidget* parent)
@@ -43,22 +59,38 @@ void TrendView::setSpan(std::chrono::seconds span) {
 }
 
 void TrendView::redraw() {
+    using std::chrono::milliseconds;
     const std::size_t size = m_history.size();
-    const record::Clock::time_point end = size > 0 ? m_history.timeOf(size - 1) : m_history.start();
-    const record::Clock::time_point begin =
-        m_span.count() > 0 ? end - m_span : (size > 0 ? m_history.timeOf(0) : m_history.start());
+    const record::Clock::time_point newest = size > 0 ? m_history.timeOf(size - 1) : m_history.start();
+    const record::Clock::time_point oldest = size > 0 ? m_history.timeOf(0) : m_history.start();
+    // The span's end, a step at a time ahead of the newest exchange; "all" from the oldest one.
+    const qint64 newestMs = m_wallMs(newest);
+    qint64 beginMs = 0;
+    qint64 endMs = 0;
+    if (m_span.count() > 0) {
+        const qint64 spanMs = std::chrono::duration_cast<milliseconds>(m_span).count();
+        const qint64 step = spanMs / 10;
+        endMs = (newestMs / step + 1) * step;
+        beginMs = endMs - spanMs;
+    } else {
+        beginMs = m_wallMs(oldest);
+        const double step = NiceStep(std::max(10'000.0, double(newestMs - beginMs) / 10));
+        endMs = beginMs + qint64(std::ceil(double(newestMs - beginMs + 1) / step) * step);
+    }
+    const record::Clock::time_point begin = newest - milliseconds(newestMs - beginMs);
     const std::size_t first = m_history.lowerBound(begin);
     const int columns = std::max(1, static_cast<int>(chart()->plotArea().width()));
-    const qint64 beginMs = m_wallMs(begin);
-    const qint64 endMs = std::max(m_wallMs(end), beginMs + 1000);
     const double msPerColumn = double(endMs - beginMs) / columns;
+    // The columns that can hold samples: up to the newest one.
+    const int filled =
+        std::clamp(static_cast<int>(std::ceil(double(newestMs - beginMs + 1) / msPerColumn)), 1, columns);
 
     record::History::Extent all[2];
     for (int which : {0, 1}) {
         QList<QPointF>& points = m_points[which];
         points.clear();
-        points.reserve(2 * columns + 2);
-        if (size - first <= std::size_t(2 * columns)) {
+        points.reserve(2 * filled + 2);
+        if (size - first <= std::size_t(2 * filled)) {
             for (std::size_t i = first; i < size; ++i) {
                 const record::History::Sample& s = m_history.sample(i);
                 if (!s.hasReading())
@@ -68,11 +100,11 @@ void TrendView::redraw() {
             }
         } else {
             std::size_t from = first;
-            for (int c = 0; c < columns; ++c) {
+            for (int c = 0; c < filled; ++c) {
                 const auto columnEnd =
                     begin + std::chrono::duration_cast<record::Clock::duration>(
                                 std::chrono::duration<double, std::milli>(msPerColumn * (c + 1)));
-                const std::size_t to = c + 1 == columns ? size : m_history.lowerBound(columnEnd);
+                const std::size_t to = c + 1 == filled ? size : m_history.lowerBound(columnEnd);
                 const record::History::Extent extent = m_history.extent(which, from, to);
                 from = to;
                 if (extent.empty())
@@ -87,13 +119,23 @@ void TrendView::redraw() {
         m_series[which]->replace(points);
     }
 
-    m_time->setRange(QDateTime::fromMSecsSinceEpoch(beginMs), QDateTime::fromMSecsSinceEpoch(endMs));
+    if (beginMs != m_shownBeginMs || endMs != m_shownEndMs) {
+        m_time->setRange(QDateTime::fromMSecsSinceEpoch(beginMs), QDateTime::fromMSecsSinceEpoch(endMs));
+        m_shownBeginMs = beginMs;
+        m_shownEndMs = endMs;
+    }
     record::History::Extent both = all[0];
     both.include(all[1]);
-    double low = both.empty() ? 0.0 : both.min / 10.0;
-    double high = both.empty() ? 100.0 : both.max / 10.0;
-    const double pad = std::max((high - low) * 0.05, 0.5);
-    m_value->setRange(std::max(0.0, low - pad), high + pad);
+    const double low = both.empty() ? 0.0 : both.min / 10.0;
+    const double high = both.empty() ? 100.0 : both.max / 10.0;
+    const double step = NiceStep(std::max((high - low) / 5, 0.5));
+    const double shownLow = std::max(0.0, std::floor(low / step) * step);
+    const double shownHigh = std::max(shownLow + step, std::ceil(high / step) * step);
+    if (shownLow != m_shownLow || shownHigh != m_shownHigh) {
+        m_value->setRange(shownLow, shownHigh);
+        m_shownLow = shownLow;
+        m_shownHigh = shownHigh;
+    }
 }
 
 } // namespace recordwindow

@@ -36,6 +36,8 @@ private:
     QDateTimeAxis* m_time;
     QValueAxis* m_value;
     QList<QPointF> m_points[2];
+    qint64 m_shownBeginMs = 0, m_shownEndMs = 0;
+    double m_shownLow = -1, m_shownHigh = -1;
 };
 
 } // namespace recordwindow
