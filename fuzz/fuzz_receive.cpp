@@ -171,6 +171,7 @@ class Session {
 public:
     Session() : m_controller(m_view, m_port) {
         m_port.setKeepLog(false); // never read here, and building its entries costs most of a run
+        m_port.setCallerDelivers(true);
         m_controller.Form_Load();
         m_started = m_view.snapshot();
         m_fields = fields();
@@ -197,13 +198,15 @@ public:
             case 1: {
                 const Field field = TypedFields[in.byte() % std::size(TypedFields)];
                 const std::size_t length = in.byte();
-                m_view.setText(field, QString::fromUtf8(in.bytes(length)));
+                m_view.setText(field, QString::fromUtf8(in.view(length)));
                 break;
             }
             case 2: {
                 const std::size_t length = in.byte();
                 lineOperation([&] {
-                    const QByteArray bytes = in.bytes(length);
+                    // Read in place: the port and m_arrived keep copies of their own.
+                    const QByteArrayView piece = in.view(length);
+                    const QByteArray bytes = QByteArray::fromRawData(piece.data(), piece.size());
                     if (m_port.isOpen()) {
                         m_arrived += bytes;
                     }
@@ -260,11 +263,10 @@ private:
             .arg(fuzz::Hex(m_arrived), m_view.text(Field::txtStartID));
     }
 
-    // The component raises OnComm from the event loop only: let what it queued run, and what that
-    // queued in turn. Posted events are all it needs; the dispatcher is not asked for anything new.
-    static void DeliverQueued() {
-        for (int round = 0; round < 3; ++round) {
-            QCoreApplication::sendPostedEvents();
+    // The component raises OnComm from the event loop only. The target owns the loop and stands in
+    // for it: what the port queued is delivered, and what that queued in turn.
+    void deliverQueued() {
+        for (int round = 0; round < 3 && m_port.deliverDue(); ++round) {
         }
     }
 
@@ -283,14 +285,14 @@ private:
             m_controller.cmdReadAdd_Click();
             break;
         }
-        DeliverQueued();
+        deliverQueued();
         // A request empties the receive buffer before it sets the threshold: no event follows it.
         FUZZ_CHECK(m_controller.RecCount == eventsBefore, context());
         const std::int16_t sent = kind == 0 ? 1 : kind == 1 ? 5 : 6;
         FUZZ_CHECK(m_controller.CmdMode == modeBefore || m_controller.CmdMode == sent, context());
         // A request empties the receive buffer, or (stopped by its checks) leaves it as it was.
         if (m_port.waiting().isEmpty()) {
-            m_arrived.clear();
+            m_arrived.resize(0);
         }
         FUZZ_CHECK(m_port.waiting() == m_arrived,
                    context() + QStringLiteral(", waiting ") + fuzz::Hex(m_port.waiting()));
@@ -312,7 +314,7 @@ private:
         const auto lampBefore = m_view.lamp();
 
         operation();
-        DeliverQueued();
+        deliverQueued();
 
         FUZZ_CHECK(m_controller.CmdMode == modeBefore, context());
         FUZZ_CHECK(m_controller.RecThreshold == recThresholdBefore && m_port.threshold() == thresholdBefore,
@@ -341,7 +343,7 @@ private:
         FUZZ_CHECK(m_port.waiting().isEmpty(), context());
         FUZZ_CHECK(m_view.lamp() == MainView::Lamp::imgConnected, context());
         checkDecoding(before);
-        m_arrived.clear();
+        m_arrived.resize(0); // keeps its room for the next reply; restart() frees it
     }
 
     std::optional<std::int16_t> lastEventCode() const {
@@ -454,7 +456,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static int argc = 1;
     static char name[] = "fuzz_receive";
     static char* argv[] = {name, nullptr};
-    static const QCoreApplication app(argc, argv); // the event loop that delivers the port's events
+    static const QCoreApplication app(argc, argv); // the port's events are delivered by the target
     static std::unique_ptr<Session> session;
     static int inputs = 0;
     if (!session || ++inputs % InputsPerSession == 0) {

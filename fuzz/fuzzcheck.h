@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Invariant checks of the fuzz targets, and the reader of their inputs. A broken invariant prints what was
@@ -38,9 +39,11 @@ public:
         const std::uint8_t high = byte();
         return static_cast<std::uint16_t>(high << 8 | byte());
     }
-    QByteArray bytes(std::size_t count) {
+    QByteArray bytes(std::size_t count) { return view(count).toByteArray(); }
+    // The next count bytes where they stand in the input, which outlives the run of one input.
+    QByteArrayView view(std::size_t count) {
         const std::size_t n = std::min(count, m_size - std::min(m_pos, m_size));
-        QByteArray result(reinterpret_cast<const char*>(m_data + m_pos), static_cast<qsizetype>(n));
+        const QByteArrayView result(m_data + m_pos, static_cast<qsizetype>(n));
         m_pos += n;
         return result;
     }

@@ -9,60 +9,59 @@ namespace protocol {
 
 namespace {
 
-bool IsBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
 }
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
 }
 
-// Checks the grammar and copies the number (without a leading '+') into ascii.
+// The text without the blanks at either end.
+QStringView Trimmed(QStringView text) {
+    const char16_t* first = text.utf16();
+    const char16_t* last = first + text.size();
+    while (first < last && IsBlank(*first)) {
+        ++first;
+    }
+    while (last > first && IsBlank(last[-1])) {
+        --last;
+    }
+    return QStringView(first, last);
+}
+
+// Checks the grammar of a trimmed text where it stands, through a pointer: every number typed
+// comes here, and most texts that are no number fail at their first characters, before anything
+// is copied.
 // decimalExponent is a rough power of ten of the value, used to tell underflow from overflow.
-bool ParseGrammar(QStringView text, std::string& ascii, long& decimalExponent) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsBlank(text[end - 1])) {
-        --end;
-    }
-    ascii.clear();
-    for (qsizetype i = begin; i < end; ++i) {
-        const char16_t u = text[i].unicode();
-        if (u > 0x7F) {
-            return false;
-        }
-        ascii.push_back(static_cast<char>(u));
-    }
-
-    std::size_t pos = 0;
-    if (pos < ascii.size() && (ascii[pos] == '+' || ascii[pos] == '-')) {
-        ++pos;
+bool ParseGrammar(QStringView text, long& decimalExponent) {
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    if (p < end && (*p == u'+' || *p == u'-')) {
+        ++p;
     }
     long intDigits = 0;        // integer digits after leading zeros
     long leadingFracZeros = 0; // zeros right after the point before the first non-zero digit
     bool seenNonZero = false;
     std::size_t digits = 0;
-    while (pos < ascii.size() && IsDigit(ascii[pos])) {
-        if (ascii[pos] != '0' || seenNonZero) {
+    while (p < end && IsDigit(*p)) {
+        if (*p != u'0' || seenNonZero) {
             seenNonZero = true;
             ++intDigits;
         }
-        ++pos;
+        ++p;
         ++digits;
     }
-    if (pos < ascii.size() && ascii[pos] == '.') {
-        ++pos;
-        while (pos < ascii.size() && IsDigit(ascii[pos])) {
+    if (p < end && *p == u'.') {
+        ++p;
+        while (p < end && IsDigit(*p)) {
             if (!seenNonZero) {
-                if (ascii[pos] == '0') {
+                if (*p == u'0') {
                     ++leadingFracZeros;
                 } else {
                     seenNonZero = true;
                 }
             }
-            ++pos;
+            ++p;
             ++digits;
         }
     }
@@ -70,32 +69,29 @@ bool ParseGrammar(QStringView text, std::string& ascii, long& decimalExponent) {
         return false;
     }
     long exponent = 0;
-    if (pos < ascii.size() && (ascii[pos] == 'e' || ascii[pos] == 'E')) {
-        ++pos;
+    if (p < end && (*p == u'e' || *p == u'E')) {
+        ++p;
         bool negative = false;
-        if (pos < ascii.size() && (ascii[pos] == '+' || ascii[pos] == '-')) {
-            negative = ascii[pos] == '-';
-            ++pos;
+        if (p < end && (*p == u'+' || *p == u'-')) {
+            negative = *p == u'-';
+            ++p;
         }
-        const std::size_t expStart = pos;
-        while (pos < ascii.size() && IsDigit(ascii[pos])) {
+        const char16_t* const expStart = p;
+        while (p < end && IsDigit(*p)) {
             if (exponent < 100000) {
-                exponent = exponent * 10 + (ascii[pos] - '0');
+                exponent = exponent * 10 + (*p - u'0');
             }
-            ++pos;
+            ++p;
         }
-        if (pos == expStart) {
+        if (p == expStart) {
             return false;
         }
         if (negative) {
             exponent = -exponent;
         }
     }
-    if (pos != ascii.size()) {
+    if (p != end) {
         return false;
-    }
-    if (!ascii.empty() && ascii[0] == '+') {
-        ascii.erase(0, 1);
     }
     decimalExponent = (intDigits > 0 ? intDigits : -leadingFracZeros) + exponent;
     return true;
@@ -121,15 +117,32 @@ template <typename T> std::optional<T> RoundToRange(double x) {
 } // namespace
 
 std::optional<double> TextToNumber(QStringView text) {
-    std::string ascii;
+    const QStringView number = Trimmed(text);
     long decimalExponent = 0;
-    if (!ParseGrammar(text, ascii, decimalExponent)) {
+    if (!ParseGrammar(number, decimalExponent)) {
         return std::nullopt;
     }
+    // from_chars reads ASCII (all that the grammar lets through) and takes no leading '+'. Only an
+    // uncommonly long number needs the heap.
+    const char16_t* u = number.utf16();
+    std::size_t length = static_cast<std::size_t>(number.size());
+    if (*u == u'+') {
+        ++u;
+        --length;
+    }
+    char local[64];
+    std::string longer;
+    char* ascii = local;
+    if (length > sizeof local) {
+        longer.resize(length);
+        ascii = longer.data();
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        ascii[i] = static_cast<char>(u[i]);
+    }
     double value = 0.0;
-    const char* first = ascii.data();
-    const char* last = ascii.data() + ascii.size();
-    const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    const char* last = ascii + length;
+    const auto [ptr, ec] = std::from_chars(ascii, last, value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         if (decimalExponent < 0) {
             return ascii[0] == '-' ? -0.0 : 0.0; // too small to tell from zero

@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,7 +151,13 @@ MainWindow::MainWindow(QWidget* parent)
     // No layout: every control keeps its place and size, a larger window shows more background.
     resize(toPixels(ClientWidthTwips), toPixels(ClientHeightTwips));
 
+    // A new line edit lays out its empty text in the application's font before it takes its
+    // parent's, and that would load a face the window never shows. While the controls are made the
+    // application's font is the window's; message boxes, menus and other windows keep the toolkit's.
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(font());
     createControls();
+    QApplication::setFont(applicationFont);
     fillLists();
     createLamp();
     applyTabOrder();

@@ -34,6 +34,9 @@ private slots:
         QTest::newRow(".5") << ".5" << true << 0.5;
         QTest::newRow("5.") << "5." << true << 5.0;
         QTest::newRow("underflow reads as 0") << "1e-400" << true << 0.0;
+        QTest::newRow("long, leading zeros") << "+" + QString(200, u'0') + "12.5" << true << 12.5;
+        QTest::newRow("long underflow") << "-0." + QString(400, u'0') + "1" << true << -0.0;
+        QTest::newRow("long, letter at the end") << QString(200, u'1') + "x" << false << NotANumber;
         QTest::newRow("empty") << "" << false << NotANumber;
         QTest::newRow("blank") << " " << false << NotANumber;
         QTest::newRow("abc") << "abc" << false << NotANumber;

@@ -197,6 +197,7 @@ private slots:
     void handlerMayCloseThePort();
     void observerSeesTheLine_data() { AddKindRows(); }
     void observerSeesTheLine();
+    void fakeDeliveredByItsCaller();
 };
 
 void TestPortContract::propertyValues_data() {
@@ -458,6 +459,29 @@ void TestPortContract::observerSeesTheLine() {
     QCOMPARE(log.count(LineLog::Kind::Closed), 1);
     QVERIFY(log.timesRise());
     port.setLineObserver(nullptr);
+}
+
+// A caller that stands in for the event loop (the fuzzer) has the fake's events only when it asks,
+// in the order the event loop would have them.
+void TestPortContract::fakeDeliveredByItsCaller() {
+    serial::FakeSerialPort port;
+    port.setCallerDelivers(true);
+    Events events(port);
+    QVERIFY(port.setRThreshold(2));
+    QVERIFY(port.setPortOpen(true));
+    QVERIFY(!port.deliverDue());
+    port.deliver("a");
+    QVERIFY(!port.deliverDue()); // below the threshold
+    port.raiseEvent(serial::comEventFrame);
+    port.deliver("b");
+    RunQueued();
+    QCOMPARE(events.count(), 0); // nothing was posted to the event loop
+    QVERIFY(port.deliverDue());
+    QCOMPARE(events.count(), 2);
+    QCOMPARE(events.count(serial::comEventFrame), 1);
+    QCOMPARE(events.last().code, serial::comEvReceive);
+    QVERIFY(!port.deliverDue());
+    QCOMPARE(port.Input().value(), QByteArray("ab"));
 }
 
 QTEST_GUILESS_MAIN(TestPortContract)

@@ -94,8 +94,18 @@ void FakeSerialPort::queueEvent(std::int16_t code) {
 void FakeSerialPort::scheduleDelivery() {
     if (!m_deliveryQueued) {
         m_deliveryQueued = true;
-        QMetaObject::invokeMethod(this, &FakeSerialPort::deliverEvents, Qt::QueuedConnection);
+        if (!m_callerDelivers) {
+            QMetaObject::invokeMethod(this, &FakeSerialPort::deliverEvents, Qt::QueuedConnection);
+        }
     }
+}
+
+bool FakeSerialPort::deliverDue() {
+    if (!m_deliveryQueued) {
+        return false;
+    }
+    deliverEvents();
+    return true;
 }
 
 // From the event loop: line events in order, then the receive event if it is still due. A handler

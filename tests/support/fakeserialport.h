@@ -48,6 +48,12 @@ public:
     // The far end goes away: the port closes and OnComm(comEventDeviceLost) follows.
     void loseDevice();
 
+    // For a caller that owns the event loop and stands in for it (the fuzzer): events are then not
+    // posted to the event loop, and deliverDue() raises them, as the event loop would have, in the
+    // same order. Returns false when nothing was due.
+    void setCallerDelivers(bool callerDelivers) { m_callerDelivers = callerDelivers; }
+    bool deliverDue();
+
     // Every byte written with Output while open, concatenated.
     const QByteArray& written() const { return m_written; }
     bool isOpen() const { return m_open; }
@@ -108,6 +114,7 @@ private:
 
     QList<std::int16_t> m_pendingEvents;
     bool m_deliveryQueued = false;
+    bool m_callerDelivers = false;
 };
 
 } // namespace serial

@@ -18,7 +18,11 @@ private slots:
     }
 
     void startUpHasRun() {
+        const QFont toolkitFont = QApplication::font();
         ui::Tool tool;
+        // The window's font is its own: message boxes and menus keep the toolkit's.
+        QCOMPARE(QApplication::font(), toolkitFont);
+        QVERIFY(tool.window().font() != toolkitFont);
         tool.window().setMessageHandler([](const controller::MainView::Message&) {});
         QCOMPARE(tool.window().findChild<QComboBox*>(QStringLiteral("Combo1"))->currentText(), "COM1");
         QCOMPARE(tool.window().findChild<QComboBox*>(QStringLiteral("Combo2"))->count(), 4);
