@@ -172,7 +172,7 @@ private slots:
         // One minute of it.
         span->setCurrentIndex(0);
         QTRY_VERIFY_WITH_TIMEOUT(spanMs() <= 60'000, Patience);
-        QVERIFY(spanMs() > 55'000);
+        QVERIFY(spanMs() > 50'000); // the span ends up to a tenth of it after the newest reading
         QVERIFY(series->count() <= 2 * columns);
         // Paused, the trend stays as it is.
         child<QPushButton>("pauseButton")->click();
