@@ -172,7 +172,9 @@ private slots:
         // One minute of it.
         span->setCurrentIndex(0);
         QTRY_VERIFY_WITH_TIMEOUT(spanMs() <= 60'000, Patience);
-        QVERIFY(spanMs() > 50'000); // the span ends up to a tenth of it after the newest reading
+        // The axis ends at the step (a tenth of the span) after the newest sample, so the samples
+        // in view cover from about nine tenths to all of the minute, wherever the newest one falls.
+        QVERIFY(spanMs() > 50'000);
         QVERIFY(series->count() <= 2 * columns);
         // Paused, the trend stays as it is.
         child<QPushButton>("pauseButton")->click();
