@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/serial.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -204,15 +203,6 @@ bool DeviceClaim::isSameDevice(int descriptor) const {
         return false;
     }
     return S_ISCHR(theirs.st_mode) && mine.st_rdev == theirs.st_rdev;
-}
-
-bool HungUp(int descriptor) {
-    pollfd entry{.fd = descriptor, .events = POLLIN, .revents = 0};
-    if (::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        return true;
-    }
-    termios settings{};
-    return ::tcgetattr(descriptor, &settings) != 0;
 }
 
 Result<qsizetype> WriteAvailable(int descriptor, const QByteArray& bytes) {

@@ -49,10 +49,6 @@ private:
     std::optional<OpenFailure> m_failure;
 };
 
-// Whether the terminal has hung up (the far end closed it, the adapter was unplugged): its reads then
-// end at once and its requests fail.
-bool HungUp(int descriptor);
-
 // Writes as much of bytes as the device takes now, without waiting: the count written (0 when it is
 // full), or the system's reason when the write fails.
 Result<qsizetype> WriteAvailable(int descriptor, const QByteArray& bytes);
