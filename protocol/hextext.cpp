@@ -11,6 +11,11 @@ void AppendHex(QString& text, std::uint8_t bb) {
 }
 } // namespace
 
+void AppendHexDigits(std::string& out, std::uint8_t bb) {
+    out += Digits[bb >> 4];
+    out += Digits[bb & 0x0F];
+}
+
 QString FormatHex(std::uint8_t bb) {
     QString text;
     text.reserve(2);

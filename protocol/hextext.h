@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include <QByteArray>
 #include <QString>
@@ -10,6 +11,8 @@ namespace protocol {
 
 // Two upper-case hex digits, high nibble first: 0x0F -> "0F", 0xA0 -> "A0".
 QString FormatHex(std::uint8_t bb);
+// The same two digits appended to a byte text (the record file is written as one).
+void AppendHexDigits(std::string& out, std::uint8_t bb);
 
 // Echo text of a request: each byte followed by one space ("01 03 " for 01 03).
 QString EchoText(std::span<const std::uint8_t> bytes);

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "protocol/hextext.h"
 #include "serial/settings.h"
 
 namespace record {
@@ -35,17 +36,11 @@ void AppendFixed(std::string& out, std::int64_t value, int decimals) {
     out.append(fraction, static_cast<std::size_t>(decimals));
 }
 
-void AppendHexByte(std::string& out, std::uint8_t b) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    out += Digits[b >> 4];
-    out += Digits[b & 0x0F];
-}
-
 void AppendHex(std::string& out, const QByteArray& bytes) {
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (i > 0)
             out += ' ';
-        AppendHexByte(out, static_cast<std::uint8_t>(bytes[i]));
+        protocol::AppendHexDigits(out, static_cast<std::uint8_t>(bytes[i]));
     }
 }
 
@@ -128,7 +123,7 @@ void RecordFormat::appendLine(std::string& out, const Exchange& exchange) {
     out += ',';
     out += ResultNameStem(exchange.result);
     if (exchange.result == Result::Exception)
-        AppendHexByte(out, exchange.exceptionCode);
+        protocol::AppendHexDigits(out, exchange.exceptionCode);
     out += ',';
     if (exchange.roundTrip) {
         const std::int64_t us = duration_cast<microseconds>(*exchange.roundTrip).count();
