@@ -205,6 +205,7 @@ void Measure(const Subject& tool, bench::BareWindow& peer, double seconds, int i
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    ui::Tool::prepare(app); // as the program starts
     const bench::Options options(argc, argv, {"--seconds", "--interval"}, {"--headless"});
     const double seconds = options.number("--seconds", 60);
     const int interval = static_cast<int>(options.number("--interval", 50));

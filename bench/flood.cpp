@@ -95,6 +95,7 @@ void Measure(Tool& tool, View& view, bench::PtyWriter& line, std::size_t bytes, 
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    ui::Tool::prepare(app); // as the program starts
     const bench::Options options(argc, argv, {"--bytes", "--repeat"}, {"--headless"});
     const int repeat = static_cast<int>(options.number("--repeat", 1));
     const auto bytes = static_cast<std::size_t>(options.number("--bytes", 1 << 20));
