@@ -27,6 +27,7 @@
 #include "record/recordwriter.h"
 #include "record/session.h"
 #include "recordwindow/loader.h"
+#include "ui/tool.h"
 
 namespace {
 
@@ -196,6 +197,7 @@ void CsvWriting(long lines) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    ui::Tool::prepare(app); // as the program starts
     const bench::Options options(argc, argv, {"--exchanges", "--lines"}, {});
     try {
         DayOfHistory(static_cast<long>(options.number("--exchanges", 1728000)));
