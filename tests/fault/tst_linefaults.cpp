@@ -87,8 +87,8 @@ bool OneByteChanged(const QString& state) {
     return changed == 1;
 }
 
-void StartCyclicReading(ControllerRig& rig, const char* interval = "50") {
-    rig.view.setText(Field::txtTimerSet, QString::fromLatin1(interval));
+void StartCyclicReading(ControllerRig& rig, int interval = 50) {
+    rig.view.setText(Field::txtTimerSet, QString::number(interval));
     rig.probe.clear();
     rig.form.cmdOneM_Click();
     QVERIFY(rig.view.timerTicking());
@@ -102,6 +102,7 @@ private slots:
 
     void cyclicReadingGoesOn_data() {
         QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("interval");        // ms between polls
         QTest::addColumn<bool>("repliesLost");    // some polls stay unanswered
         QTest::addColumn<bool>("repliesChanged"); // some receive texts are not the good reply
         QTest::addColumn<bool>("oneByteChanged"); // each of those is the good reply with one byte changed
@@ -112,18 +113,26 @@ private slots:
             }
             return list;
         };
-        QTest::newRow("--drop 0.3") << options({"--drop", "0.3"}) << true << false << false;
-        QTest::newRow("--corrupt 0.3") << options({"--corrupt", "0.3"}) << false << true << true;
-        QTest::newRow("--noise 0.3") << options({"--noise", "0.3"}) << false << true << false;
-        QTest::newRow("--split") << options({"--split"}) << false << false << false;
-        QTest::newRow("--pace") << options({"--pace"}) << false << false << false;
-        QTest::newRow("--delay 30") << options({"--delay", "30"}) << false << false << false;
+        // Each tick discards what came for the poll before, so the interval bounds every exchange. A
+        // loaded machine stretches the simulator's waits (each paced byte, each pause between pieces
+        // is a wake-up of its own, late by milliseconds), and a reply that the next tick overtakes
+        // shows as changed. Rows whose replies take real time get ten times their length (the paced
+        // reply takes some 22 ms, the split one 20 ms of pauses).
+        constexpr int Fast = 50;
+        constexpr int Generous = 250;
+        QTest::newRow("--drop 0.3") << options({"--drop", "0.3"}) << Fast << true << false << false;
+        QTest::newRow("--corrupt 0.3") << options({"--corrupt", "0.3"}) << Fast << false << true << true;
+        QTest::newRow("--noise 0.3") << options({"--noise", "0.3"}) << Fast << false << true << false;
+        QTest::newRow("--split") << options({"--split"}) << Generous << false << false << false;
+        QTest::newRow("--pace") << options({"--pace"}) << Generous << false << false << false;
+        QTest::newRow("--delay 30") << options({"--delay", "30"}) << Generous << false << false << false;
         QTest::newRow("--drop 0.2 --corrupt 0.2 --noise 0.2 --split")
-            << options({"--drop", "0.2", "--corrupt", "0.2", "--noise", "0.2", "--split"}) << true << true
-            << false;
+            << options({"--drop", "0.2", "--corrupt", "0.2", "--noise", "0.2", "--split"}) << Generous << true
+            << true << false;
     }
     void cyclicReadingGoesOn() {
         QFETCH(QStringList, options);
+        QFETCH(int, interval);
         QFETCH(bool, repliesLost);
         QFETCH(bool, repliesChanged);
         QFETCH(bool, oneByteChanged);
@@ -133,7 +142,7 @@ private slots:
         serial::QtSerialPort port;
         ControllerRig rig(port);
         rig.form.Form_Load();
-        StartCyclicReading(rig);
+        StartCyclicReading(rig, interval);
 
         // Reading goes on: good replies keep coming after the faults.
         if (repliesChanged) {
