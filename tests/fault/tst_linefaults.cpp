@@ -326,7 +326,9 @@ private slots:
         QVERIFY2(second.start(FixedValues + link), qPrintable(second.error()));
         rig.view.setListIndex(MainView::List::Combo1, 0);
         rig.form.Combo1_Click();
-        QVERIFY(PortOpen(port));
+        // The selection shows no box when the open fails; the reason is the port's.
+        QVERIFY2(PortOpen(port), qPrintable(port.openFailure() ? serial::Describe(*port.openFailure())
+                                                               : QStringLiteral("?")));
         QVERIFY(rig.form.PollEnabled);
         const int goodBefore = rig.probe.countShowing(GoodReply);
         QTRY_VERIFY_WITH_TIMEOUT(rig.probe.countShowing(GoodReply) >= goodBefore + 5, Patience);
