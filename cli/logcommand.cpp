@@ -12,7 +12,7 @@
 #include "cli/report.h"
 #include "cli/runsummary.h"
 #include "cli/statusline.h"
-#include "cli/stopsignals.h"
+#include "serial/stopsignals.h"
 #include "protocol/requestframe.h"
 #include "record/checks.h"
 #include "record/statistics.h"
@@ -86,8 +86,8 @@ int RunLog(const Invocation& invocation, Session& session) {
         }
     });
 
-    StopSignals stopSignals;
-    QObject::connect(&stopSignals, &StopSignals::stop, &master, &Master::abort);
+    serial::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &serial::StopSignals::stop, &master, &Master::abort);
     // A reader of standard output that goes away ends the run through a failed write, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
 

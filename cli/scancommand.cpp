@@ -6,7 +6,7 @@
 #include "cli/exitcode.h"
 #include "cli/report.h"
 #include "cli/statusline.h"
-#include "cli/stopsignals.h"
+#include "serial/stopsignals.h"
 #include "protocol/hextext.h"
 #include "protocol/requestframe.h"
 
@@ -95,8 +95,8 @@ int RunScan(const Invocation& invocation, Session& session) {
     qint64 done = 0;
     int modules = 0;
     // Ctrl+C ends the scan between two addresses, the progress bar taken away, with where it got to.
-    StopSignals stopSignals;
-    QObject::connect(&stopSignals, &StopSignals::stop, &session.master(), &Master::abort);
+    serial::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &serial::StopSignals::stop, &session.master(), &Master::abort);
     for (const int baud : invocation.bauds) {
         if (const std::optional<OpenProblem> problem = session.open(baud)) {
             PrintError(QStringLiteral("cannot open the port: ") + problem->what, session.context(),

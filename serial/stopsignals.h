@@ -3,11 +3,13 @@
 #include <QObject>
 #include <QSocketNotifier>
 
-namespace cli {
+namespace serial {
 
 // SIGINT and SIGTERM, turned into a Qt signal on the event loop: the handler only writes a byte to
 // a pipe (the one thing that is safe there), and a notifier on the pipe's other end emits stop().
-// One at a time; the signals go back to their default when it is destroyed.
+// A program that holds a port ends through its own shutdown then, which closes the port: its lock
+// file goes with it instead of staying behind in /run/lock. One at a time; the signals go back to
+// their default when it is destroyed.
 class StopSignals : public QObject {
     Q_OBJECT
 public:
@@ -28,4 +30,4 @@ private:
     const char* m_received = "";
 };
 
-} // namespace cli
+} // namespace serial

@@ -1,4 +1,4 @@
-#include "cli/stopsignals.h"
+#include "serial/stopsignals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -7,7 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-namespace cli {
+namespace serial {
 
 namespace {
 
@@ -64,4 +64,4 @@ void StopSignals::readPipe() {
     }
 }
 
-} // namespace cli
+} // namespace serial
