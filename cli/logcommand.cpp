@@ -12,11 +12,11 @@
 #include "cli/report.h"
 #include "cli/runsummary.h"
 #include "cli/statusline.h"
-#include "serial/stopsignals.h"
 #include "protocol/requestframe.h"
 #include "record/checks.h"
 #include "record/statistics.h"
 #include "serial/portmap.h"
+#include "serial/stopsignals.h"
 
 namespace cli {
 

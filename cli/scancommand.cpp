@@ -6,9 +6,9 @@
 #include "cli/exitcode.h"
 #include "cli/report.h"
 #include "cli/statusline.h"
-#include "serial/stopsignals.h"
 #include "protocol/hextext.h"
 #include "protocol/requestframe.h"
+#include "serial/stopsignals.h"
 
 namespace cli {
 
