@@ -46,11 +46,22 @@ void ExchangeTracker::bytesReceived(const QByteArray& bytes, Clock::time_point a
         m_open = std::move(noise);
     }
     Exchange& open = *m_open;
-    open.reply +=
-        bytes.first(std::min(bytes.size(), std::max<qsizetype>(MaxReplyBytes - open.reply.size(), 0)));
+    const qsizetype before = open.reply.size();
+    open.reply += bytes.first(std::min(bytes.size(), std::max<qsizetype>(MaxReplyBytes - before, 0)));
     m_lastByte = at;
-    if (!open.request.isEmpty() && Judge(open.request, open.reply, false).complete)
-        close();
+    if (open.request.isEmpty())
+        return;
+    const Judgement judgement = Judge(open.request, open.reply, false);
+    if (!judgement.complete)
+        return;
+    // A busy machine reads what came in a row at once: a late reply with the next one, a reply with
+    // noise after it. What follows the reply's last byte is not the reply's; it starts the next
+    // exchange, noise with no request.
+    const qsizetype ownBytes = std::max<qsizetype>(judgement.used - before, 0);
+    open.reply.truncate(judgement.used);
+    close();
+    if (ownBytes < bytes.size())
+        bytesReceived(bytes.sliced(ownBytes), at);
 }
 
 void ExchangeTracker::expire(Clock::time_point now) {

@@ -81,6 +81,14 @@ private slots:
             << QStringList{"s0:" + ReadAddress, "r20:11 03 02 00 11 B9 8B"} << QStringList{"ok - rt=20 n=7"};
         QTest::newRow("bytes with no request") << QStringList{"r0:55 AA", "s100:" + Poll, "r130:" + Reply}
                                                << QStringList{"noise - rt=0 n=2", "ok 123/456 rt=30 n=9"};
+        // A reply and bytes after it in one read (a late reply and the next one, bunched by a busy
+        // machine): the reply closes its exchange, the rest is noise of its own.
+        QTest::newRow("two replies in one read")
+            << QStringList{s0, "s50:" + Poll, "r70:" + Reply + " " + Reply, "x3000"}
+            << QStringList{"no-reply - rt=- n=0", "ok 123/456 rt=20 n=9", "noise - rt=0 n=9"};
+        QTest::newRow("noise, the reply and more in one read")
+            << QStringList{s0, "r20:55 AA " + Reply + " 01 03", "x3000"}
+            << QStringList{"noise - rt=20 n=11", "noise - rt=0 n=2"};
         // A request handed to the system in two writes is one request.
         QTest::newRow("request in two writes")
             << QStringList{"s0:01 03 00 00", "s1:00 02 C4 0B", "r20:" + Reply}
