@@ -7,10 +7,6 @@ namespace record {
 
 namespace {
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
 void AppendMs(char* out, int ms) {
     out[0] = static_cast<char>('0' + ms / 100);
     out[1] = static_cast<char>('0' + ms / 10 % 10);

@@ -7,6 +7,12 @@
 
 namespace record {
 
+// a / b rounded down (towards minus infinity, where C++ rounds towards zero): the second of a time
+// before the epoch, or of an exchange sent before the record's start.
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
 // Local times as the record writes and shows them, from milliseconds since the epoch. The local date
 // and time of a second is worked out once (with localtime_r, which does not look at the system's time
 // zone file each time as QDateTime's local time does) and reused for the milliseconds within it.

@@ -59,10 +59,6 @@ void AppendField(std::string& out, std::string_view text) {
     out += '"';
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
 // One header value on one line, whatever it holds.
 std::string HeaderValue(const QString& text) {
     QString flat = text;
