@@ -15,10 +15,10 @@ void ExchangeTracker::lineOpened(const QString& device, const QString& settings)
     m_sink.lineOpened(device, settings, at);
 }
 
-void ExchangeTracker::lineClosed() {
+void ExchangeTracker::lineClosed(serial::LineEnd how) {
     const Clock::time_point at = m_now();
     close();
-    m_sink.lineClosed(at);
+    m_sink.lineClosed(at, how);
 }
 
 void ExchangeTracker::bytesSent(const QByteArray& bytes, Clock::time_point at) {

@@ -15,7 +15,7 @@ public:
     virtual ~ExchangeSink() = default;
     // The port opened on device with settings ("9600,N,8,1"), also after a reopen at another speed.
     virtual void lineOpened(const QString& device, const QString& settings, Clock::time_point at) = 0;
-    virtual void lineClosed(Clock::time_point at) = 0;
+    virtual void lineClosed(Clock::time_point at, serial::LineEnd how) = 0;
     // One exchange has closed; its flags are still 0 (Checks sets them).
     virtual void exchangeClosed(Exchange exchange) = 0;
 };
@@ -41,7 +41,7 @@ public:
     explicit ExchangeTracker(ExchangeSink& sink, Now now = &Clock::now);
 
     void lineOpened(const QString& device, const QString& settings) override;
-    void lineClosed() override;
+    void lineClosed(serial::LineEnd how) override;
     void bytesSent(const QByteArray& bytes, Clock::time_point at) override;
     void bytesReceived(const QByteArray& bytes, Clock::time_point at) override;
 

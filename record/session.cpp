@@ -23,8 +23,8 @@ void Session::lineOpened(const QString& device, const QString& settings) {
     rearm();
 }
 
-void Session::lineClosed() {
-    m_tracker.lineClosed();
+void Session::lineClosed(serial::LineEnd how) {
+    m_tracker.lineClosed(how);
     rearm();
 }
 
@@ -60,7 +60,7 @@ void Session::lineOpened(const QString& device, const QString& settings, Clock::
     m_checks.lineOpened(at);
 }
 
-void Session::lineClosed(Clock::time_point) {}
+void Session::lineClosed(Clock::time_point, serial::LineEnd) {}
 
 void Session::exchangeClosed(Exchange exchange) {
     m_checks.apply(exchange);

@@ -32,7 +32,7 @@ public:
 
     // LineObserver: hand the session to the port.
     void lineOpened(const QString& device, const QString& settings) override;
-    void lineClosed() override;
+    void lineClosed(serial::LineEnd how) override;
     void bytesSent(const QByteArray& bytes, Clock::time_point at) override;
     void bytesReceived(const QByteArray& bytes, Clock::time_point at) override;
 
@@ -67,7 +67,7 @@ public:
 private:
     void exchangeClosed(Exchange exchange) override;
     void lineOpened(const QString& device, const QString& settings, Clock::time_point at) override;
-    void lineClosed(Clock::time_point at) override;
+    void lineClosed(Clock::time_point at, serial::LineEnd how) override;
     void rearm();
 
     QString m_program;

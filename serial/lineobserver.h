@@ -13,6 +13,10 @@ namespace serial {
 //
 // Calls come on the thread that owns the port, from inside the component: an observer must not call
 // back into the port, and should return quickly.
+// Why a line closed: the program closed the port, or the device went away under it (the port is then
+// closed as well).
+enum class LineEnd { Closed, Lost };
+
 class LineObserver {
 public:
     using Clock = std::chrono::steady_clock;
@@ -22,7 +26,7 @@ public:
     // The port opened on device (a path) with settings ("9600,N,8,1"); also after a reopen at
     // another baud rate.
     virtual void lineOpened(const QString& device, const QString& settings) = 0;
-    virtual void lineClosed() = 0;
+    virtual void lineClosed(LineEnd how) = 0;
     // bytes went out to the device (handed to the system's write) at time at.
     virtual void bytesSent(const QByteArray& bytes, Clock::time_point at) = 0;
     // bytes came in from the device at time at.

@@ -417,7 +417,7 @@ Status QtSerialPort::open() {
     return Status::Ok();
 }
 
-void QtSerialPort::close() {
+void QtSerialPort::close(LineEnd how) {
     if (m_writable) {
         // Off before the descriptor it watches goes; deleted later, since this may run from its own
         // signal (a write that finds the device gone).
@@ -431,7 +431,7 @@ void QtSerialPort::close() {
         m_port->close();
         qCDebug(lcSerial).noquote() << portLabel() << "closed";
         if (m_observer && !m_devicePath.isEmpty()) { // not for an open that failed half-way
-            m_observer->lineClosed();
+            m_observer->lineClosed(how);
         }
     }
     m_rewatch.stop();
@@ -444,7 +444,7 @@ void QtSerialPort::close() {
 
 void QtSerialPort::loseDevice(const QString& why) {
     qCWarning(lcSerial).noquote() << portLabel() << "lost:" << why;
-    close();
+    close(LineEnd::Lost);
     queueEvent(comEventDeviceLost);
 }
 

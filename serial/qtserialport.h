@@ -69,7 +69,7 @@ public:
 
 private:
     Status open();
-    void close();
+    void close(LineEnd how = LineEnd::Closed);
     Status applyLineSettings(const LineSettings& line);
     QString portLabel() const;
 

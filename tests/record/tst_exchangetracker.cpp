@@ -18,7 +18,7 @@ const QByteArray ReadAddress = "FA 03 00 00 00 01 91 81";
 class CollectingSink : public record::ExchangeSink {
 public:
     void lineOpened(const QString&, const QString&, Clock::time_point) override {}
-    void lineClosed(Clock::time_point) override {}
+    void lineClosed(Clock::time_point, serial::LineEnd) override {}
     void exchangeClosed(Exchange exchange) override { closed.append(std::move(exchange)); }
     QList<Exchange> closed;
 };
@@ -117,7 +117,7 @@ private slots:
                 tracker.expire(now);
                 break;
             case 'c':
-                tracker.lineClosed();
+                tracker.lineClosed(serial::LineEnd::Closed);
                 break;
             default:
                 QFAIL(qPrintable("unknown event " + event));

@@ -735,8 +735,9 @@ void TestQtSerialPort::hangUpLosesTheDevice() {
 
     m_pty->closeMaster();
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventDeviceLost), 1, Timeout);
-    QCOMPARE(line.count(LineLog::Kind::Closed), 1);
-    QCOMPARE(line.entries().last().kind, LineLog::Kind::Closed);
+    QCOMPARE(line.count(LineLog::Kind::Lost), 1);
+    QCOMPARE(line.count(LineLog::Kind::Closed), 0);
+    QCOMPARE(line.entries().last().kind, LineLog::Kind::Lost);
     QCOMPARE(events.events().last().open, false); // closed already when the handler runs
     QCOMPARE(port.PortOpen().value(), false);
     QVERIFY(!port.Output("x"));

@@ -76,7 +76,7 @@ void FakeSerialPort::loseDevice() {
     if (!m_open) {
         return;
     }
-    close();
+    close(LineEnd::Lost);
     queueEvent(comEventDeviceLost);
 }
 
@@ -194,9 +194,9 @@ Status FakeSerialPort::setPortOpen(bool open) {
     return Status::Ok();
 }
 
-void FakeSerialPort::close() {
+void FakeSerialPort::close(LineEnd how) {
     if (m_open && m_observer) {
-        m_observer->lineClosed();
+        m_observer->lineClosed(how);
     }
     m_open = false;
     m_buffer.clear();

@@ -92,7 +92,7 @@ private:
         return recordEntry(makeEntry());
     }
     std::optional<QString> recordEntry(const QString& entry) const;
-    void close();
+    void close(serial::LineEnd how = serial::LineEnd::Closed);
     bool receiveDue() const;
     void queueEvent(std::int16_t code);
     void scheduleDelivery();

@@ -11,7 +11,7 @@ namespace testsupport {
 // A line observer that keeps every call, for tests that look at what passed the line.
 class LineLog final : public serial::LineObserver {
 public:
-    enum class Kind { Opened, Closed, Sent, Received };
+    enum class Kind { Opened, Closed, Lost, Sent, Received };
     struct Entry {
         Kind kind;
         QByteArray bytes; // Sent, Received
@@ -23,7 +23,9 @@ public:
     void lineOpened(const QString& device, const QString& settings) override {
         m_entries.append({Kind::Opened, {}, device, settings, Clock::now()});
     }
-    void lineClosed() override { m_entries.append({Kind::Closed, {}, {}, {}, Clock::now()}); }
+    void lineClosed(serial::LineEnd how) override {
+        m_entries.append({how == serial::LineEnd::Lost ? Kind::Lost : Kind::Closed, {}, {}, {}, Clock::now()});
+    }
     void bytesSent(const QByteArray& bytes, Clock::time_point at) override {
         m_entries.append({Kind::Sent, bytes, {}, {}, at});
     }
