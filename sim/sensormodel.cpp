@@ -31,7 +31,8 @@ std::uint16_t SignedTenths(double value) {
 } // namespace
 
 SensorModel::SensorModel(const SensorConfig& config)
-    : address_(config.address), fixedPm25_(config.pm25), fixedPm10_(config.pm10), random_(config.seed) {
+    : address_(config.address), fixedPm25_(config.pm25), fixedPm10_(config.pm10), frozen_(config.frozen),
+      random_(config.seed) {
     auto between = [this](double low, double high) {
         return std::uniform_real_distribution<double>(low, high)(random_);
     };
@@ -43,7 +44,19 @@ SensorModel::SensorModel(const SensorConfig& config)
     updateRegisters();
 }
 
+void SensorModel::measure(double pm25, double pm10) {
+    if (frozen_ && measured_) {
+        return;
+    }
+    // A frozen module still takes its first measurement: its readings freeze at the air it saw.
+    measured_ = std::pair(std::max(pm25, 0.0), std::max(pm10, 0.0));
+    updateRegisters();
+}
+
 void SensorModel::drift() {
+    if (frozen_) {
+        return;
+    }
     // A bounded random walk with a gentle pull towards the middle of each range, so values wander
     // like room air instead of sticking to a bound.
     auto walk = [this](double& value, double step, double low, double high) {
@@ -60,8 +73,11 @@ void SensorModel::drift() {
 }
 
 void SensorModel::updateRegisters() {
-    const double pm25 = fixedPm25_.value_or(fixedPm10_ ? std::min(pm25_, *fixedPm10_) : pm25_);
-    const double pm10 = fixedPm10_.value_or(std::min(pm25 + coarse_, std::max(Pm10Max, pm25)));
+    const double ownPm25 = measured_ ? measured_->first : pm25_;
+    const double pm25 = fixedPm25_.value_or(fixedPm10_ ? std::min(ownPm25, *fixedPm10_) : ownPm25);
+    const double ownPm10 =
+        measured_ ? std::max(measured_->second, pm25) : std::min(pm25 + coarse_, std::max(Pm10Max, pm25));
+    const double pm10 = fixedPm10_.value_or(ownPm10);
     registers_[RegPm25] = Tenths(pm25);
     registers_[RegPm10] = Tenths(pm10);
     registers_[RegPm1] = Tenths(pm25 * pm1Share_);
