@@ -22,7 +22,8 @@ std::chrono::microseconds CharacterTime(const FaultOptions& line) {
 }
 
 std::chrono::microseconds FrameSilence(const FaultOptions& line) {
-    return std::max(std::chrono::microseconds(CharacterTime(line).count() * 7 / 2), ShortestFrameSilence);
+    const auto silence = 1'000'000LL * line.bitsPerCharacter * 7 / (2LL * std::max(line.baud, 1));
+    return std::max(std::chrono::microseconds(silence), ShortestFrameSilence);
 }
 
 FaultInjector::FaultInjector(const FaultOptions& options)

@@ -13,11 +13,11 @@ namespace {
 
 QByteArray Offset(int secondsAheadOfUtc) {
     const int minutes = std::abs(secondsAheadOfUtc) / 60;
-    return QStringLiteral("%1%2:%3")
-        .arg(secondsAheadOfUtc < 0 ? u'-' : u'+')
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'))
-        .toLatin1();
+    return (secondsAheadOfUtc < 0 ? QByteArray("-") : QByteArray("+")) +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+               .toLatin1();
 }
 
 } // namespace
