@@ -209,7 +209,7 @@ void TestSimLine::unplugsAndComesBackElsewhere() {
     QTemporaryDir dir;
     const QString link = dir.filePath("ttyUSB");
     SimProcess sim;
-    QVERIFY2(sim.start({"--link", link, "--pm25", "12.3", "--pm10", "45.6", "--unplug-after", "0.4", "--replug-after",
+    QVERIFY2(sim.start({"--link", link, "--pm25", "12.3", "--pm10", "45.6", "--unplug-after", "1", "--replug-after",
                         "0.3", "--replug-cycles", "3"}),
              qPrintable(sim.error()));
     QStringList devices{sim.devicePath()};
