@@ -13,8 +13,6 @@ using namespace protocol;
 
 namespace {
 
-constexpr double CoarseMin = 1.0;
-constexpr double CoarseMax = 100.0;
 constexpr double Pm1ShareMin = 0.55;
 constexpr double Pm1ShareMax = 0.85;
 
@@ -29,6 +27,12 @@ std::uint16_t SignedTenths(double value) {
 }
 
 } // namespace
+
+double BoundedWalk(std::mt19937_64& random, double value, double step, double low, double high) {
+    const double middle = (low + high) / 2.0;
+    value += std::uniform_real_distribution<double>(-step, step)(random) + (middle - value) * 0.002;
+    return std::clamp(value, low, high);
+}
 
 SensorModel::SensorModel(const SensorConfig& config)
     : address_(config.address), fixedPm25_(config.pm25), fixedPm10_(config.pm10), frozen_(config.frozen),
@@ -57,12 +61,8 @@ void SensorModel::drift() {
     if (frozen_) {
         return;
     }
-    // A bounded random walk with a gentle pull towards the middle of each range, so values wander
-    // like room air instead of sticking to a bound.
     auto walk = [this](double& value, double step, double low, double high) {
-        const double middle = (low + high) / 2.0;
-        value += std::uniform_real_distribution<double>(-step, step)(random_) + (middle - value) * 0.002;
-        value = std::clamp(value, low, high);
+        value = BoundedWalk(random_, value, step, low, high);
     };
     walk(pm25_, 0.4, Pm25Min, Pm25Max);
     walk(coarse_, 0.3, CoarseMin, CoarseMax);

@@ -22,6 +22,10 @@ struct SensorConfig {
     bool frozen = false;
 };
 
+// One step of a bounded random walk with a gentle pull towards the middle of its range, so that a
+// value wanders like room air instead of sticking to a bound.
+double BoundedWalk(std::mt19937_64& random, double value, double step, double low, double high);
+
 // The sensor module as its bus sees it: registers, bus address and the drift of the air it measures.
 // Pure: no I/O and no clock, so that tests and the fuzz target can drive it with any bytes, and a
 // seed makes a run repeatable (the drift takes one step per answered read).

@@ -76,7 +76,7 @@ int Simulator::run(const volatile std::sig_atomic_t* stop, const sigset_t* waitM
     while (*stop == 0) {
         const Clock::time_point now = Clock::now();
         if (drainCheck_ && now >= *drainCheck_) {
-            const bool read = line_->unread() <= 0;
+            const bool read = !plugged() || line_->unread() <= 0;
             if (read || now >= drainGiveUp_) {
                 return 0;
             }

@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "sim/registers.h"
+#include "sim/sensormodel.h"
 
 namespace sim {
 
 namespace {
 
-constexpr double CoarseMin = 1.0;
-constexpr double CoarseMax = 100.0;
 // Steps a second, in ug/m3: room air that changes over minutes, not from one poll to the next.
 constexpr double Pm25Step = 0.3;
 constexpr double CoarseStep = 0.2;
@@ -35,14 +34,8 @@ TrueAir::TrueAir(std::uint64_t seed) : random_(seed ^ AirStreamSalt) {
 const Air& TrueAir::step(std::int64_t second) {
     second = std::max(second, first_);
     while (first_ + static_cast<std::int64_t>(steps_.size()) <= second) {
-        // A bounded walk with a gentle pull towards the middle, as SensorModel's own drift.
-        auto walk = [this](double value, double step, double low, double high) {
-            const double middle = (low + high) / 2.0;
-            value += std::uniform_real_distribution<double>(-step, step)(random_) + (middle - value) * 0.002;
-            return std::clamp(value, low, high);
-        };
-        const double pm25 = walk(steps_.back().pm25, Pm25Step, Pm25Min, Pm25Max);
-        coarse_ = walk(coarse_, CoarseStep, CoarseMin, CoarseMax);
+        const double pm25 = BoundedWalk(random_, steps_.back().pm25, Pm25Step, Pm25Min, Pm25Max);
+        coarse_ = BoundedWalk(random_, coarse_, CoarseStep, CoarseMin, CoarseMax);
         steps_.push_back(Air{pm25, std::min(pm25 + coarse_, std::max(Pm10Max, pm25))});
     }
     return steps_[static_cast<std::size_t>(second - first_)];
