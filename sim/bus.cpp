@@ -43,7 +43,8 @@ Bus::Bus(const BusConfig& config)
     for (const ModuleSettings& settings : config.modules) {
         for (int twin = 0; twin <= settings.twins; ++twin) {
             // From the address, so that a module's readings do not depend on the others on the bus.
-            const std::uint64_t unit = std::uint64_t{settings.address} << 8 | static_cast<std::uint64_t>(twin);
+            const std::uint64_t unit =
+                std::uint64_t{settings.address} << 8 | static_cast<std::uint64_t>(twin);
             const std::uint64_t seed = alone ? config.seed : Mix(config.seed ^ Mix(unit + 1));
             SensorConfig sensor{settings.address, settings.pm25, settings.pm10, seed, settings.frozen};
             Module module{settings, SensorModel(sensor), 1.0, 0.0, 1.0, std::mt19937_64(Mix(seed))};

@@ -23,10 +23,10 @@ struct ModuleSettings {
     bool frozen = false;
     // Against the true air: reading = (gain * air + offset) * high; empty: drawn from the spread.
     std::optional<double> gain;
-    std::optional<double> offset; // ug/m3
-    double high = 1.0;            // a unit that reads high by this factor
-    bool silent = false;          // never answers
-    bool badCrc = false;          // answers with a wrong CRC
+    std::optional<double> offset;    // ug/m3
+    double high = 1.0;               // a unit that reads high by this factor
+    bool silent = false;             // never answers
+    bool badCrc = false;             // answers with a wrong CRC
     std::optional<double> stopAfter; // seconds after the start from which it no longer answers
     std::optional<std::chrono::microseconds> turnaround;
     int twins = 0; // further modules at the same address, which answer at the same time

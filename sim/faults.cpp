@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace sim {
 
 namespace {
@@ -50,7 +49,7 @@ QByteArray FaultInjector::randomBytes(std::int64_t count) {
 }
 
 QList<LinePiece> FaultInjector::answer(const std::optional<QByteArray>& reply,
-                                      std::chrono::microseconds turnaround) {
+                                       std::chrono::microseconds turnaround) {
     QList<LinePiece> line;
     if (!flooded_ && options_.floodBytes > 0) {
         line.append(LinePiece{{}, randomBytes(options_.floodBytes), false});

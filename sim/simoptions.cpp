@@ -58,7 +58,6 @@ constexpr int MaxTruthInterval = 3600;
 // Bits a character takes with parity or a second stop bit, as RTU counts them.
 constexpr int LongCharacterBits = 11;
 
-
 using ValueSetter = std::function<bool(SimOptions&, const std::string&)>;
 
 struct ValueOption {
@@ -103,12 +102,11 @@ const std::map<std::string, ValueOption>& ValueOptions() {
               return !text.empty();
           }}},
         {"--address",
-         {"an address from 1 to 250",
-          Ranged<int>(protocol::MinModuleAddress, protocol::MaxModuleAddress,
-                      [](SimOptions& o, int v) {
-                          o.sensor.address = static_cast<std::uint8_t>(v);
-                          o.addressGiven = true;
-                      })}},
+         {"an address from 1 to 250", Ranged<int>(protocol::MinModuleAddress, protocol::MaxModuleAddress,
+                                                  [](SimOptions& o, int v) {
+                                                      o.sensor.address = static_cast<std::uint8_t>(v);
+                                                      o.addressGiven = true;
+                                                  })}},
         {"--pm25",
          {"a reading from 0 to 6553.5",
           Ranged<double>(0, MaxReading, [](SimOptions& o, double v) { o.sensor.pm25 = v; })}},
@@ -141,23 +139,26 @@ const std::map<std::string, ValueOption>& ValueOptions() {
          {"a reply count of at least 1",
           Ranged<int>(1, INT32_MAX, [](SimOptions& o, int v) { o.hangupAfter = v; })}},
         {"--parity",
-         {"none, even or odd", Word({"none", "even", "odd"}, [](SimOptions& o, int v) { o.parity = v != 0; })}},
-        {"--stop-bits",
-         {"1 or 2", Word({"1", "2"}, [](SimOptions& o, int v) { o.twoStopBits = v == 1; })}},
+         {"none, even or odd",
+          Word({"none", "even", "odd"}, [](SimOptions& o, int v) { o.parity = v != 0; })}},
+        {"--stop-bits", {"1 or 2", Word({"1", "2"}, [](SimOptions& o, int v) { o.twoStopBits = v == 1; })}},
         {"--modules",
          {"a list of addresses from 1 to 250 such as 1,2,5-8",
           [](SimOptions& o, const std::string& text) { return AddModules(text, o.modules); }}},
         {"--module",
-         {ModuleSpecSyntax, [](SimOptions& o, const std::string& text) { return ApplyModuleSpec(text, o.modules); }}},
+         {ModuleSpecSyntax,
+          [](SimOptions& o, const std::string& text) { return ApplyModuleSpec(text, o.modules); }}},
         {"--collide",
          {"an address from 1 to 250",
           [](SimOptions& o, const std::string& text) { return ApplyModuleSpec(text + ":twin", o.modules); }}},
         {"--spread",
          {"a percentage from 0 to 50", Ranged<double>(0, 50, [](SimOptions& o, double v) { o.spread = v; })}},
         {"--turnaround",
-         {"milliseconds from 0 to 600000", Ranged<double>(0, MaxDelayMs, [](SimOptions& o, double v) {
-              o.turnaround = std::chrono::microseconds(std::llround(v * 1000.0));
-          })}},
+         {"milliseconds from 0 to 600000", Ranged<double>(0, MaxDelayMs,
+                                                          [](SimOptions& o, double v) {
+                                                              o.turnaround = std::chrono::microseconds(
+                                                                  std::llround(v * 1000.0));
+                                                          })}},
         {"--truth",
          {"a file name",
           [](SimOptions& o, const std::string& text) {
@@ -169,10 +170,12 @@ const std::map<std::string, ValueOption>& ValueOptions() {
           Ranged<int>(1, MaxTruthInterval, [](SimOptions& o, int v) { o.truthIntervalSeconds = v; })}},
         {"--unplug-after",
          {"seconds from 0.01 to 86400",
-          Ranged<double>(ShortestPlugSeconds, MaxPlugSeconds, [](SimOptions& o, double v) { ReplugOf(o).after = v; })}},
+          Ranged<double>(ShortestPlugSeconds, MaxPlugSeconds,
+                         [](SimOptions& o, double v) { ReplugOf(o).after = v; })}},
         {"--replug-after",
          {"seconds from 0.01 to 86400",
-          Ranged<double>(ShortestPlugSeconds, MaxPlugSeconds, [](SimOptions& o, double v) { ReplugOf(o).back = v; })}},
+          Ranged<double>(ShortestPlugSeconds, MaxPlugSeconds,
+                         [](SimOptions& o, double v) { ReplugOf(o).back = v; })}},
         {"--replug-cycles",
          {"a count, 0 for no end",
           Ranged<int>(0, INT32_MAX, [](SimOptions& o, int v) { ReplugOf(o).cycles = v; })}},
@@ -214,7 +217,9 @@ std::variant<SimOptions, std::string> ParseSimOptions(const std::vector<std::str
             continue;
         }
         if (!inlineValue && (name == "--split" || name == "--pace" || name == "--echo")) {
-            (name == "--split" ? options.faults.split : name == "--pace" ? options.faults.pace : options.echo) = true;
+            (name == "--split"  ? options.faults.split
+             : name == "--pace" ? options.faults.pace
+                                : options.echo) = true;
             continue;
         }
         const auto option = ValueOptions().find(name);

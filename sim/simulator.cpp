@@ -33,8 +33,7 @@ template <typename Duration> Duration Seconds(double seconds) {
 
 Simulator::Simulator(const SimOptions& options, std::uint64_t seed, std::unique_ptr<PseudoTerminal> line,
                      DeviceLink& link)
-    : line_(std::move(line)), link_(link), linkPath_(options.link), bus_(BusOf(options, seed)),
-      faults_([&] {
+    : line_(std::move(line)), link_(link), linkPath_(options.link), bus_(BusOf(options, seed)), faults_([&] {
           FaultOptions faults = options.faults;
           faults.seed = seed;
           return faults;
@@ -59,7 +58,8 @@ bool Simulator::openTruth(const SimOptions& options, std::string& error) {
     // start is left out, since it was not seen whole.
     const auto sinceEpoch = std::chrono::duration_cast<std::chrono::seconds>(wallStart_.time_since_epoch());
     truthFrom_ = std::chrono::system_clock::time_point((sinceEpoch / truthInterval_ + 1) * truthInterval_);
-    truthDue_ = start_ + std::chrono::duration_cast<Clock::duration>(truthFrom_ + truthInterval_ - wallStart_);
+    truthDue_ =
+        start_ + std::chrono::duration_cast<Clock::duration>(truthFrom_ + truthInterval_ - wallStart_);
     return true;
 }
 

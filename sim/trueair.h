@@ -30,9 +30,9 @@ private:
     const Air& step(std::int64_t second);
 
     std::mt19937_64 random_;
-    std::deque<Air> steps_;      // the air at whole seconds first_, first_ + 1, ...
+    std::deque<Air> steps_; // the air at whole seconds first_, first_ + 1, ...
     std::int64_t first_ = 0;
-    double coarse_ = 0;          // what PM10 adds to PM2.5
+    double coarse_ = 0; // what PM10 adds to PM2.5
 };
 
 } // namespace sim

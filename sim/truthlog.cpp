@@ -24,8 +24,9 @@ QByteArray Offset(int secondsAheadOfUtc) {
 
 QByteArray TruthLine(std::int64_t startMsSinceEpoch, const Air& mean) {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(startMsSinceEpoch);
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toLatin1() + Offset(local.offsetFromUtc()) +
-           ',' + QByteArray::number(mean.pm25, 'f', 2) + ',' + QByteArray::number(mean.pm10, 'f', 2) + '\n';
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toLatin1() +
+           Offset(local.offsetFromUtc()) + ',' + QByteArray::number(mean.pm25, 'f', 2) + ',' +
+           QByteArray::number(mean.pm10, 'f', 2) + '\n';
 }
 
 TruthLog::~TruthLog() {

@@ -53,7 +53,8 @@ std::optional<Reading> Decode(const std::optional<sim::BusReply>& reply, int add
         return std::nullopt;
     }
     auto word = [&](int at) {
-        return (static_cast<std::uint8_t>(reply->bytes[at]) << 8 | static_cast<std::uint8_t>(reply->bytes[at + 1])) /
+        return (static_cast<std::uint8_t>(reply->bytes[at]) << 8 |
+                static_cast<std::uint8_t>(reply->bytes[at + 1])) /
                10.0;
     };
     return Reading{word(3), word(5)};
@@ -86,10 +87,12 @@ void TestSimBus::modulesAnswerAtTheirAddresses_data() {
     QTest::newRow("one module, as before") << QStringList() << QList<int>{1};
     QTest::newRow("--address") << QStringList{"--address", "9"} << QList<int>{9};
     QTest::newRow("list and ranges") << QStringList{"--modules", "1,2,5-8"} << QList<int>{1, 2, 5, 6, 7, 8};
-    QTest::newRow("--module adds one") << QStringList{"--modules", "1-2", "--module", "9:gain=1.1"}
-                                       << QList<int>{1, 2, 9};
-    QTest::newRow("repeated addresses once") << QStringList{"--modules", "3,1-3", "--modules=2"} << QList<int>{1, 2, 3};
-    QTest::newRow("one silent") << QStringList{"--modules", "1-4", "--module", "3:silent"} << QList<int>{1, 2, 4};
+    QTest::newRow("--module adds one")
+        << QStringList{"--modules", "1-2", "--module", "9:gain=1.1"} << QList<int>{1, 2, 9};
+    QTest::newRow("repeated addresses once")
+        << QStringList{"--modules", "3,1-3", "--modules=2"} << QList<int>{1, 2, 3};
+    QTest::newRow("one silent") << QStringList{"--modules", "1-4", "--module", "3:silent"}
+                                << QList<int>{1, 2, 4};
 }
 
 void TestSimBus::modulesAnswerAtTheirAddresses() {
@@ -174,12 +177,18 @@ void TestSimBus::seedsDiffer() {
 void TestSimBus::faultsOfOneModule_data() {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("expect"); // per second 0..9: a reply that decodes, a bad CRC, or none
-    QTest::newRow("healthy") << "gain=1" << "RRRRRRRRRR";
-    QTest::newRow("silent") << "silent" << "----------";
-    QTest::newRow("bad CRC") << "bad-crc" << "CCCCCCCCCC";
-    QTest::newRow("stops after 4.5 s") << "stop-after=4.5" << "RRRRR-----";
-    QTest::newRow("stops at once") << "stop-after=0" << "----------";
-    QTest::newRow("bad CRC, then stops") << "bad-crc,stop-after=2" << "CC--------";
+    QTest::newRow("healthy") << "gain=1"
+                             << "RRRRRRRRRR";
+    QTest::newRow("silent") << "silent"
+                            << "----------";
+    QTest::newRow("bad CRC") << "bad-crc"
+                             << "CCCCCCCCCC";
+    QTest::newRow("stops after 4.5 s") << "stop-after=4.5"
+                                       << "RRRRR-----";
+    QTest::newRow("stops at once") << "stop-after=0"
+                                   << "----------";
+    QTest::newRow("bad CRC, then stops") << "bad-crc,stop-after=2"
+                                         << "CC--------";
 }
 
 void TestSimBus::faultsOfOneModule() {
@@ -204,8 +213,8 @@ void TestSimBus::collisionIsTheWiredAnd_data() {
     QTest::newRow("one frame") << QList<QByteArray>{Hex("01 03 04")} << Hex("01 03 04");
     QTest::newRow("equal frames") << QList<QByteArray>{Hex("0A F0"), Hex("0A F0")} << Hex("0A F0");
     QTest::newRow("differing bits") << QList<QByteArray>{Hex("F0 0F 55"), Hex("3C C3 AA")} << Hex("30 03 00");
-    QTest::newRow("the longer one's tail") << QList<QByteArray>{Hex("FF 81"), Hex("0F 18 77 66")}
-                                           << Hex("0F 00 77 66");
+    QTest::newRow("the longer one's tail")
+        << QList<QByteArray>{Hex("FF 81"), Hex("0F 18 77 66")} << Hex("0F 00 77 66");
     QTest::newRow("three drivers") << QList<QByteArray>{Hex("FF"), Hex("7E"), Hex("E7")} << Hex("66");
 }
 

@@ -81,7 +81,8 @@ void TestSimLine::modulesAnswerLibmodbus() {
     for (int address : {1, 2, 5, 8}) {
         QVERIFY(master.setSlave(address));
         const QList<std::uint16_t> values = master.read(0, 2);
-        QVERIFY2(values.size() == 2, qPrintable(QStringLiteral("%1: %2").arg(address).arg(modbus_strerror(errno))));
+        QVERIFY2(values.size() == 2,
+                 qPrintable(QStringLiteral("%1: %2").arg(address).arg(modbus_strerror(errno))));
         QVERIFY(values[1] >= values[0] && values[0] >= 50);
         readings.insert(values);
     }
@@ -116,12 +117,12 @@ void TestSimLine::modulesAnswerMbpoll() {
     QTemporaryDir dir;
     const QString link = dir.filePath("bus");
     SimProcess sim;
-    QVERIFY2(sim.start({"--link", link, "--module", "2:pm25=12.3,pm10=45.6", "--module", "5:pm25=20.5,pm10=33.3",
-                        "--modules", "1,3", "--collide", "3"}),
+    QVERIFY2(sim.start({"--link", link, "--module", "2:pm25=12.3,pm10=45.6", "--module",
+                        "5:pm25=20.5,pm10=33.3", "--modules", "1,3", "--collide", "3"}),
              qPrintable(sim.error()));
     QProcess poll;
-    poll.start(mbpoll, {"-m", "rtu", "-b", "9600", "-P", "none", "-a", QString::number(address), "-r", "1", "-c",
-                        "2", "-t", "4", "-o", "0.5", "-1", link});
+    poll.start(mbpoll, {"-m", "rtu", "-b", "9600", "-P", "none", "-a", QString::number(address), "-r", "1",
+                        "-c", "2", "-t", "4", "-o", "0.5", "-1", link});
     QVERIFY(poll.waitForFinished(30000));
     const QString output = QString::fromLocal8Bit(poll.readAllStandardOutput() + poll.readAllStandardError());
     QVERIFY2(output.contains(QRegularExpression(expect, QRegularExpression::DotMatchesEverythingOption)),
@@ -160,8 +161,8 @@ void TestSimLine::echoesTheRequest_data() {
     QTest::newRow("garbage") << one << Hex("55 AA 00 FF") << QByteArray();
     const QByteArray change = WithReferenceCrc(Hex("01 06 0B 00 00 07"));
     QTest::newRow("the address change: two copies") << one << change << change;
-    QTest::newRow("on a bus") << QStringList{"--modules", "1-3", "--module", "2:pm25=12.3,pm10=45.6"} << ReadPm(2)
-                              << WithReferenceCrc(Hex("02 03 04 00 7B 01 C8"));
+    QTest::newRow("on a bus") << QStringList{"--modules", "1-3", "--module", "2:pm25=12.3,pm10=45.6"}
+                              << ReadPm(2) << WithReferenceCrc(Hex("02 03 04 00 7B 01 C8"));
 }
 
 void TestSimLine::echoesTheRequest() {
@@ -190,17 +191,20 @@ void TestSimLine::pacedTurnarounds() {
     QVERIFY(line.write(ReadPm(1)));
     const RawLine::Arrival quick = line.collect(9, 200);
     QCOMPARE(quick.bytes, first);
-    QVERIFY2(quick.lastAt >= std::chrono::milliseconds(20), qPrintable(QString::number(quick.lastAt.count())));
+    QVERIFY2(quick.lastAt >= std::chrono::milliseconds(20),
+             qPrintable(QString::number(quick.lastAt.count())));
     QVERIFY(line.write(ReadPm(2)));
     const RawLine::Arrival slow = line.collect(9, 200);
     QCOMPARE(slow.bytes, second);
-    QVERIFY2(slow.lastAt >= std::chrono::milliseconds(150 + 17), qPrintable(QString::number(slow.lastAt.count())));
+    QVERIFY2(slow.lastAt >= std::chrono::milliseconds(150 + 17),
+             qPrintable(QString::number(slow.lastAt.count())));
 
     QVERIFY(line.write(ReadPm(2) + ReadPm(1)));
     const RawLine::Arrival both = line.collect(18, 300);
     QCOMPARE(both.bytes.toHex(' '), (second + first).toHex(' '));
     // 2's turnaround and 18 reply characters at least, before the last byte.
-    QVERIFY2(both.lastAt >= std::chrono::milliseconds(150 + 18), qPrintable(QString::number(both.lastAt.count())));
+    QVERIFY2(both.lastAt >= std::chrono::milliseconds(150 + 18),
+             qPrintable(QString::number(both.lastAt.count())));
 }
 
 // The link goes with the device, and comes back at a new device, as often as asked; the module
@@ -209,8 +213,8 @@ void TestSimLine::unplugsAndComesBackElsewhere() {
     QTemporaryDir dir;
     const QString link = dir.filePath("ttyUSB");
     SimProcess sim;
-    QVERIFY2(sim.start({"--link", link, "--pm25", "12.3", "--pm10", "45.6", "--unplug-after", "1", "--replug-after",
-                        "0.3", "--replug-cycles", "3"}),
+    QVERIFY2(sim.start({"--link", link, "--pm25", "12.3", "--pm10", "45.6", "--unplug-after", "1",
+                        "--replug-after", "0.3", "--replug-cycles", "3"}),
              qPrintable(sim.error()));
     QStringList devices{sim.devicePath()};
     for (int cycle = 0; cycle < 3; ++cycle) {
@@ -261,7 +265,8 @@ void TestSimLine::truthFileHoldsTheMeans() {
         const QByteArray reply = line.collect(9, 0, 2000).bytes;
         QCOMPARE(reply.size(), 9);
         auto word = [&](int i) {
-            return (static_cast<std::uint8_t>(reply[i]) << 8 | static_cast<std::uint8_t>(reply[i + 1])) / 10.0;
+            return (static_cast<std::uint8_t>(reply[i]) << 8 | static_cast<std::uint8_t>(reply[i + 1])) /
+                   10.0;
         };
         polls.append(Poll{at, word(3), word(5)});
         QThread::msleep(20);
@@ -271,7 +276,8 @@ void TestSimLine::truthFileHoldsTheMeans() {
     const QList<QByteArray> lines = file.readAll().split('\n');
     QVERIFY2(lines.size() >= 4 && lines.last().isEmpty(), "every line is flushed whole");
     QCOMPARE(lines.first(), QByteArray("time,pm2_5,pm10"));
-    const QRegularExpression form(R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.000[+-]\d\d:\d\d),(\d+\.\d\d),(\d+\.\d\d)$)");
+    const QRegularExpression form(
+        R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.000[+-]\d\d:\d\d),(\d+\.\d\d),(\d+\.\d\d)$)");
     int checked = 0;
     qint64 previous = 0;
     for (const QByteArray& text : lines.mid(1, lines.size() - 2)) {
@@ -297,9 +303,15 @@ void TestSimLine::truthFileHoldsTheMeans() {
         const double truth25 = match.captured(2).toDouble();
         const double truth10 = match.captured(3).toDouble();
         QVERIFY2(std::abs(pm25 / count - truth25) <= 0.03 * truth25 + 0.15,
-                 qPrintable(QStringLiteral("%1: polls %2, truth %3").arg(match.captured(1)).arg(pm25 / count).arg(truth25)));
+                 qPrintable(QStringLiteral("%1: polls %2, truth %3")
+                                .arg(match.captured(1))
+                                .arg(pm25 / count)
+                                .arg(truth25)));
         QVERIFY2(std::abs(pm10 / count - truth10) <= 0.03 * truth10 + 0.15,
-                 qPrintable(QStringLiteral("%1: polls %2, truth %3").arg(match.captured(1)).arg(pm10 / count).arg(truth10)));
+                 qPrintable(QStringLiteral("%1: polls %2, truth %3")
+                                .arg(match.captured(1))
+                                .arg(pm10 / count)
+                                .arg(truth10)));
         ++checked;
     }
     QVERIFY2(checked >= 2, qPrintable(QString::number(checked)));
