@@ -71,6 +71,8 @@ private slots:
     void modulesFollowTheTrueAir_data();
     void modulesFollowTheTrueAir();
     void seedsDiffer();
+    void fixedAndFrozenReadings_data();
+    void fixedAndFrozenReadings();
     void faultsOfOneModule_data();
     void faultsOfOneModule();
     void collisionIsTheWiredAnd_data();
@@ -172,6 +174,41 @@ void TestSimBus::seedsDiffer() {
     for (int i = 0; i < 10; ++i) {
         QCOMPARE(alone->handleRequest(ReadPm(3), i)->bytes, more->handleRequest(ReadPm(3), i)->bytes);
     }
+}
+
+void TestSimBus::fixedAndFrozenReadings_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("distinct");     // how many different replies module 2 gives over ten minutes
+    QTest::addColumn<QByteArray>("reply"); // the one it gives, when fixed
+    QTest::newRow("drifting") << QStringList{"--module", "2:gain=1"} << 20 << QByteArray();
+    QTest::newRow("frozen") << QStringList{"--module", "2:frozen"} << 1 << QByteArray();
+    QTest::newRow("fixed") << QStringList{"--module", "2:pm25=12.3,pm10=45.6"} << 1
+                           << WithReferenceCrc(Hex("02 03 04 00 7B 01 C8"));
+    QTest::newRow("fixed for all") << QStringList{"--pm25", "12.3", "--pm10", "45.6"} << 1
+                                   << WithReferenceCrc(Hex("02 03 04 00 7B 01 C8"));
+    QTest::newRow("fixed for all but its own")
+        << QStringList{"--pm25", "12.3", "--module", "2:pm25=20.5,pm10=33.3"} << 1
+        << WithReferenceCrc(Hex("02 03 04 00 CD 01 4D"));
+}
+
+void TestSimBus::fixedAndFrozenReadings() {
+    QFETCH(QStringList, options);
+    QFETCH(int, distinct);
+    QFETCH(QByteArray, reply);
+    const auto bus = BusFrom(QStringList{"--modules", "1-3"} + options);
+    QVERIFY(bus);
+    QSet<QByteArray> seen;
+    QSet<QByteArray> others;
+    for (double t = 0; t < 600; t += 10) {
+        seen.insert(bus->handleRequest(ReadPm(2), t)->bytes);
+        others.insert(bus->handleRequest(ReadPm(1), t)->bytes);
+    }
+    QVERIFY2(distinct == 1 ? seen.size() == 1 : seen.size() >= distinct,
+             qPrintable(QString::number(seen.size())));
+    if (!reply.isEmpty()) {
+        QCOMPARE(seen.values().first().toHex(' '), reply.toHex(' '));
+    }
+    QVERIFY(others.size() > 1 || options.contains("--pm10"));
 }
 
 void TestSimBus::faultsOfOneModule_data() {
