@@ -150,8 +150,9 @@ bool Simulator::unplug(Clock::time_point now) {
         }
         plugBackAt_ = now + Seconds<Clock::duration>(*replug_->back);
     }
-    line_.reset(); // hangs up every client, as a pulled adapter does
+    // The link goes first, so that a client that sees the hang-up finds no link to the dead device.
     link_.remove();
+    line_.reset(); // hangs up every client, as a pulled adapter does
     queue_.clear();
     sentOfFront_ = 0;
     stream_.silence();
