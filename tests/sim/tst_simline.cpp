@@ -118,7 +118,9 @@ void TestSimLine::modulesAnswerMbpoll() {
     const QString link = dir.filePath("bus");
     SimProcess sim;
     QVERIFY2(sim.start({"--link", link, "--module", "2:pm25=12.3,pm10=45.6", "--module",
-                        "5:pm25=20.5,pm10=33.3", "--modules", "1,3", "--collide", "3"}),
+                        "5:pm25=20.5,pm10=33.3", "--modules", "1,3", "--collide", "3",
+                        // units apart by their calibration, so the twins at 3 never send one same frame
+                        "--spread", "30"}),
              qPrintable(sim.error()));
     QProcess poll;
     poll.start(mbpoll, {"-m", "rtu", "-b", "9600", "-P", "none", "-a", QString::number(address), "-r", "1",
