@@ -35,7 +35,7 @@ int RunSetAddress(const Invocation& invocation, Session& session) {
     const auto changeTimeout = session.timeout(protocol::ExpectedReplyLength(change));
     const Transaction changed = session.master().transact(change, changeTimeout);
     if (changed.ending != Ending::Judged || changed.result() == record::Result::Exception) {
-        return ReportFailure(changed, session.context(current), changeTimeout);
+        return ReportFailure(changed, Context(session, current), changeTimeout);
     }
     // The echo may be lost or garbled on the way while the module took the change: the read at the
     // new address is what tells.
@@ -45,14 +45,14 @@ int RunSetAddress(const Invocation& invocation, Session& session) {
     const Transaction readBack = session.master().transact(read, readTimeout);
     if (!readBack.ok()) {
         if (!changed.ok()) {
-            return ReportFailure(changed, session.context(current), changeTimeout);
+            return ReportFailure(changed, Context(session, current), changeTimeout);
         }
         Failure failure = DescribeFailure(readBack, readTimeout);
         PrintError(QStringLiteral("the module confirmed the change from %1 to %2, but reading at %2 gave %3")
                        .arg(current)
                        .arg(wanted)
                        .arg(failure.what),
-                   session.context(wanted), failure.hint);
+                   Context(session, wanted), failure.hint);
         return failure.exitCode;
     }
     const QString readings = ReadingsText(readBack.reply.registers.at(0), readBack.reply.registers.at(1));

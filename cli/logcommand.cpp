@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/exitcode.h"
+#include "cli/openproblem.h"
 #include "cli/recordoutput.h"
 #include "cli/report.h"
 #include "cli/runsummary.h"
@@ -15,7 +16,7 @@
 #include "protocol/requestframe.h"
 #include "record/checks.h"
 #include "record/statistics.h"
-#include "serial/portmap.h"
+#include "record/portdescription.h"
 #include "serial/stopsignals.h"
 
 namespace cli {
@@ -26,14 +27,8 @@ namespace {
 constexpr std::chrono::milliseconds StatusEvery{100};
 
 // "COM1 = /dev/ttyUSB0 (/dev/serial/by-id/...)", "/tmp/vt28c71 = /dev/pts/3" for a link, or the path.
-QString PortText(const PortTarget& target) {
-    const QString device = QFileInfo(target.device).canonicalFilePath();
-    const QString name = target.number ? QStringLiteral("COM%1").arg(*target.number) : target.given;
-    QString text = device.isEmpty() || device == name ? name : QStringLiteral("%1 = %2").arg(name, device);
-    if (const QString stable = serial::StableName(device); !stable.isEmpty() && stable != name) {
-        text += QStringLiteral(" (%1)").arg(stable);
-    }
-    return text;
+QString PortText(const master::PortTarget& target) {
+    return record::DescribePort(target.name(), QFileInfo(target.device).canonicalFilePath());
 }
 
 std::chrono::seconds Since(Clock::time_point start) {
@@ -55,14 +50,12 @@ int RunLog(const Invocation& invocation, Session& session) {
     if (!output.open(invocation.output, header)) {
         PrintError(
             QStringLiteral("cannot create the record file %1: %2").arg(invocation.output, output.error()),
-            session.context(), QStringLiteral("name a new file in a writable folder with --output"));
+            Context(session), QStringLiteral("name a new file in a writable folder with --output"));
         return ExitUsage;
     }
-    if (const std::optional<OpenProblem> problem = session.open(invocation.line.baud)) {
+    if (const std::optional<master::OpenError> error = session.open(invocation.line.baud)) {
         output.discard();
-        PrintError(QStringLiteral("cannot open the port: ") + problem->what, session.context(),
-                   problem->hint);
-        return ExitPort;
+        return ReportOpenError(session, *error);
     }
 
     record::Checks checks;
@@ -71,7 +64,7 @@ int RunLog(const Invocation& invocation, Session& session) {
     StatusLine status;
     Clock::time_point lastStatus{};
     bool writeFailed = false;
-    Master& master = session.master();
+    master::Master& master = session.master();
     master.setAttemptObserver([&](const Transaction& attempt) {
         record::Exchange exchange = attempt.exchange;
         checks.apply(exchange);
@@ -87,7 +80,7 @@ int RunLog(const Invocation& invocation, Session& session) {
     });
 
     serial::StopSignals stopSignals;
-    QObject::connect(&stopSignals, &serial::StopSignals::stop, &master, &Master::abort);
+    QObject::connect(&stopSignals, &serial::StopSignals::stop, &master, &master::Master::abort);
     // A reader of standard output that goes away ends the run through a failed write, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -136,12 +129,12 @@ int RunLog(const Invocation& invocation, Session& session) {
         PrintError(QStringLiteral("cannot write the record %1: %2")
                        .arg(output.path().isEmpty() ? QStringLiteral("to standard output") : output.path(),
                             output.error()),
-                   session.context(),
+                   Context(session),
                    QStringLiteral("free some space or write to another folder with --output"));
         return ExitUsage;
     }
     if (lastFailure && (lastFailure->ending == Ending::LineFailure || !anyAnswer)) {
-        return ReportFailure(*lastFailure, session.context(), timeout);
+        return ReportFailure(*lastFailure, Context(session), timeout);
     }
     return ExitDone;
 }

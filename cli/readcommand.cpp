@@ -35,7 +35,7 @@ int RunRead(const Invocation& invocation, Session& session) {
     const auto timeout = session.timeout(protocol::MeasurementReplyLength(2));
     const Transaction answer = session.master().transact(request, timeout);
     if (!answer.ok()) {
-        return ReportFailure(answer, session.context(), timeout);
+        return ReportFailure(answer, Context(session), timeout);
     }
     // The checks that one reading can fail; frozen, warm-up and interval need a run (log).
     record::Exchange judged = answer.exchange;
@@ -44,10 +44,10 @@ int RunRead(const Invocation& invocation, Session& session) {
     const std::uint16_t pm25 = answer.reply.registers.at(0);
     const std::uint16_t pm10 = answer.reply.registers.at(1);
     switch (invocation.format) {
-    case ReadFormat::Text:
+    case OutputFormat::Text:
         WriteOut(ReadingsText(pm25, pm10) + u'\n');
         break;
-    case ReadFormat::Json:
+    case OutputFormat::Json:
         // The fields in the order scripts read them; every value is a number or a fixed name.
         WriteOut(QStringLiteral(R"({"address":%1,"pm2_5":%2,"pm10":%3,"round_trip_ms":%4,"flags":[%5]})"
                                 "\n")
@@ -55,7 +55,7 @@ int RunRead(const Invocation& invocation, Session& session) {
                      .arg(QString::number(pm25 / 10.0), QString::number(pm10 / 10.0),
                           QString::number(std::round(answer.roundTripMs() * 10) / 10), JsonNames(flags)));
         break;
-    case ReadFormat::Csv: {
+    case OutputFormat::Csv: {
         record::RecordHeader header;
         // The line's time is the request's: the wall clock now, less what has passed since it went.
         const auto since =

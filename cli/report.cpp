@@ -25,6 +25,17 @@ QString Milliseconds(std::chrono::microseconds time) {
 
 } // namespace
 
+QString Context(const master::Session& session, std::uint8_t address) {
+    return QStringLiteral("port %1, %2 baud, address %3")
+        .arg(session.target().label())
+        .arg(session.baud())
+        .arg(address);
+}
+
+QString Context(const master::Session& session) {
+    return Context(session, session.options().address);
+}
+
 void WriteOut(const QString& text) {
     Write(stdout, text);
 }

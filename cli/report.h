@@ -5,9 +5,18 @@
 
 #include <QString>
 
-#include "cli/master.h"
+#include "master/master.h"
+#include "master/session.h"
 
 namespace cli {
+
+using master::Clock;
+using master::Ending;
+using master::Transaction;
+
+// "port COM1 (/dev/ttyUSB0), 9600 baud, address 1", for error lines.
+QString Context(const master::Session& session, std::uint8_t address);
+QString Context(const master::Session& session);
 
 // Text to standard output or standard error, as UTF-8, flushed.
 void WriteOut(const QString& text);

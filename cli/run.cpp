@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/exitcode.h"
+#include "cli/openproblem.h"
 #include "cli/report.h"
 
 namespace cli {
@@ -17,10 +18,8 @@ int Run(const QStringList& arguments) {
     Session session(invocation.line);
     if (invocation.command != Command::Scan && invocation.command != Command::Log) {
         // The scan opens the port at each of its rates; log makes its file first.
-        if (const std::optional<OpenProblem> problem = session.open(invocation.line.baud)) {
-            PrintError(QStringLiteral("cannot open the port: ") + problem->what, session.context(),
-                       problem->hint);
-            return ExitPort;
+        if (const std::optional<master::OpenError> error = session.open(invocation.line.baud)) {
+            return ReportOpenError(session, *error);
         }
     }
     switch (invocation.command) {

@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/exitcode.h"
+#include "cli/openproblem.h"
 #include "cli/report.h"
 #include "cli/statusline.h"
 #include "protocol/hextext.h"
@@ -96,12 +97,10 @@ int RunScan(const Invocation& invocation, Session& session) {
     int modules = 0;
     // Ctrl+C ends the scan between two addresses, the progress bar taken away, with where it got to.
     serial::StopSignals stopSignals;
-    QObject::connect(&stopSignals, &serial::StopSignals::stop, &session.master(), &Master::abort);
+    QObject::connect(&stopSignals, &serial::StopSignals::stop, &session.master(), &master::Master::abort);
     for (const int baud : invocation.bauds) {
-        if (const std::optional<OpenProblem> problem = session.open(baud)) {
-            PrintError(QStringLiteral("cannot open the port: ") + problem->what, session.context(),
-                       problem->hint);
-            return ExitPort;
+        if (const std::optional<master::OpenError> error = session.open(baud)) {
+            return ReportOpenError(session, *error);
         }
         QSet<int> found;
         for (int address = invocation.from; address <= invocation.to; ++address, ++done) {
@@ -128,7 +127,7 @@ int RunScan(const Invocation& invocation, Session& session) {
                 return modules > 0 ? ExitDone : ExitBadReply;
             }
             if (answer.ending == Ending::LineFailure) {
-                return ReportFailure(answer, session.context(static_cast<std::uint8_t>(address)), timeout);
+                return ReportFailure(answer, Context(session, static_cast<std::uint8_t>(address)), timeout);
             }
             int at = address;
             if (addressRequest && answer.ok()) {

@@ -266,7 +266,7 @@ void CliRuns::usage_data() {
 
     QTest::newRow("version") << QStringList{"--version"} << 0 << "^vt28c71 [0-9]+\\.[0-9]+(\\.[0-9]+)?\\n$"
                              << "^$";
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: vt28c71 COMMAND \\[options\\]"
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: vt28c71 \\[options\\] COMMAND \\[options\\]"
                           << "^$";
     QTest::newRow("read --help")
         << QStringList{"read", "--help"} << 0
@@ -283,7 +283,7 @@ void CliRuns::usage_data() {
     QTest::newRow("unknown command") << QStringList{"reed"} << 1 << "^$"
                                      << "^vt28c71: unknown command 'reed'; see 'vt28c71 --help'\\n$";
     QTest::newRow("unknown option") << QStringList{"read", "--bogus"} << 1 << "^$"
-                                    << "^vt28c71: Unknown option 'bogus'\\.; see 'vt28c71 read --help'\\n$";
+                                    << "^vt28c71: unknown option '--bogus'; see 'vt28c71 read --help'\\n$";
     QTest::newRow("baud not supported")
         << QStringList{"read", "-b", "9601"} << 1 << "^$"
         << "^vt28c71: --baud needs one of 1200, 2400, 4800, 9600, 19200, 38400, "

@@ -1,11 +1,11 @@
-#include "cli/master.h"
+#include "master/master.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
 #include "protocol/linetiming.h"
 
-namespace cli {
+namespace master {
 
 namespace {
 
@@ -169,4 +169,4 @@ void Master::abort() {
     }
 }
 
-} // namespace cli
+} // namespace master

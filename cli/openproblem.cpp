@@ -1,35 +1,12 @@
-#include "cli/porttarget.h"
+#include "cli/openproblem.h"
 
-#include <algorithm>
-
-#include "serial/portmap.h"
+#include "cli/exitcode.h"
+#include "cli/report.h"
 
 namespace cli {
 
-QString PortTarget::label() const {
-    if (!number) {
-        return given;
-    }
-    return device.isEmpty() ? QStringLiteral("COM%1 (no device)").arg(*number)
-                            : QStringLiteral("COM%1 (%2)").arg(*number).arg(device);
-}
-
-PortTarget ResolvePort(const QString& given) {
-    PortTarget target{given, std::nullopt, given};
-    // "COM3" or "com3": a number of the mapping; anything else is a path.
-    const bool com = given.startsWith(QLatin1String("COM"), Qt::CaseInsensitive);
-    const QStringView digits = com ? QStringView(given).sliced(3) : QStringView();
-    const bool allDigits =
-        !digits.isEmpty() && digits.size() <= 4 && digits.front() != u'0' &&
-        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (com && allDigits) {
-        target.number = digits.toInt();
-        target.device = serial::DevicePathForPort(*target.number).value_or(QString());
-    }
-    return target;
-}
-
-OpenProblem DiagnoseOpenFailure(const PortTarget& target, const std::optional<serial::OpenFailure>& failure) {
+OpenProblem DiagnoseOpenFailure(const master::PortTarget& target,
+                                const std::optional<serial::OpenFailure>& failure) {
     using Kind = serial::OpenFailure::Kind;
     if (target.device.isEmpty()) {
         return {QStringLiteral("no device has the number COM%1").arg(target.number.value_or(0)),
@@ -75,6 +52,20 @@ OpenProblem DiagnoseOpenFailure(const PortTarget& target, const std::optional<se
         failure && !failure->system.isEmpty() ? failure->system : QStringLiteral("unknown reason");
     return {QStringLiteral("it cannot be opened (%1)").arg(system),
             QStringLiteral("check the adapter and its driver, or name another port with -p")};
+}
+
+OpenProblem DescribeOpenError(const master::PortTarget& target, const master::OpenError& error) {
+    if (error.kind == master::OpenError::Kind::BaudRefused) {
+        return {QStringLiteral("the port refuses %1 baud (%2)").arg(error.baud).arg(error.reason),
+                QStringLiteral("choose another baud rate")};
+    }
+    return DiagnoseOpenFailure(target, error.failure);
+}
+
+int ReportOpenError(const master::Session& session, const master::OpenError& error) {
+    const OpenProblem problem = DescribeOpenError(session.target(), error);
+    PrintError(QStringLiteral("cannot open the port: ") + problem.what, Context(session), problem.hint);
+    return ExitPort;
 }
 
 } // namespace cli

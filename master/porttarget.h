@@ -4,9 +4,7 @@
 
 #include <QString>
 
-#include "serial/openfailure.h"
-
-namespace cli {
+namespace master {
 
 // The port a command was given: a device path, used as it is, or COMn, looked up in the tool's
 // port mapping (VT28C71_PORTS, then the machine's serial ports).
@@ -17,16 +15,10 @@ struct PortTarget {
 
     // "COM3 (/dev/ttyUSB2)", "COM3 (no device)" or the path as given.
     QString label() const;
+    // How the record's header names the port: "COM3", or the path as given.
+    QString name() const;
 };
 
 PortTarget ResolvePort(const QString& given);
 
-// Why a device cannot be opened, in plain words, and what to do about it; failure is what the
-// serial component found.
-struct OpenProblem {
-    QString what;
-    QString hint;
-};
-OpenProblem DiagnoseOpenFailure(const PortTarget& target, const std::optional<serial::OpenFailure>& failure);
-
-} // namespace cli
+} // namespace master

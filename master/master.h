@@ -9,14 +9,14 @@
 #include <QString>
 #include <QTimer>
 
-#include "cli/replyassembler.h"
+#include "master/replyassembler.h"
 #include "protocol/replyparser.h"
 #include "protocol/requestframe.h"
 #include "record/exchange.h"
 #include "serial/lineobserver.h"
 #include "serial/serialport.h"
 
-namespace cli {
+namespace master {
 
 using Clock = serial::LineObserver::Clock;
 
@@ -104,4 +104,4 @@ private:
     QTimer m_pause;
 };
 
-} // namespace cli
+} // namespace master
