@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include "cli/statusline.h"
+
 namespace cli {
 
 bool RecordOutput::open(const QString& path, const record::RecordHeader& header) {
@@ -47,6 +49,7 @@ void RecordOutput::discard() {
 }
 
 bool RecordOutput::writeOut(const std::string& text) {
+    ClearStatusLine();
     if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
         return true;
     }

@@ -7,15 +7,9 @@
 
 namespace cli {
 
-int Run(const QStringList& arguments) {
-    const std::variant<Invocation, Finished> parsed = ParseCommandLine(arguments, QStringLiteral(VT_VERSION));
-    if (const auto* finished = std::get_if<Finished>(&parsed)) {
-        WriteOut(finished->standardOutput);
-        WriteError(finished->standardError);
-        return finished->exitCode;
-    }
-    const Invocation& invocation = std::get<Invocation>(parsed);
-    Session session(invocation.line);
+namespace {
+
+int RunCommand(const Invocation& invocation, Session& session) {
     if (invocation.command != Command::Scan && invocation.command != Command::Log) {
         // The scan opens the port at each of its rates; log makes its file first.
         if (const std::optional<master::OpenError> error = session.open(invocation.line.baud)) {
@@ -35,6 +29,20 @@ int Run(const QStringList& arguments) {
         return RunScan(invocation, session);
     }
     return ExitUsage;
+}
+
+} // namespace
+
+int Run(const QStringList& arguments) {
+    const std::variant<Invocation, Finished> parsed = ParseCommandLine(arguments, QStringLiteral(VT_VERSION));
+    if (const auto* finished = std::get_if<Finished>(&parsed)) {
+        WriteOut(finished->standardOutput);
+        WriteError(finished->standardError);
+        return FinishOutput(finished->exitCode);
+    }
+    const Invocation& invocation = std::get<Invocation>(parsed);
+    Session session(invocation.line);
+    return FinishOutput(RunCommand(invocation, session));
 }
 
 } // namespace cli

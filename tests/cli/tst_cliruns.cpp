@@ -59,6 +59,8 @@ private slots:
     void scriptedAnswers();
     void usage_data();
     void usage();
+    void failedWritesAreErrors_data();
+    void failedWritesAreErrors();
     void setAddressMovesTheModule();
     void scanProgressOnlyOnATerminal();
     void scanStoppedSaysWhere();
@@ -81,7 +83,8 @@ void CliRuns::againstSimulator_data() {
         << fixed << QStringList{"read", "-p", "COM1"} << 0 << ReadingsLine << "^$";
     QTest::newRow("read json")
         << fixed << QStringList{"read", "--format", "json"} << 0
-        << R"(^\{"address":1,"pm2_5":12\.3,"pm10":45\.6,"round_trip_ms":[0-9]+(\.[0-9])?,"flags":\[\]\}\n$)"
+        << R"(^\{"time":"20[0-9-]+T[0-9:.]+[-+][0-9:]+","address":1,"baud":9600,"pm2_5":12\.3,"pm10":45\.6,)"
+           R"("result":"ok","round_trip_ms":[0-9]+(\.[0-9])?,"flags":\[\]\}\n$)"
         << "^$";
     QTest::newRow("read at 17") << at17 << QStringList{"read", "-a", "17"} << 0 << ReadingsLine << "^$";
     QTest::newRow("address") << at17 << QStringList{"address"} << 0 << "^17\\n$"
@@ -227,6 +230,47 @@ void CliRuns::scriptedAnswers_data() {
         << "^address changed from 1 to 9 \\(the confirmation was lost: no reply "
            "within 1500 ms\\); the module answers at 9: "
         << "^$";
+    // A garbled confirmation and silence at the new address: the change may have happened.
+    QTest::newRow("set-address, garbled echo, silent at the new address")
+        << QStringList{"set-address", "9", "--timeout", "1500"} << QStringList{"01 06 0B 00 00 09 4B E9", "-"}
+        << changeThenRead << 2 << "^$"
+        << "^vt28c71: the address may have changed from 1 to 9: the confirmation was a reply with a bad "
+           "CRC \\(01 06 0B 00 00 09 4B E9\\), and reading at 9 gave no reply within 1500 ms \\(port "
+           "/dev/pts/[0-9]+, 9600 baud, address 9\\); find out with 'vt28c71 read -a 9' or 'vt28c71 "
+           "address'\\n$";
+    const QStringList addressRequest{"FA 03 00 00 00 01 91 81"};
+    QTest::newRow("address 0") << QStringList{"address"} << QStringList{"01 03 02 00 00 B8 44"}
+                               << addressRequest << 2 << "^$"
+                               << "^vt28c71: the module answered with the address 0, which no module can "
+                                  "have \\(1 to 250\\)";
+    QTest::newRow("address 251") << QStringList{"address"} << QStringList{"01 03 02 00 FB F9 C7"}
+                                 << addressRequest << 2 << "^$"
+                                 << "^vt28c71: the module answered with the address 251, which no module";
+    QTest::newRow("address 65535") << QStringList{"address"} << QStringList{"01 03 02 FF FF B9 F4"}
+                                   << addressRequest << 2 << "^$" << "the address 65535, which no module";
+    QTest::newRow("address disagrees with the reply's sender")
+        << QStringList{"address"} << QStringList{"01 03 02 00 07 F9 86"} << addressRequest << 2 << "^$"
+        << "^vt28c71: the reply came from address 1 but names the address 7 \\(";
+    QTest::newRow("address that agrees") << QStringList{"address"} << QStringList{"07 03 02 00 07 71 86"}
+                                         << addressRequest << 0 << "^7\\n$" << "^$";
+    QTest::newRow("read shows the flags")
+        << read << QStringList{"01 03 04 FF FF 01 C8 FA 11"} << oneRead << 0
+        << "^PM2\\.5 6553\\.5 ug/m3  PM10 45\\.6 ug/m3  flags: pm25>pm10;range\\n$" << "^$";
+    QTest::newRow("exception 04 is the module's own failure")
+        << read << QStringList{"01 83 04 40 F3"} << oneRead << 4 << "^$"
+        << "^vt28c71: the module answered with exception 04 \\(server device failure\\)" + context +
+               "the module reports a failure of its own: power it off and on, and replace it if that "
+               "does not help\\n$";
+    QTest::newRow("read csv on failure prints the line")
+        << QStringList{"read", "--format", "csv", "--timeout", "300"} << QStringList{"-"} << oneRead << 2
+        << "^time,elapsed_s,address,pm2_5,pm10,result,round_trip_ms,flags,request,reply\\n[^,]+,0\\.000,1,,,"
+           "no-reply,,,01 03 00 00 00 02 C4 0B,\\n$"
+        << "^vt28c71: no reply within 300 ms";
+    QTest::newRow("read json on failure prints the line")
+        << QStringList{"read", "--format", "json", "--timeout", "5000"} << QStringList{badCrc} << oneRead << 2
+        << R"(^\{"time":"[^"]+","address":1,"baud":9600,"pm2_5":null,"pm10":null,"result":"crc-error",)"
+           R"("round_trip_ms":[0-9.]+,"flags":\[\]\}\n$)"
+        << "^vt28c71: a reply with a bad CRC";
     QTest::newRow("set-address 0 sends nothing")
         << QStringList{"set-address", "0"} << QStringList{} << QStringList{} << 1 << "^$"
         << "^vt28c71: the new address must be a number from 1 to 250, not '0'; "
@@ -310,6 +354,24 @@ void CliRuns::usage_data() {
                            << "--bauds needs a list of 1200, .* separated by commas, not '9600,fast'";
     QTest::newRow("timeout 0") << QStringList{"read", "--timeout", "0"} << 1 << "^$"
                                << "--timeout needs milliseconds";
+    QTest::newRow("-V") << QStringList{"-V"} << 0 << "^vt28c71 [0-9]+\\.[0-9]+(\\.[0-9]+)?\\n$" << "^$";
+    QTest::newRow("help COMMAND") << QStringList{"help", "log"} << 0 << "^Usage: vt28c71 log " << "^$";
+    QTest::newRow("unknown option, one line")
+        << QStringList{"read", "--bogus"} << 1 << "^$"
+        << "^vt28c71: unknown option '--bogus'; see 'vt28c71 read --help'\\n$";
+    QTest::newRow("set-address -1") << QStringList{"set-address", "-1"} << 1 << "^$"
+                                    << "^vt28c71: the new address must be a number from 1 to 250, not '-1'";
+    QTest::newRow("an option of another command")
+        << QStringList{"read", "--count", "3"} << 1 << "^$"
+        << "^vt28c71: --count is no option of read; see 'vt28c71 read --help'\\n$";
+    QTest::newRow("a duration too long")
+        << QStringList{"log", "--duration", "99999999999"} << 1 << "^$"
+        << "^vt28c71: --duration needs a number of seconds above 0 and up to 1000000000, not '99999999999'";
+    QTest::newRow("a duration shorter than an exchange")
+        << QStringList{"log", "--duration", "1e-9"} << 1 << "^$"
+        << "^vt28c71: --duration is shorter than one exchange; give at least 0\\.018 seconds at 9600 baud";
+    QTest::newRow("an option without its value") << QStringList{"-b"} << 1 << "^$"
+                                                 << "^vt28c71: -b needs a value \\(BAUD\\)";
     QTest::newRow("stray argument") << QStringList{"read", "now"} << 1 << "^$"
                                     << "unexpected argument 'now'";
 }
@@ -326,6 +388,42 @@ void CliRuns::usage() {
     QFETCH(QString, out);
     QFETCH(QString, err);
     CompareRun(run, exitCode, out, err);
+}
+
+void CliRuns::failedWritesAreErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("redirection"); // of standard output, as bash writes it
+    for (const char* redirection : {">/dev/full", ">&-"}) {
+        const QString to = QString::fromLatin1(redirection);
+        QTest::newRow(qPrintable("read " + to)) << QStringList{"read"} << to;
+        QTest::newRow(qPrintable("read json " + to)) << QStringList{"read", "--format", "json"} << to;
+        QTest::newRow(qPrintable("address " + to)) << QStringList{"address"} << to;
+        QTest::newRow(qPrintable("scan " + to)) << QStringList{"scan", "-b", "9600", "--to", "2"} << to;
+        QTest::newRow(qPrintable("--help " + to)) << QStringList{"--help"} << to;
+        QTest::newRow(qPrintable("--version " + to)) << QStringList{"--version"} << to;
+    }
+}
+
+// Output that cannot be written is an error, whatever the command: one line, exit 1.
+void CliRuns::failedWritesAreErrors() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, redirection);
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues), qPrintable(sim.error()));
+    if (!arguments.first().startsWith(u'-')) {
+        arguments << QStringLiteral("-p") << sim.portPath() << QStringLiteral("--timeout")
+                  << QString::number(GenerousWaitMs);
+    }
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               QStringList{"-c", "exec \"$0\" \"$@\" " + redirection, testsupport::CliBinary()} + arguments);
+    QVERIFY(bash.waitForFinished(60000));
+    const QString err = QString::fromUtf8(bash.readAllStandardError());
+    QVERIFY2(QRegularExpression("^vt28c71: cannot write to standard output: [^\\n]+; [^\\n]+\\n$")
+                 .match(err)
+                 .hasMatch(),
+             qPrintable(err));
+    QCOMPARE(bash.exitCode(), 1);
 }
 
 void CliRuns::setAddressMovesTheModule() {
