@@ -170,11 +170,11 @@ std::optional<QString> ParseBauds(const QString& value, Invocation& into) {
     return std::nullopt;
 }
 
-constexpr CommandSet PrintsData = Bit(Command::Read);
+constexpr CommandSet PrintsData = Bit(Command::Read) | Bit(Command::Address) | Bit(Command::Scan);
 
 const OptionSpec OptionTable[] = {
     {"port", 'p', "PORT",
-     "A device path, or COMn by the tool's port mapping (default COM1).",
+     "A device path (ttyUSB0 for /dev/ttyUSB0), or COMn by the tool's port mapping (default COM1).",
      EveryCommand, ParsePort},
     {"baud", 'b', "BAUD", "The line's baud rate (default 9600).", EveryCommand, ParseBaud},
     {"address", 'a', "A", "The module's address, 1 to 250 (default 1); for set-address its current one.",
@@ -184,17 +184,33 @@ const OptionSpec OptionTable[] = {
      ParseTimeout},
     {"retries", 0, "N", "Send a request again up to N times when no good reply came (default 0).",
      EveryCommand, ParseRetries},
+    {"verbose", 'v', nullptr, "Show each frame sent and received, in hex with its time, on standard error.",
+     EveryCommand, [](const QString&, Invocation& into) -> std::optional<QString> {
+         into.verbose = true;
+         return std::nullopt;
+     }},
+    {"quiet", 'q', nullptr, "Print only data and errors (no status line, progress or summary).",
+     EveryCommand, [](const QString&, Invocation& into) -> std::optional<QString> {
+         into.quiet = true;
+         return std::nullopt;
+     }},
     {"help", 'h', nullptr, "Show this help.", EveryCommand, nullptr},
     {"version", 'V', nullptr, "Show the program's version.", EveryCommand, nullptr},
     {"format", 0, "text|csv|json",
-     "text (default), csv or json.", PrintsData, ParseFormat},
+     "text (default), or csv or json with the field names of the record.", PrintsData, ParseFormat},
     {"interval", 0, "MS",
      "Milliseconds from the start of one poll to the next (default 1000; 0: as fast as the line allows).",
      Bit(Command::Log), ParseInterval},
     {"count", 0, "N", "Stop after N polls.", Bit(Command::Log), ParseCount},
     {"duration", 0, "SECONDS", "Stop after SECONDS.", Bit(Command::Log), ParseDuration},
-    {"output", 0, "FILE", "Write the record to FILE (default: standard output).",
+    {"output", 'o', "FILE",
+     "Write the record to FILE, a new file unless --force (default and -: standard output).",
      Bit(Command::Log), ParseOutput},
+    {"force", 0, nullptr, "Replace an existing --output file.", Bit(Command::Log),
+     [](const QString&, Invocation& into) -> std::optional<QString> {
+         into.force = true;
+         return std::nullopt;
+     }},
     {"from", 0, "A", "First address to try (default 1).", Bit(Command::Scan), ParseFrom},
     {"to", 0, "B", "Last address to try (default 250).", Bit(Command::Scan), ParseTo},
     {"bauds", 0, "LIST",
@@ -210,14 +226,14 @@ const OptionSpec OptionTable[] = {
 const CommandSpec CommandTable[] = {
     {"read", Command::Read, "[options] [--format text|csv|json]", "read PM2.5 and PM10 once", 0},
     {"log", Command::Log,
-     "[options] [--interval MS] [--count N | --duration SECONDS] [--output FILE]",
+     "[options] [--interval MS] [--count N | --duration SECONDS] [-o FILE [--force]]",
      "poll the readings and write each exchange to a record file", 0},
-    {"address", Command::Address, "[options]",
+    {"address", Command::Address, "[options] [--format text|csv|json]",
      "read the module's address (the request at 0xFA)", 0},
     {"set-address", Command::SetAddress, "NEW [options]",
      "change the address (-a is the current one), then read back at NEW", 1},
     {"scan", Command::Scan,
-     "[options] [--from A] [--to B] [--bauds 2400,4800,9600,19200] [--first]",
+     "[options] [--from A] [--to B] [--bauds 2400,4800,9600,19200] [--first] [--format text|csv|json]",
      "look for modules at each address and baud rate", 0},
 };
 

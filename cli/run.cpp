@@ -2,8 +2,10 @@
 
 #include "cli/commands.h"
 #include "cli/exitcode.h"
+#include "cli/frametrace.h"
 #include "cli/openproblem.h"
 #include "cli/report.h"
+#include "serial/stopsignals.h"
 
 namespace cli {
 
@@ -41,8 +43,23 @@ int Run(const QStringList& arguments) {
         return FinishOutput(finished->exitCode);
     }
     const Invocation& invocation = std::get<Invocation>(parsed);
+    FrameTrace trace; // outlives the session that reports to it
     Session session(invocation.line);
-    return FinishOutput(RunCommand(invocation, session));
+    if (invocation.verbose) {
+        session.setLineObserver(&trace);
+    }
+    // SIGINT and SIGTERM end the request or wait under way; the command writes what it has and the
+    // exit status says which signal came, as a shell's would.
+    serial::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &serial::StopSignals::stop, &session.master(), &master::Master::abort);
+    const int status = FinishOutput(RunCommand(invocation, session));
+    if (qstrcmp(stopSignals.received(), "SIGINT") == 0) {
+        return ExitInterrupted;
+    }
+    if (qstrcmp(stopSignals.received(), "SIGTERM") == 0) {
+        return ExitTerminated;
+    }
+    return status;
 }
 
 } // namespace cli

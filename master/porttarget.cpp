@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include <QFileInfo>
+
 #include "serial/portmap.h"
 
 namespace master {
 
 QString PortTarget::label() const {
     if (!number) {
-        return given;
+        return device == given ? given : QStringLiteral("%1 (%2)").arg(given, device);
     }
     return device.isEmpty() ? QStringLiteral("COM%1 (no device)").arg(*number)
                             : QStringLiteral("COM%1 (%2)").arg(*number).arg(device);
@@ -29,6 +31,12 @@ PortTarget ResolvePort(const QString& given) {
     if (com && allDigits) {
         target.number = digits.toInt();
         target.device = serial::DevicePathForPort(*target.number).value_or(QString());
+    } else if (!given.contains(u'/') && !QFileInfo::exists(given)) {
+        // "ttyUSB0" as a shell user types it: the device of that name, unless a file here has it.
+        const QString device = QStringLiteral("/dev/") + given;
+        if (QFileInfo::exists(device)) {
+            target.device = device;
+        }
     }
     return target;
 }

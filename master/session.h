@@ -45,6 +45,8 @@ public:
     std::optional<OpenError> open(int baud);
 
     Master& master() { return m_master; }
+    // Sees every byte on the line with its time (observer outlives the session); null: none.
+    void setLineObserver(serial::LineObserver* observer) { m_port.setLineObserver(observer); }
     const PortTarget& target() const { return m_target; }
     const LineOptions& options() const { return m_options; }
     int baud() const { return m_baud; }

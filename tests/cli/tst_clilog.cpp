@@ -2,6 +2,7 @@
 // read back with a reader of the test's own, the summary, the status line on a terminal only, and
 // the file that SIGINT, SIGTERM and SIGKILL leave behind.
 
+#include <cmath>
 #include <csignal>
 #include <optional>
 
@@ -44,7 +45,11 @@ private slots:
     void record_data();
     void record();
     void durationAndInterval();
+    void intervalKeepsItsSchedule();
+    void quietLeavesOnlyData();
     void statusLineOnlyOnATerminal();
+    void outputs_data();
+    void outputs();
     void stopped_data();
     void stopped();
     void outputThatCannotBeWritten();
@@ -160,16 +165,64 @@ void CliLog::durationAndInterval() {
     QCOMPARE(run.exitCode, 0);
     const RecordFile record = testsupport::ReadRecordFile(path);
     QVERIFY2(record.ok(), qPrintable(record.error));
-    // However slow the machine: no poll starts after the end, none sooner than the interval.
+    // However slow the machine: no poll starts after the end, none before its slot of the schedule,
+    // and no two in one slot.
     QVERIFY(!record.rows.isEmpty());
+    const double first = record.field(0, "elapsed_s").toDouble();
+    qint64 lastSlot = -1;
     for (qsizetype row = 0; row < record.rows.size(); ++row) {
-        QVERIFY(record.field(row, "elapsed_s").toDouble() < 1.2);
-        if (row > 0) {
-            QVERIFY(record.field(row, "elapsed_s").toDouble() -
-                        record.field(row - 1, "elapsed_s").toDouble() >=
-                    0.299);
+        const double elapsed = record.field(row, "elapsed_s").toDouble();
+        QVERIFY(elapsed < 1.2);
+        const auto slot = static_cast<qint64>(std::floor((elapsed - first + 0.0015) / 0.3));
+        QVERIFY2(slot > lastSlot, qPrintable(QStringLiteral("row %1 at %2 s").arg(row).arg(elapsed)));
+        lastSlot = slot;
+    }
+}
+
+// Polls keep the schedule of the first: each starts early in its slot, however many have gone
+// before, so the run does not drift (a poll a little late on a loaded machine is allowed, now and then).
+void CliLog::intervalKeepsItsSchedule() {
+    QVERIFY2(m_sim.start(testsupport::FixedValues), qPrintable(m_sim.error()));
+    const QString path = m_dir->filePath(QStringLiteral("scheduled.csv"));
+    constexpr int Polls = 100;
+    constexpr double Interval = 0.04;
+    const CliRun run = testsupport::RunCli(
+        QStringList{"log", "--count", QString::number(Polls), "--interval", "40", "--timeout",
+                    QString::number(GenerousWaitMs), "-o", path} +
+        port());
+    QCOMPARE(run.exitCode, 0);
+    const RecordFile record = testsupport::ReadRecordFile(path);
+    QVERIFY2(record.ok(), qPrintable(record.error));
+    QCOMPARE(record.rows.size(), Polls);
+    const double first = record.field(0, "elapsed_s").toDouble();
+    int late = 0;
+    for (qsizetype row = 0; row < record.rows.size(); ++row) {
+        const double since = record.field(row, "elapsed_s").toDouble() - first;
+        const double inSlot = since / Interval - std::floor(since / Interval + 0.0125);
+        if (inSlot > 0.5) {
+            ++late;
         }
     }
+    QVERIFY2(late <= Polls / 10, qPrintable(QStringLiteral("%1 polls late in their slot").arg(late)));
+    // A skipped slot is counted in the summary; none skipped says nothing.
+    const qsizetype last = record.rows.size() - 1;
+    const double span = record.field(last, "elapsed_s").toDouble() - first;
+    const auto skipped = static_cast<qint64>(std::floor(span / Interval + 0.5)) - last;
+    if (skipped > 0) {
+        QVERIFY2(run.err.contains(QStringLiteral("  skipped: %1 of").arg(skipped).toUtf8()), run.err.constData());
+    } else {
+        QVERIFY(!run.err.contains("skipped"));
+    }
+}
+
+void CliLog::quietLeavesOnlyData() {
+    QVERIFY2(m_sim.start(testsupport::FixedValues), qPrintable(m_sim.error()));
+    const CliRun run = testsupport::RunCliOnTerminal(
+        QStringList{"-q", "log", "--count", "2", "--interval", "0", "--timeout", QString::number(GenerousWaitMs)} +
+        port());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(testsupport::ParseRecord(run.out).rows.size(), 2);
 }
 
 void CliLog::statusLineOnlyOnATerminal() {
@@ -195,10 +248,11 @@ void CliLog::statusLineOnlyOnATerminal() {
 void CliLog::stopped_data() {
     QTest::addColumn<int>("signal");
     QTest::addColumn<int>("interval");
-    QTest::newRow("SIGTERM while polling") << int(SIGTERM) << 0;
-    QTest::newRow("SIGINT while polling") << int(SIGINT) << 0;
-    QTest::newRow("SIGTERM between polls") << int(SIGTERM) << 60000;
-    QTest::newRow("SIGKILL while polling") << int(SIGKILL) << 0;
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SIGTERM while polling") << int(SIGTERM) << 0 << 143;
+    QTest::newRow("SIGINT while polling") << int(SIGINT) << 0 << 130;
+    QTest::newRow("SIGTERM between polls") << int(SIGTERM) << 60000 << 143;
+    QTest::newRow("SIGKILL while polling") << int(SIGKILL) << 0 << -1;
 }
 
 void CliLog::stopped() {
@@ -231,13 +285,50 @@ void CliLog::stopped() {
         return;
     }
     QCOMPARE(log.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(log.exitCode(), 0);
+    QTEST(log.exitCode(), "exitCode");
     const QString err = QString::fromUtf8(log.readAllStandardError());
     QVERIFY2(err.startsWith(QStringLiteral("%1 exchange").arg(record.rows.size())), qPrintable(err));
     QVERIFY2(
         err.contains(QStringLiteral("  record: %1 (%2 exchanges)\n").arg(path).arg(record.rows.size())) ||
             err.contains(QStringLiteral("  record: %1 (%2 exchange)\n").arg(path).arg(record.rows.size())),
         qPrintable(err));
+}
+
+void CliLog::outputs_data() {
+    QTest::addColumn<QStringList>("output");    // the options that name it
+    QTest::addColumn<QString>("redirection");   // of standard output, as bash writes it
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("recordOnStandardOutput");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("-o -") << QStringList{"-o", "-"} << QString() << 0 << true << "^2 exchanges in ";
+    QTest::newRow("/dev/stdout") << QStringList{"--output", "/dev/stdout"} << QString() << 0 << true
+                                 << "^2 exchanges in ";
+    QTest::newRow("/dev/null") << QStringList{"-o", "/dev/null"} << QString() << 0 << false
+                               << "  record: /dev/null \\(2 exchanges\\)\\n$";
+    QTest::newRow("a full disk") << QStringList{} << ">/dev/full" << 1 << false
+                                 << "^vt28c71: cannot write the record to standard output: No space left on "
+                                    "device \\(port [^)]+\\); ";
+}
+
+// Where the record goes: standard output by name, devices as they are, and a full disk said so.
+void CliLog::outputs() {
+    QFETCH(QStringList, output);
+    QFETCH(QString, redirection);
+    QVERIFY2(m_sim.start(testsupport::FixedValues), qPrintable(m_sim.error()));
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               QStringList{"-c", "exec \"$0\" \"$@\" " + redirection, testsupport::CliBinary(), "log", "--count",
+                           "2", "--interval", "0", "--timeout", QString::number(GenerousWaitMs)} +
+                   output + port());
+    QVERIFY(bash.waitForFinished(60000));
+    QFETCH(int, exitCode);
+    QCOMPARE(bash.exitCode(), exitCode);
+    const QByteArray out = bash.readAllStandardOutput();
+    QFETCH(bool, recordOnStandardOutput);
+    QCOMPARE(testsupport::ParseRecord(out).rows.size(), recordOnStandardOutput ? 2 : 0);
+    QFETCH(QString, err);
+    const QString printed = QString::fromUtf8(bash.readAllStandardError());
+    QVERIFY2(QRegularExpression(err).match(printed).hasMatch(), qPrintable(printed));
 }
 
 void CliLog::outputThatCannotBeWritten() {
@@ -249,10 +340,18 @@ void CliLog::outputThatCannotBeWritten() {
     file.close();
     const CliRun run = testsupport::RunCli(QStringList{"log", "--count", "1", "--output", existing} + port());
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.startsWith("vt28c71: cannot create the record file " + existing.toUtf8() + ": "),
+    QVERIFY2(run.err.startsWith("vt28c71: cannot create the record file " + existing.toUtf8() +
+                                ": the file exists ("),
              run.err.constData());
+    QVERIFY(run.err.contains("add --force to replace one\n"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("yesterday's run\n"));
+    file.close();
+    // --force replaces it.
+    const CliRun forced =
+        testsupport::RunCli(QStringList{"log", "--count", "1", "--force", "-o", existing} + port());
+    QCOMPARE(forced.exitCode, 0);
+    QCOMPARE(RowsIn(existing), 1);
 
     // The port fails after the file was made: no empty record stays behind.
     const QString fresh = m_dir->filePath(QStringLiteral("fresh.csv"));

@@ -64,6 +64,10 @@ private slots:
     void setAddressMovesTheModule();
     void scanProgressOnlyOnATerminal();
     void scanStoppedSaysWhere();
+    void stoppedBySignal_data();
+    void stoppedBySignal();
+    void verboseShowsTheFrames();
+    void scanClearsItsProgress();
     void heldPortIsRefused_data();
     void heldPortIsRefused();
 };
@@ -79,6 +83,18 @@ void CliRuns::againstSimulator_data() {
     const QStringList at17 = fixed + QStringList{"--address", "17"};
     const QStringList at5 = fixed + QStringList{"--address", "5"};
     QTest::newRow("read") << fixed << QStringList{"read"} << 0 << ReadingsLine << "^$";
+    QTest::newRow("the port before the command")
+        << fixed << QStringList{"-p", "COM1", "read"} << 0 << ReadingsLine << "^$";
+    QTest::newRow("address csv") << at17 << QStringList{"address", "--format", "csv"} << 0
+                                 << "^time,address,baud,pm2_5,pm10,result,round_trip_ms,flags\n"
+                                    "20[^,]+,17,9600,,,ok,[0-9.]+,\n$"
+                                 << "^$";
+    QTest::newRow("scan json")
+        << at5 << QStringList{"scan", "--from", "4", "--to", "5", "-b", "9600", "--format", "json", "-q"} << 0
+        << R"(^\{"time":"[^"]+","address":5,"baud":9600,"pm2_5":12\.3,"pm10":45\.6,"result":"ok",)"
+           R"("round_trip_ms":[0-9.]+,"flags":\[\]\}
+$)"
+        << "^$";
     QTest::newRow("read through COM1")
         << fixed << QStringList{"read", "-p", "COM1"} << 0 << ReadingsLine << "^$";
     QTest::newRow("read json")
@@ -457,20 +473,78 @@ void CliRuns::scanStoppedSaysWhere() {
     testsupport::SimProcess sim;
     QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--address", "2"}), qPrintable(sim.error()));
     QProcess scan;
-    scan.start(testsupport::CliBinary(), {"scan", "--timeout", "1000", "-p", sim.portPath()});
+    scan.start(testsupport::CliBinary(),
+               {"scan", "--from", "2", "--to", "199", "--timeout", "1000", "-p", sim.portPath()});
     QTRY_VERIFY_WITH_TIMEOUT(scan.canReadLine(), 30000); // the module at 2, then silence at 3, 4, ...
     QCOMPARE(scan.readLine(), QByteArray("address 2 at 2400 baud: PM2.5 12.3 ug/m3  PM10 45.6 ug/m3\n"));
     ::kill(static_cast<pid_t>(scan.processId()), SIGTERM);
     QVERIFY(scan.waitForFinished(30000));
     QCOMPARE(scan.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(scan.exitCode(), 0);
+    QCOMPARE(scan.exitCode(), 143);
     const QString err = QString::fromUtf8(scan.readAllStandardError());
-    QVERIFY2(QRegularExpression(
-                 "^vt28c71: the scan stopped before address ([3-9]|[1-9][0-9]+) at 2400 baud, 1 module "
-                 "found \\(port [^ ]+\\); go on with --from [0-9]+ --bauds 2400,4800,9600,19200\\n$")
-                 .match(err)
+    // The rest of 2400 baud from where it stopped, then all of 2 to 199 at the other rates.
+    const QRegularExpressionMatch match =
+        QRegularExpression("^vt28c71: the scan stopped before address ([0-9]+) at 2400 baud, 1 module found "
+                           "\\(port [^ ]+\\); what it did not try:\\n"
+                           "  vt28c71 scan -p (\\S+) --timeout 1000 --from ([0-9]+) --to 199 --bauds 2400\\n"
+                           "  vt28c71 scan -p \\2 --timeout 1000 --from 2 --to 199 --bauds 4800,9600,19200\\n$")
+            .match(err);
+    QVERIFY2(match.hasMatch(), qPrintable(err));
+    QCOMPARE(match.captured(3), match.captured(1));
+    QVERIFY(match.captured(1).toInt() >= 3);
+    QCOMPARE(match.captured(2), sim.portPath());
+}
+
+void CliRuns::stoppedBySignal_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SIGINT") << int(SIGINT) << 130;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+}
+
+// A read that waits for a reply ends at once on a stop signal, with the status a shell expects.
+void CliRuns::stoppedBySignal() {
+    QFETCH(int, signal);
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--address", "5"}), qPrintable(sim.error()));
+    QProcess read;
+    read.start(testsupport::CliBinary(), {"read", "--timeout", "600000", "-p", sim.portPath()});
+    QVERIFY(read.waitForStarted());
+    QTest::qWait(500);
+    ::kill(static_cast<pid_t>(read.processId()), signal);
+    QVERIFY(read.waitForFinished(30000));
+    QCOMPARE(read.exitStatus(), QProcess::NormalExit);
+    QTEST(read.exitCode(), "exitCode");
+    QVERIFY(read.readAllStandardError().startsWith("vt28c71: stopped before the reply came"));
+}
+
+void CliRuns::verboseShowsTheFrames() {
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues), qPrintable(sim.error()));
+    const CliRun run = testsupport::RunCli({"-v", "read", "--timeout", "5000", "-p", sim.portPath()});
+    CompareRun(run, 0, ReadingsLine,
+               "(?m)^[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} > 01 03 00 00 00 02 C4 0B\\n"
+               "([0-9:.]+ < [0-9A-F ]+\\n)+");
+    // The reply's bytes, however they were split, are the whole reply.
+    QString received;
+    static const QRegularExpression piece(QStringLiteral("(?m)^[0-9:.]+ < ([0-9A-F ]+)$"));
+    for (auto match = piece.globalMatch(QString::fromUtf8(run.err)); match.hasNext();) {
+        received += match.next().captured(1) + u' ';
+    }
+    QCOMPARE(received.trimmed(), QStringLiteral("01 03 04 00 7B 01 C8 8A 2C"));
+}
+
+void CliRuns::scanClearsItsProgress() {
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--address", "5"}), qPrintable(sim.error()));
+    const CliRun run = testsupport::RunCliOnTerminal(
+        {"scan", "--to", "2", "-b", "9600", "--timeout", "200", "-p", sim.portPath()});
+    QCOMPARE(run.exitCode, 2);
+    // The bar taken away before the last line, and nothing drawn after it.
+    QVERIFY2(QRegularExpression("\\r\\x1b\\[Kvt28c71: no module found at addresses 1 to 2 [^\\r]*\\n$")
+                 .match(QString::fromUtf8(run.err))
                  .hasMatch(),
-             qPrintable(err));
+             run.err.constData());
 }
 
 void CliRuns::heldPortIsRefused_data() {
