@@ -21,12 +21,17 @@ OpenProblem DiagnoseOpenFailure(const master::PortTarget& target,
     case Kind::NotASerialDevice:
         return {QStringLiteral("not a serial device"),
                 QStringLiteral("name a serial device with -p, e.g. -p /dev/ttyUSB0")};
-    case Kind::NoPermission: {
-        const QString group = failure->group.isEmpty() ? QStringLiteral("dialout") : failure->group;
+    case Kind::NoPermission:
+        if (failure->group.isEmpty()) {
+            // No group may open it (root's, or mode 600): joining one would not help.
+            return {QStringLiteral("permission denied"),
+                    QStringLiteral("no group of users may open %1: ask the administrator for read and write "
+                                   "access (a udev rule giving it to the group dialout)")
+                        .arg(target.device)};
+        }
         return {QStringLiteral("permission denied"),
                 QStringLiteral("add yourself to the group %1 (sudo usermod -aG %1 $USER), then log in again")
-                    .arg(group)};
-    }
+                    .arg(failure->group)};
     case Kind::Held: {
         const std::optional<serial::PortHolder>& holder = failure->holder;
         const bool lockFile =

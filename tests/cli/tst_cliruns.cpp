@@ -3,6 +3,9 @@
 // exit status.
 
 #include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <optional>
 
 #include <QProcess>
@@ -68,6 +71,7 @@ private slots:
     void stoppedBySignal();
     void verboseShowsTheFrames();
     void scanClearsItsProgress();
+    void deviceNoGroupMayOpen();
     void heldPortIsRefused_data();
     void heldPortIsRefused();
 };
@@ -545,6 +549,28 @@ void CliRuns::scanClearsItsProgress() {
                  .match(QString::fromUtf8(run.err))
                  .hasMatch(),
              run.err.constData());
+}
+
+// A device of mode 600 (root's): joining a group would not help, and the hint does not say so.
+void CliRuns::deviceNoGroupMayOpen() {
+    if (::geteuid() != 0) {
+        QSKIP("needs root, to run vt28c71 as another user on a device of root's");
+    }
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues), qPrintable(sim.error()));
+    const QByteArray device = QFileInfo(sim.portPath()).canonicalFilePath().toLocal8Bit();
+    QVERIFY(::chown(device.constData(), 0, 0) == 0);
+    QVERIFY(::chmod(device.constData(), 0600) == 0);
+    QProcess run;
+    run.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", testsupport::CliBinary(),
+                                         "read", "-p", QString::fromLocal8Bit(device)});
+    QVERIFY(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    QCOMPARE(run.exitCode(), 3);
+    QVERIFY2(err.startsWith("vt28c71: cannot open the port: permission denied (port " + QString::fromLocal8Bit(device) +
+                            ", 9600 baud, address 1); no group of users may open " + QString::fromLocal8Bit(device) +
+                            ": ask the administrator"),
+             qPrintable(err));
 }
 
 void CliRuns::heldPortIsRefused_data() {
