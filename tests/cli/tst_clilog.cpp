@@ -243,6 +243,15 @@ void CliLog::statusLineOnlyOnATerminal() {
              shown.err.constData());
     // Taken away before the summary.
     QVERIFY(shown.err.contains("\r\x1b[K3 exchanges in "));
+
+    // With the record on the same terminal: taken away before each of its lines too.
+    const CliRun both = testsupport::RunCliOnTerminal(arguments, QProcessEnvironment::systemEnvironment(), 60000, true);
+    QCOMPARE(both.exitCode, 0);
+    const QString seen = QString::fromUtf8(both.err);
+    QVERIFY2(seen.contains(QStringLiteral("\x1b[K")), both.err.constData());
+    QVERIFY2(!QRegularExpression(QStringLiteral("\\| 0:0[0-9]\\x1b\\[K[^\\r]")).match(seen).hasMatch(),
+             both.err.constData());
+    QCOMPARE(both.err.count("01 03 04 00 7B 01 C8 8A 2C\n"), 3);
 }
 
 void CliLog::stopped_data() {
