@@ -11,6 +11,7 @@
 #include <QProcess>
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "serial/qtserialport.h"
@@ -72,6 +73,7 @@ private slots:
     void verboseShowsTheFrames();
     void scanClearsItsProgress();
     void deviceNoGroupMayOpen();
+    void bareNameIsADevice();
     void heldPortIsRefused_data();
     void heldPortIsRefused();
 };
@@ -571,6 +573,31 @@ void CliRuns::deviceNoGroupMayOpen() {
                             ", 9600 baud, address 1); no group of users may open " + QString::fromLocal8Bit(device) +
                             ": ask the administrator"),
              qPrintable(err));
+}
+
+// "-p ttyUSB0" as a shell user types it opens /dev/ttyUSB0; a file of that name here wins.
+void CliRuns::bareNameIsADevice() {
+    const QString name = QStringLiteral("vt28c71-test-%1").arg(QCoreApplication::applicationPid());
+    if (!QFileInfo(QStringLiteral("/dev")).isWritable()) {
+        QSKIP("needs to link a device into /dev");
+    }
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--link", "/dev/" + name}), qPrintable(sim.error()));
+    QTemporaryDir here;
+    QVERIFY(here.isValid());
+    const auto runIn = [&name](const QString& folder) {
+        QProcess process;
+        process.setWorkingDirectory(folder);
+        process.start(testsupport::CliBinary(), {"read", "--timeout", "5000", "-p", name});
+        process.waitForFinished(60000);
+        return CliRun{process.state() == QProcess::NotRunning, process.exitCode(), process.readAllStandardOutput(),
+                      process.readAllStandardError()};
+    };
+    CompareRun(runIn(here.path()), 0, ReadingsLine, "^$");
+    QFile file(here.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    CompareRun(runIn(here.path()), 3, "^$", "^vt28c71: cannot open the port: not a serial device \\(port " + name + ", ");
 }
 
 void CliRuns::heldPortIsRefused_data() {
