@@ -4,7 +4,6 @@
 #include "cli/dataoutput.h"
 #include "cli/exitcode.h"
 #include "cli/report.h"
-#include "protocol/hextext.h"
 #include "protocol/requestframe.h"
 
 namespace cli {
@@ -28,28 +27,6 @@ void WriteAddressRow(const Invocation& invocation, const Transaction& answer, in
 }
 
 } // namespace
-
-std::optional<Failure> AddressAnswerProblem(const Transaction& answer) {
-    const int named = answer.reply.registers.at(0);
-    const QString bytes = protocol::ReceiveText(answer.exchange.reply).trimmed();
-    if (named < LowestAddress || named > HighestAddress) {
-        return Failure{QStringLiteral("the module answered with the address %1, which no module can have "
-                                      "(1 to 250): %2")
-                           .arg(named)
-                           .arg(bytes),
-                       QStringLiteral("the device may be no VT28C71-DS, or faulty"), ExitBadReply};
-    }
-    if (named != answer.reply.address) {
-        return Failure{QStringLiteral("the reply came from address %1 but names the address %2 (%3)")
-                           .arg(answer.reply.address)
-                           .arg(named)
-                           .arg(bytes),
-                       QStringLiteral("another device may answer the address request too: keep one module "
-                                      "alone on the line"),
-                       ExitBadReply};
-    }
-    return std::nullopt;
-}
 
 int RunAddress(const Invocation& invocation, Session& session) {
     const protocol::RequestFrame request = protocol::ReadAddressFrame();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "cli/commandline.h"
 #include "cli/exitcode.h"
 #include "cli/statusline.h"
 #include "protocol/hextext.h"
@@ -154,7 +155,10 @@ QString ExceptionMeaning(std::uint8_t code) {
 
 Failure DescribeFailure(const Transaction& transaction, std::chrono::microseconds timeout) {
     if (transaction.ending == Ending::LineFailure) {
-        return {QStringLiteral("the port failed: %1").arg(transaction.failure),
+        const QString why = transaction.deviceLost
+                                ? QStringLiteral("the device went away (adapter unplugged or the line hung up)")
+                                : transaction.failure;
+        return {QStringLiteral("the port failed: %1").arg(why),
                 QStringLiteral("check the adapter's cable and plug, then try again"), ExitPort};
     }
     if (transaction.ending == Ending::Aborted) {
@@ -201,6 +205,28 @@ Failure DescribeFailure(const Transaction& transaction, std::chrono::microsecond
                 QStringLiteral("check the baud rate (-b), the wiring and the bus termination"), ExitBadReply};
     }
     return {QStringLiteral("no failure"), QString(), ExitDone};
+}
+
+std::optional<Failure> AddressAnswerProblem(const Transaction& answer) {
+    const int named = answer.reply.registers.at(0);
+    const QString bytes = protocol::ReceiveText(answer.exchange.reply).trimmed();
+    if (named < LowestAddress || named > HighestAddress) {
+        return Failure{QStringLiteral("the module answered with the address %1, which no module can have "
+                                      "(1 to 250): %2")
+                           .arg(named)
+                           .arg(bytes),
+                       QStringLiteral("the device may be no VT28C71-DS, or faulty"), ExitBadReply};
+    }
+    if (named != answer.reply.address) {
+        return Failure{QStringLiteral("the reply came from address %1 but names the address %2 (%3)")
+                           .arg(answer.reply.address)
+                           .arg(named)
+                           .arg(bytes),
+                       QStringLiteral("another device may answer the address request too: keep one module "
+                                      "alone on the line"),
+                       ExitBadReply};
+    }
+    return std::nullopt;
 }
 
 int ReportFailure(const Transaction& transaction, const QString& context, std::chrono::microseconds timeout) {

@@ -110,7 +110,7 @@ void Master::received() {
         return;
     }
     if (*event == serial::comEventDeviceLost) {
-        m_current->failure = QStringLiteral("the device went away (adapter unplugged or the line hung up)");
+        m_current->deviceLost = true;
         finish(Ending::LineFailure);
         return;
     }

@@ -38,7 +38,8 @@ struct Transaction {
     QByteArray frame;      // the reply frame's bytes (or the bytes that made no whole frame)
     int attempt = 1;       // 1 for the first sending, 2 for the first retry, ...
     bool sent = false;     // the request went out (a port that fails first sends nothing)
-    QString failure;       // LineFailure: the port's reason
+    QString failure;       // LineFailure: the port's reason, when it gave one
+    bool deviceLost = false; // LineFailure: the device went away (adapter unplugged, line hung up)
 
     record::Result result() const { return exchange.result; }
     bool ok() const { return ending == Ending::Judged && exchange.result == record::Result::Ok; }
