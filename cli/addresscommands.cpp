@@ -66,11 +66,12 @@ int RunSetAddress(const Invocation& invocation, Session& session) {
     if (!readBack.ok()) {
         const Failure failure = DescribeFailure(readBack, readTimeout);
         if (changed.ok()) {
-            PrintError(QStringLiteral("the module confirmed the change from %1 to %2, but reading at %2 gave %3")
-                           .arg(current)
-                           .arg(wanted)
-                           .arg(failure.what),
-                       Context(session, wanted), failure.hint);
+            PrintError(
+                QStringLiteral("the module confirmed the change from %1 to %2, but reading at %2 gave %3")
+                    .arg(current)
+                    .arg(wanted)
+                    .arg(failure.what),
+                Context(session, wanted), failure.hint);
         } else {
             // The request went out and no refusal came: the module may have taken it all the same.
             PrintError(QStringLiteral("the address may have changed from %1 to %2: the confirmation was %3, "

@@ -80,25 +80,26 @@ QString OverviewText(const QString& version) {
         text += QStringLiteral("  %1%2\n")
                     .arg(QString::fromLatin1(command.name).leftJustified(13), QLatin1String(command.summary));
     }
-    text += QStringLiteral("\nOptions of every command (before the command or after it):\n") +
-            OptionLines(EveryCommand, true) +
-            QStringLiteral("\n'%1 help COMMAND' or '%1 COMMAND --help' describes a command.\n\n").arg(Program) +
-            QLatin1String(ExitStatusText);
+    text +=
+        QStringLiteral("\nOptions of every command (before the command or after it):\n") +
+        OptionLines(EveryCommand, true) +
+        QStringLiteral("\n'%1 help COMMAND' or '%1 COMMAND --help' describes a command.\n\n").arg(Program) +
+        QLatin1String(ExitStatusText);
     return text;
 }
 
 QString HelpText(const CommandSpec& command) {
     return QStringLiteral("Usage: %1 %2 %3\n%4\n\nOptions:\n%5\nThe exit status: see '%1 --help'.\n")
-        .arg(Program, QLatin1String(command.name), QLatin1String(command.usage), QLatin1String(command.summary),
-             OptionLines(Bit(command.command), false));
+        .arg(Program, QLatin1String(command.name), QLatin1String(command.usage),
+             QLatin1String(command.summary), OptionLines(Bit(command.command), false));
 }
 
 Finished UsageError(const QString& problem, const CommandSpec* command) {
-    return Finished{1,
-                    {},
-                    QStringLiteral("%1: %2; see '%1 %3--help'\n")
-                        .arg(Program, problem,
-                             command ? QLatin1String(command->name) + QLatin1Char(' ') : QString())};
+    return Finished{
+        1,
+        {},
+        QStringLiteral("%1: %2; see '%1 %3--help'\n")
+            .arg(Program, problem, command ? QLatin1String(command->name) + QLatin1Char(' ') : QString())};
 }
 
 // An option as it was written, and its value.
@@ -166,8 +167,9 @@ bool TakeShortOptions(const QStringList& args, qsizetype& i, Words& words) {
             } else if (i + 1 < args.size()) {
                 given.value = args.at(++i);
             } else {
-                words.problem =
-                    QStringLiteral("-%1 needs a value (%2)").arg(word.at(at)).arg(QLatin1String(option->valueName));
+                words.problem = QStringLiteral("-%1 needs a value (%2)")
+                                    .arg(word.at(at))
+                                    .arg(QLatin1String(option->valueName));
                 return false;
             }
             words.options.append(given);
@@ -239,15 +241,16 @@ std::variant<Invocation, Finished> ParseCommandLine(const QStringList& arguments
         return Finished{0, words.command ? HelpText(*words.command) : OverviewText(version), {}};
     }
     if (!words.command) {
-        return UsageError(QStringLiteral("no command given (read, log, address, set-address or scan)"), nullptr);
+        return UsageError(QStringLiteral("no command given (read, log, address, set-address or scan)"),
+                          nullptr);
     }
     Invocation invocation;
     invocation.command = words.command->command;
     for (const Given& given : words.options) {
         if (!(given.option->commands & Bit(invocation.command))) {
-            return UsageError(
-                QStringLiteral("%1 is no option of %2").arg(given.written, QLatin1String(words.command->name)),
-                words.command);
+            return UsageError(QStringLiteral("%1 is no option of %2")
+                                  .arg(given.written, QLatin1String(words.command->name)),
+                              words.command);
         }
         if (!given.option->parse) {
             continue;

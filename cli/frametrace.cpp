@@ -13,8 +13,8 @@ void FrameTrace::lineOpened(const QString& device, const QString& settings) {
 }
 
 void FrameTrace::lineClosed(serial::LineEnd how) {
-    print(Clock::now(), how == serial::LineEnd::Lost ? QStringLiteral("the device went away")
-                                                     : QStringLiteral("closed"));
+    print(Clock::now(),
+          how == serial::LineEnd::Lost ? QStringLiteral("the device went away") : QStringLiteral("closed"));
 }
 
 void FrameTrace::bytesSent(const QByteArray& bytes, Clock::time_point at) {

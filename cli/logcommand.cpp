@@ -110,11 +110,13 @@ bool LogRun::openOutput() {
     }
     if (m_output.toStandardOutput()) {
         PrintError(QStringLiteral("cannot write the record to standard output: %1").arg(m_output.error()),
-                   Context(m_session), QStringLiteral("check where it goes (a full disk?), or name a file with -o"));
-    } else {
-        PrintError(QStringLiteral("cannot create the record file %1: %2").arg(m_invocation.output, m_output.error()),
                    Context(m_session),
-                   QStringLiteral("name a new file in a writable folder with -o, or add --force to replace one"));
+                   QStringLiteral("check where it goes (a full disk?), or name a file with -o"));
+    } else {
+        PrintError(
+            QStringLiteral("cannot create the record file %1: %2").arg(m_invocation.output, m_output.error()),
+            Context(m_session),
+            QStringLiteral("name a new file in a writable folder with -o, or add --force to replace one"));
     }
     return false;
 }
@@ -183,19 +185,22 @@ int LogRun::finish() {
     if (!m_invocation.quiet) {
         QString summary = SummaryText(m_statistics, m_checks, m_header, Since(m_header.startedAt));
         if (m_schedule.skipped() > 0) {
-            summary += QStringLiteral("  skipped: %1 of the interval's polls, their time taken by a slow exchange\n")
-                           .arg(m_schedule.skipped());
+            summary +=
+                QStringLiteral("  skipped: %1 of the interval's polls, their time taken by a slow exchange\n")
+                    .arg(m_schedule.skipped());
         }
         if (!m_output.toStandardOutput()) {
-            summary += QStringLiteral("  record: %1 (%2 exchanges)\n").arg(m_output.path()).arg(m_output.lines());
+            summary +=
+                QStringLiteral("  record: %1 (%2 exchanges)\n").arg(m_output.path()).arg(m_output.lines());
         }
         WriteError(summary);
     }
     if (m_writeFailed && !m_output.readerGone()) {
-        PrintError(QStringLiteral("cannot write the record %1: %2")
-                       .arg(m_output.toStandardOutput() ? QStringLiteral("to standard output") : m_output.path(),
-                            m_output.error()),
-                   Context(m_session), QStringLiteral("free some space or write to another folder with -o"));
+        PrintError(
+            QStringLiteral("cannot write the record %1: %2")
+                .arg(m_output.toStandardOutput() ? QStringLiteral("to standard output") : m_output.path(),
+                     m_output.error()),
+            Context(m_session), QStringLiteral("free some space or write to another folder with -o"));
         return ExitUsage;
     }
     // The port lost says so even after good replies; otherwise one answer is enough.

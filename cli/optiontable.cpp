@@ -185,19 +185,20 @@ const OptionSpec OptionTable[] = {
     {"retries", 0, "N", "Send a request again up to N times when no good reply came (default 0).",
      EveryCommand, ParseRetries},
     {"verbose", 'v', nullptr, "Show each frame sent and received, in hex with its time, on standard error.",
-     EveryCommand, [](const QString&, Invocation& into) -> std::optional<QString> {
+     EveryCommand,
+     [](const QString&, Invocation& into) -> std::optional<QString> {
          into.verbose = true;
          return std::nullopt;
      }},
-    {"quiet", 'q', nullptr, "Print only data and errors (no status line, progress or summary).",
-     EveryCommand, [](const QString&, Invocation& into) -> std::optional<QString> {
+    {"quiet", 'q', nullptr, "Print only data and errors (no status line, progress or summary).", EveryCommand,
+     [](const QString&, Invocation& into) -> std::optional<QString> {
          into.quiet = true;
          return std::nullopt;
      }},
     {"help", 'h', nullptr, "Show this help.", EveryCommand, nullptr},
     {"version", 'V', nullptr, "Show the program's version.", EveryCommand, nullptr},
-    {"format", 0, "text|csv|json",
-     "text (default), or csv or json with the field names of the record.", PrintsData, ParseFormat},
+    {"format", 0, "text|csv|json", "text (default), or csv or json with the field names of the record.",
+     PrintsData, ParseFormat},
     {"interval", 0, "MS",
      "Milliseconds from the start of one poll to the next (default 1000; 0: as fast as the line allows).",
      Bit(Command::Log), ParseInterval},
@@ -225,8 +226,7 @@ const OptionSpec OptionTable[] = {
 
 const CommandSpec CommandTable[] = {
     {"read", Command::Read, "[options] [--format text|csv|json]", "read PM2.5 and PM10 once", 0},
-    {"log", Command::Log,
-     "[options] [--interval MS] [--count N | --duration SECONDS] [-o FILE [--force]]",
+    {"log", Command::Log, "[options] [--interval MS] [--count N | --duration SECONDS] [-o FILE [--force]]",
      "poll the readings and write each exchange to a record file", 0},
     {"address", Command::Address, "[options] [--format text|csv|json]",
      "read the module's address (the request at 0xFA)", 0},

@@ -29,7 +29,7 @@ struct OptionSpec {
     const char* valueName; // nullptr: a flag without a value
     const char* help;
     CommandSet commands;
-    OptionParser parse;    // nullptr: handled by the parser itself (help, version)
+    OptionParser parse; // nullptr: handled by the parser itself (help, version)
 };
 
 struct CommandSpec {
@@ -37,7 +37,7 @@ struct CommandSpec {
     Command command;
     const char* usage; // after the name in the usage line
     const char* summary;
-    int positional;    // how many arguments besides the options it takes
+    int positional; // how many arguments besides the options it takes
 };
 
 std::span<const OptionSpec> Options();

@@ -20,7 +20,8 @@ namespace {
 QString RecordLine(const Transaction& answer, std::uint8_t flags) {
     record::RecordHeader header;
     // The line's time is the request's: the wall clock now, less what has passed since it went.
-    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - answer.exchange.sent);
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - answer.exchange.sent);
     header.started = QDateTime::currentDateTime().addMSecs(-since.count());
     header.startedAt = answer.exchange.sent;
     record::Exchange exchange = answer.exchange;
@@ -54,7 +55,8 @@ int RunRead(const Invocation& invocation, Session& session) {
     case OutputFormat::Text:
         if (answer.ok()) {
             const QString marks = flags ? QStringLiteral("  flags: ") + record::FlagNames(flags) : QString();
-            WriteOut(ReadingsText(answer.reply.registers.at(0), answer.reply.registers.at(1)) + marks + u'\n');
+            WriteOut(ReadingsText(answer.reply.registers.at(0), answer.reply.registers.at(1)) + marks +
+                     u'\n');
         }
         break;
     case OutputFormat::Json:

@@ -21,8 +21,8 @@ bool RecordOutput::open(const QString& path, const record::RecordHeader& header,
             m_error = QStringLiteral("the file exists");
             return false;
         }
-        const auto mode = existing.exists() ? record::RecordWriter::Mode::Replace
-                                            : record::RecordWriter::Mode::CreateNew;
+        const auto mode =
+            existing.exists() ? record::RecordWriter::Mode::Replace : record::RecordWriter::Mode::CreateNew;
         if (!m_file.open(path, header, mode)) {
             m_error = m_file.error();
             return false;

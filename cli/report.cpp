@@ -49,8 +49,8 @@ QString ExceptionHint(std::uint8_t code) {
     case 0x03:
         return QStringLiteral("the module refuses the value sent");
     case 0x04:
-        return QStringLiteral(
-            "the module reports a failure of its own: power it off and on, and replace it if that does not help");
+        return QStringLiteral("the module reports a failure of its own: power it off and on, and replace it "
+                              "if that does not help");
     case 0x05:
     case 0x06:
         return QStringLiteral("the module is busy: try again in a moment");
@@ -155,9 +155,10 @@ QString ExceptionMeaning(std::uint8_t code) {
 
 Failure DescribeFailure(const Transaction& transaction, std::chrono::microseconds timeout) {
     if (transaction.ending == Ending::LineFailure) {
-        const QString why = transaction.deviceLost
-                                ? QStringLiteral("the device went away (adapter unplugged or the line hung up)")
-                                : transaction.failure;
+        const QString why =
+            transaction.deviceLost
+                ? QStringLiteral("the device went away (adapter unplugged or the line hung up)")
+                : transaction.failure;
         return {QStringLiteral("the port failed: %1").arg(why),
                 QStringLiteral("check the adapter's cable and plug, then try again"), ExitPort};
     }

@@ -76,7 +76,8 @@ QString ScanLine(const Invocation& invocation, int from, const QList<int>& bauds
         line += invocation.format == OutputFormat::Csv ? QStringLiteral(" --format csv")
                                                        : QStringLiteral(" --format json");
     }
-    return line + QStringLiteral(" --from %1 --to %2 --bauds %3").arg(from).arg(invocation.to).arg(RateList(bauds));
+    return line +
+           QStringLiteral(" --from %1 --to %2 --bauds %3").arg(from).arg(invocation.to).arg(RateList(bauds));
 }
 
 // The command lines that try exactly what a scan stopped before address at baud did not: the rest
@@ -170,9 +171,10 @@ int Scan::run() {
     if (m_modules > 0) {
         return ExitDone;
     }
-    PrintError(QStringLiteral("no module found at addresses %1 to %2").arg(m_invocation.from).arg(m_invocation.to),
-               QStringLiteral("port %1, %2 baud").arg(m_session.target().label(), RateList(m_invocation.bauds)),
-               QStringLiteral("check the A/B wiring, the module's power and the bus termination"));
+    PrintError(
+        QStringLiteral("no module found at addresses %1 to %2").arg(m_invocation.from).arg(m_invocation.to),
+        QStringLiteral("port %1, %2 baud").arg(m_session.target().label(), RateList(m_invocation.bauds)),
+        QStringLiteral("check the A/B wiring, the module's power and the bus termination"));
     return ExitBadReply;
 }
 
@@ -207,9 +209,10 @@ Scan::Step Scan::tryAddress(int baud, int address) {
             return Step::Next;
         }
         // A module outside the addresses tried: read it where it is.
-        const protocol::RequestFrame read =
-            protocol::MeasurementPollFrame(static_cast<std::uint8_t>(at), protocol::FunctionReadHolding, 0, 2);
-        answer = m_session.master().transact(read, m_session.scanTimeout(protocol::ExpectedReplyLength(read)));
+        const protocol::RequestFrame read = protocol::MeasurementPollFrame(
+            static_cast<std::uint8_t>(at), protocol::FunctionReadHolding, 0, 2);
+        answer =
+            m_session.master().transact(read, m_session.scanTimeout(protocol::ExpectedReplyLength(read)));
     }
     const QString text = AnswerText(answer);
     if (text.isEmpty()) {
@@ -239,12 +242,13 @@ void Scan::print(const Transaction& answer, int address, int baud, const QString
 
 // Stopped by a signal before address at baud: where it got to, and how to try the rest.
 int Scan::stopped(int address, int baud) {
-    QString text = QStringLiteral("vt28c71: the scan stopped before address %1 at %2 baud, %3 found (port %4); "
-                                  "what it did not try:\n")
-                       .arg(address)
-                       .arg(baud)
-                       .arg(m_modules == 1 ? QStringLiteral("1 module") : QStringLiteral("%1 modules").arg(m_modules))
-                       .arg(m_session.target().label());
+    QString text =
+        QStringLiteral("vt28c71: the scan stopped before address %1 at %2 baud, %3 found (port %4); "
+                       "what it did not try:\n")
+            .arg(address)
+            .arg(baud)
+            .arg(m_modules == 1 ? QStringLiteral("1 module") : QStringLiteral("%1 modules").arg(m_modules))
+            .arg(m_session.target().label());
     for (const QString& line : ResumeLines(m_invocation, address, baud)) {
         text += QStringLiteral("  %1\n").arg(line);
     }

@@ -34,11 +34,11 @@ struct Transaction {
     record::Exchange exchange;
     Ending ending = Ending::Judged;
     protocol::RequestFrame request{};
-    protocol::Reply reply; // the reply frame parsed: the registers of an ok reply
-    QByteArray frame;      // the reply frame's bytes (or the bytes that made no whole frame)
-    int attempt = 1;       // 1 for the first sending, 2 for the first retry, ...
-    bool sent = false;     // the request went out (a port that fails first sends nothing)
-    QString failure;       // LineFailure: the port's reason, when it gave one
+    protocol::Reply reply;   // the reply frame parsed: the registers of an ok reply
+    QByteArray frame;        // the reply frame's bytes (or the bytes that made no whole frame)
+    int attempt = 1;         // 1 for the first sending, 2 for the first retry, ...
+    bool sent = false;       // the request went out (a port that fails first sends nothing)
+    QString failure;         // LineFailure: the port's reason, when it gave one
     bool deviceLost = false; // LineFailure: the device went away (adapter unplugged, line hung up)
 
     record::Result result() const { return exchange.result; }

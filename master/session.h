@@ -26,13 +26,13 @@ struct LineOptions {
 // Why the port did not open at a rate: the facts, for the program to word.
 struct OpenError {
     enum class Kind {
-        NoDevice,     // COMn names no device
-        BaudRefused,  // the open port refuses the rate
-        CannotOpen,   // the device cannot be opened: failure says why
+        NoDevice,    // COMn names no device
+        BaudRefused, // the open port refuses the rate
+        CannotOpen,  // the device cannot be opened: failure says why
     };
     Kind kind = Kind::CannotOpen;
     int baud = 0;
-    QString reason;                              // BaudRefused: the port's reason
+    QString reason;                             // BaudRefused: the port's reason
     std::optional<serial::OpenFailure> failure; // CannotOpen: what the serial component found
 };
 

@@ -186,10 +186,10 @@ void CliLog::intervalKeepsItsSchedule() {
     const QString path = m_dir->filePath(QStringLiteral("scheduled.csv"));
     constexpr int Polls = 100;
     constexpr double Interval = 0.04;
-    const CliRun run = testsupport::RunCli(
-        QStringList{"log", "--count", QString::number(Polls), "--interval", "40", "--timeout",
-                    QString::number(GenerousWaitMs), "-o", path} +
-        port());
+    const CliRun run =
+        testsupport::RunCli(QStringList{"log", "--count", QString::number(Polls), "--interval", "40",
+                                        "--timeout", QString::number(GenerousWaitMs), "-o", path} +
+                            port());
     QCOMPARE(run.exitCode, 0);
     const RecordFile record = testsupport::ReadRecordFile(path);
     QVERIFY2(record.ok(), qPrintable(record.error));
@@ -209,7 +209,8 @@ void CliLog::intervalKeepsItsSchedule() {
     const double span = record.field(last, "elapsed_s").toDouble() - first;
     const auto skipped = static_cast<qint64>(std::floor(span / Interval + 0.5)) - last;
     if (skipped > 0) {
-        QVERIFY2(run.err.contains(QStringLiteral("  skipped: %1 of").arg(skipped).toUtf8()), run.err.constData());
+        QVERIFY2(run.err.contains(QStringLiteral("  skipped: %1 of").arg(skipped).toUtf8()),
+                 run.err.constData());
     } else {
         QVERIFY(!run.err.contains("skipped"));
     }
@@ -217,9 +218,10 @@ void CliLog::intervalKeepsItsSchedule() {
 
 void CliLog::quietLeavesOnlyData() {
     QVERIFY2(m_sim.start(testsupport::FixedValues), qPrintable(m_sim.error()));
-    const CliRun run = testsupport::RunCliOnTerminal(
-        QStringList{"-q", "log", "--count", "2", "--interval", "0", "--timeout", QString::number(GenerousWaitMs)} +
-        port());
+    const CliRun run =
+        testsupport::RunCliOnTerminal(QStringList{"-q", "log", "--count", "2", "--interval", "0", "--timeout",
+                                                  QString::number(GenerousWaitMs)} +
+                                      port());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(testsupport::ParseRecord(run.out).rows.size(), 2);
@@ -245,7 +247,8 @@ void CliLog::statusLineOnlyOnATerminal() {
     QVERIFY(shown.err.contains("\r\x1b[K3 exchanges in "));
 
     // With the record on the same terminal: taken away before each of its lines too.
-    const CliRun both = testsupport::RunCliOnTerminal(arguments, QProcessEnvironment::systemEnvironment(), 60000, true);
+    const CliRun both =
+        testsupport::RunCliOnTerminal(arguments, QProcessEnvironment::systemEnvironment(), 60000, true);
     QCOMPARE(both.exitCode, 0);
     const QString seen = QString::fromUtf8(both.err);
     QVERIFY2(seen.contains(QStringLiteral("\x1b[K")), both.err.constData());
@@ -304,8 +307,8 @@ void CliLog::stopped() {
 }
 
 void CliLog::outputs_data() {
-    QTest::addColumn<QStringList>("output");    // the options that name it
-    QTest::addColumn<QString>("redirection");   // of standard output, as bash writes it
+    QTest::addColumn<QStringList>("output");  // the options that name it
+    QTest::addColumn<QString>("redirection"); // of standard output, as bash writes it
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("recordOnStandardOutput");
     QTest::addColumn<QString>("err");
@@ -326,8 +329,8 @@ void CliLog::outputs() {
     QVERIFY2(m_sim.start(testsupport::FixedValues), qPrintable(m_sim.error()));
     QProcess bash;
     bash.start(QStringLiteral("bash"),
-               QStringList{"-c", "exec \"$0\" \"$@\" " + redirection, testsupport::CliBinary(), "log", "--count",
-                           "2", "--interval", "0", "--timeout", QString::number(GenerousWaitMs)} +
+               QStringList{"-c", "exec \"$0\" \"$@\" " + redirection, testsupport::CliBinary(), "log",
+                           "--count", "2", "--interval", "0", "--timeout", QString::number(GenerousWaitMs)} +
                    output + port());
     QVERIFY(bash.waitForFinished(60000));
     QFETCH(int, exitCode);

@@ -4,9 +4,9 @@
 
 #include <csignal>
 
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <optional>
 
 #include <QProcess>
 
@@ -269,15 +269,18 @@ void CliRuns::scriptedAnswers_data() {
                                  << addressRequest << 2 << "^$"
                                  << "^vt28c71: the module answered with the address 251, which no module";
     QTest::newRow("address 65535") << QStringList{"address"} << QStringList{"01 03 02 FF FF B9 F4"}
-                                   << addressRequest << 2 << "^$" << "the address 65535, which no module";
+                                   << addressRequest << 2 << "^$"
+                                   << "the address 65535, which no module";
     QTest::newRow("address disagrees with the reply's sender")
         << QStringList{"address"} << QStringList{"01 03 02 00 07 F9 86"} << addressRequest << 2 << "^$"
         << "^vt28c71: the reply came from address 1 but names the address 7 \\(";
-    QTest::newRow("address that agrees") << QStringList{"address"} << QStringList{"07 03 02 00 07 71 86"}
-                                         << addressRequest << 0 << "^7\\n$" << "^$";
+    QTest::newRow("address that agrees")
+        << QStringList{"address"} << QStringList{"07 03 02 00 07 71 86"} << addressRequest << 0 << "^7\\n$"
+        << "^$";
     QTest::newRow("read shows the flags")
         << read << QStringList{"01 03 04 FF FF 01 C8 FA 11"} << oneRead << 0
-        << "^PM2\\.5 6553\\.5 ug/m3  PM10 45\\.6 ug/m3  flags: pm25>pm10;range\\n$" << "^$";
+        << "^PM2\\.5 6553\\.5 ug/m3  PM10 45\\.6 ug/m3  flags: pm25>pm10;range\\n$"
+        << "^$";
     QTest::newRow("exception 04 is the module's own failure")
         << read << QStringList{"01 83 04 40 F3"} << oneRead << 4 << "^$"
         << "^vt28c71: the module answered with exception 04 \\(server device failure\\)" + context +
@@ -332,7 +335,8 @@ void CliRuns::usage_data() {
 
     QTest::newRow("version") << QStringList{"--version"} << 0 << "^vt28c71 [0-9]+\\.[0-9]+(\\.[0-9]+)?\\n$"
                              << "^$";
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: vt28c71 \\[options\\] COMMAND \\[options\\]"
+    QTest::newRow("help") << QStringList{"--help"} << 0
+                          << "Usage: vt28c71 \\[options\\] COMMAND \\[options\\]"
                           << "^$";
     QTest::newRow("read --help")
         << QStringList{"read", "--help"} << 0
@@ -376,8 +380,10 @@ void CliRuns::usage_data() {
                            << "--bauds needs a list of 1200, .* separated by commas, not '9600,fast'";
     QTest::newRow("timeout 0") << QStringList{"read", "--timeout", "0"} << 1 << "^$"
                                << "--timeout needs milliseconds";
-    QTest::newRow("-V") << QStringList{"-V"} << 0 << "^vt28c71 [0-9]+\\.[0-9]+(\\.[0-9]+)?\\n$" << "^$";
-    QTest::newRow("help COMMAND") << QStringList{"help", "log"} << 0 << "^Usage: vt28c71 log " << "^$";
+    QTest::newRow("-V") << QStringList{"-V"} << 0 << "^vt28c71 [0-9]+\\.[0-9]+(\\.[0-9]+)?\\n$"
+                        << "^$";
+    QTest::newRow("help COMMAND") << QStringList{"help", "log"} << 0 << "^Usage: vt28c71 log "
+                                  << "^$";
     QTest::newRow("unknown option, one line")
         << QStringList{"read", "--bogus"} << 1 << "^$"
         << "^vt28c71: unknown option '--bogus'; see 'vt28c71 read --help'\\n$";
@@ -490,10 +496,11 @@ void CliRuns::scanStoppedSaysWhere() {
     const QString err = QString::fromUtf8(scan.readAllStandardError());
     // The rest of 2400 baud from where it stopped, then all of 2 to 199 at the other rates.
     const QRegularExpressionMatch match =
-        QRegularExpression("^vt28c71: the scan stopped before address ([0-9]+) at 2400 baud, 1 module found "
-                           "\\(port [^ ]+\\); what it did not try:\\n"
-                           "  vt28c71 scan -p (\\S+) --timeout 1000 --from ([0-9]+) --to 199 --bauds 2400\\n"
-                           "  vt28c71 scan -p \\2 --timeout 1000 --from 2 --to 199 --bauds 4800,9600,19200\\n$")
+        QRegularExpression(
+            "^vt28c71: the scan stopped before address ([0-9]+) at 2400 baud, 1 module found "
+            "\\(port [^ ]+\\); what it did not try:\\n"
+            "  vt28c71 scan -p (\\S+) --timeout 1000 --from ([0-9]+) --to 199 --bauds 2400\\n"
+            "  vt28c71 scan -p \\2 --timeout 1000 --from 2 --to 199 --bauds 4800,9600,19200\\n$")
             .match(err);
     QVERIFY2(match.hasMatch(), qPrintable(err));
     QCOMPARE(match.captured(3), match.captured(1));
@@ -564,14 +571,16 @@ void CliRuns::deviceNoGroupMayOpen() {
     QVERIFY(::chown(device.constData(), 0, 0) == 0);
     QVERIFY(::chmod(device.constData(), 0600) == 0);
     QProcess run;
-    run.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", testsupport::CliBinary(),
-                                         "read", "-p", QString::fromLocal8Bit(device)});
+    run.start(QStringLiteral("setpriv"),
+              {"--reuid=65534", "--regid=65534", "--clear-groups", testsupport::CliBinary(), "read", "-p",
+               QString::fromLocal8Bit(device)});
     QVERIFY(run.waitForFinished(60000));
     const QString err = QString::fromUtf8(run.readAllStandardError());
     QCOMPARE(run.exitCode(), 3);
-    QVERIFY2(err.startsWith("vt28c71: cannot open the port: permission denied (port " + QString::fromLocal8Bit(device) +
-                            ", 9600 baud, address 1); no group of users may open " + QString::fromLocal8Bit(device) +
-                            ": ask the administrator"),
+    QVERIFY2(err.startsWith("vt28c71: cannot open the port: permission denied (port " +
+                            QString::fromLocal8Bit(device) +
+                            ", 9600 baud, address 1); no group of users may open " +
+                            QString::fromLocal8Bit(device) + ": ask the administrator"),
              qPrintable(err));
 }
 
@@ -582,7 +591,8 @@ void CliRuns::bareNameIsADevice() {
         QSKIP("needs to link a device into /dev");
     }
     testsupport::SimProcess sim;
-    QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--link", "/dev/" + name}), qPrintable(sim.error()));
+    QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--link", "/dev/" + name}),
+             qPrintable(sim.error()));
     QTemporaryDir here;
     QVERIFY(here.isValid());
     const auto runIn = [&name](const QString& folder) {
@@ -590,14 +600,15 @@ void CliRuns::bareNameIsADevice() {
         process.setWorkingDirectory(folder);
         process.start(testsupport::CliBinary(), {"read", "--timeout", "5000", "-p", name});
         process.waitForFinished(60000);
-        return CliRun{process.state() == QProcess::NotRunning, process.exitCode(), process.readAllStandardOutput(),
-                      process.readAllStandardError()};
+        return CliRun{process.state() == QProcess::NotRunning, process.exitCode(),
+                      process.readAllStandardOutput(), process.readAllStandardError()};
     };
     CompareRun(runIn(here.path()), 0, ReadingsLine, "^$");
     QFile file(here.filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    CompareRun(runIn(here.path()), 3, "^$", "^vt28c71: cannot open the port: not a serial device \\(port " + name + ", ");
+    CompareRun(runIn(here.path()), 3, "^$",
+               "^vt28c71: cannot open the port: not a serial device \\(port " + name + ", ");
 }
 
 void CliRuns::heldPortIsRefused_data() {

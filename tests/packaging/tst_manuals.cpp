@@ -71,11 +71,11 @@ QStringList Sorted(QStringList list) {
 // The numbers of the ports that exist: VT28C71_PORTS's entries, then the USB serial adapters.
 QStringList PortNumbers(const QString& prefix) {
     QStringList ports;
-    const int count = static_cast<int>(qEnvironmentVariable("VT28C71_PORTS").split(u':').size() +
-                                       QDir(QStringLiteral("/dev"))
-                                           .entryList({QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")},
-                                                      QDir::System)
-                                           .size());
+    const int count =
+        static_cast<int>(qEnvironmentVariable("VT28C71_PORTS").split(u':').size() +
+                         QDir(QStringLiteral("/dev"))
+                             .entryList({QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")}, QDir::System)
+                             .size());
     for (int n = 1; n <= std::min(count, 25); ++n) {
         if (QStringLiteral("COM%1").arg(n).startsWith(prefix)) {
             ports << QStringLiteral("COM%1").arg(n);
@@ -217,12 +217,12 @@ void TestManuals::completes_data() {
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("a command") << QStringList{"vt28c71", ""}
                                << Sorted(Commands + QStringList{"help", "-h", "--help", "-V", "--version"});
-    QTest::newRow("a command after help") << QStringList{"vt28c71", "help", "s"}
-                                          << QStringList{"scan", "set-address"};
+    QTest::newRow("a command after help")
+        << QStringList{"vt28c71", "help", "s"} << QStringList{"scan", "set-address"};
     QTest::newRow("an option before the command")
         << QStringList{"vt28c71", "--ver"} << QStringList{"--verbose", "--version"};
-    QTest::newRow("a port before the command") << QStringList{"vt28c71", "-p", "COM2"}
-                                               << Sorted(PortNumbers("COM2"));
+    QTest::newRow("a port before the command")
+        << QStringList{"vt28c71", "-p", "COM2"} << Sorted(PortNumbers("COM2"));
     QTest::newRow("a command begun") << QStringList{"vt28c71", "s"} << QStringList{"scan", "set-address"};
     QTest::newRow("options after a value")
         << QStringList{"vt28c71", "set-address", "17", "-b", "9600", "--r"} << QStringList{"--retries"};
@@ -241,8 +241,9 @@ void TestManuals::completes_data() {
     QTest::newRow("every rate accepted") << QStringList{"vt28c71", "scan", "--bauds", "9600,1"}
                                          << QStringList{"9600,115200", "9600,1200", "9600,19200"};
     QTest::newRow("no guess at an address") << QStringList{"vt28c71", "read", "-a", ""} << QStringList{};
-    QTest::newRow("a file to log to, -o") << QStringList{"vt28c71", "log", "-o", m_dir.filePath("dust")}
-                                          << Sorted({m_dir.filePath("dust-old.csv"), m_dir.filePath("dust.csv")});
+    QTest::newRow("a file to log to, -o")
+        << QStringList{"vt28c71", "log", "-o", m_dir.filePath("dust")}
+        << Sorted({m_dir.filePath("dust-old.csv"), m_dir.filePath("dust.csv")});
     QTest::newRow("a file to log to") << QStringList{"vt28c71", "log", "--output", m_dir.filePath("dust")}
                                       << Sorted({m_dir.filePath("dust-old.csv"), m_dir.filePath("dust.csv")});
 }
