@@ -67,7 +67,7 @@ QString OptionLines(CommandSet commands, bool onlyEvery) {
         if (option.valueName) {
             names += QStringLiteral(" <%1>").arg(QLatin1String(option.valueName));
         }
-        text += WrappedOption(names, QLatin1String(option.help));
+        text += WrappedOption(names, ExpandHelp(option.help));
     }
     return text;
 }
@@ -90,8 +90,8 @@ QString OverviewText(const QString& version) {
 
 QString HelpText(const CommandSpec& command) {
     return QStringLiteral("Usage: %1 %2 %3\n%4\n\nOptions:\n%5\nThe exit status: see '%1 --help'.\n")
-        .arg(Program, QLatin1String(command.name), QLatin1String(command.usage),
-             QLatin1String(command.summary), OptionLines(Bit(command.command), false));
+        .arg(Program, QLatin1String(command.name), ExpandHelp(command.usage), QLatin1String(command.summary),
+             OptionLines(Bit(command.command), false));
 }
 
 Finished UsageError(const QString& problem, const CommandSpec* command) {

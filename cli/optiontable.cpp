@@ -214,8 +214,7 @@ const OptionSpec OptionTable[] = {
      }},
     {"from", 0, "A", "First address to try (default 1).", Bit(Command::Scan), ParseFrom},
     {"to", 0, "B", "Last address to try (default 250).", Bit(Command::Scan), ParseTo},
-    {"bauds", 0, "LIST",
-     "Baud rates to try, in this order (default 2400,4800,9600,19200; with -b only that one).",
+    {"bauds", 0, "LIST", "Baud rates to try, in this order (default {module bauds}; with -b only that one).",
      Bit(Command::Scan), ParseBauds},
     {"first", 0, nullptr, "Stop at the first module found.", Bit(Command::Scan),
      [](const QString&, Invocation& into) -> std::optional<QString> {
@@ -233,7 +232,7 @@ const CommandSpec CommandTable[] = {
     {"set-address", Command::SetAddress, "NEW [options]",
      "change the address (-a is the current one), then read back at NEW", 1},
     {"scan", Command::Scan,
-     "[options] [--from A] [--to B] [--bauds 2400,4800,9600,19200] [--first] [--format text|csv|json]",
+     "[options] [--from A] [--to B] [--bauds {module bauds}] [--first] [--format text|csv|json]",
      "look for modules at each address and baud rate", 0},
 };
 
@@ -285,6 +284,14 @@ std::optional<QString> FinishScan(Invocation& invocation) {
 }
 
 } // namespace
+
+QString ExpandHelp(const char* text) {
+    QStringList rates;
+    for (const int baud : protocol::ModuleBauds) {
+        rates.append(QString::number(baud));
+    }
+    return QString::fromLatin1(text).replace(QLatin1String("{module bauds}"), rates.join(u','));
+}
 
 std::span<const OptionSpec> Options() {
     return OptionTable;

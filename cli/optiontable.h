@@ -27,7 +27,7 @@ struct OptionSpec {
     const char* longName;  // without "--"
     char shortName;        // 0: none
     const char* valueName; // nullptr: a flag without a value
-    const char* help;
+    const char* help;      // "{module bauds}" stands for the module's rates (ExpandHelp)
     CommandSet commands;
     OptionParser parse; // nullptr: handled by the parser itself (help, version)
 };
@@ -39,6 +39,9 @@ struct CommandSpec {
     const char* summary;
     int positional; // how many arguments besides the options it takes
 };
+
+// A help text of the tables as the program prints it: "{module bauds}" as "2400,4800,9600,19200".
+QString ExpandHelp(const char* text);
 
 std::span<const OptionSpec> Options();
 std::span<const CommandSpec> Commands();
