@@ -29,7 +29,7 @@ public:
     // The module's file name, and the places it is looked for, in order.
     static QString ModuleFileName();
     static QStringList ModuleCandidates();
-    // Loads the module from path instead (tests, which do not run next to the program).
+    // Loads the module from path instead (tests that load a module of their choosing).
     void setModulePath(const QString& path) { m_modulePath = path; }
 
 private:
