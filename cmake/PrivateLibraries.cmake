@@ -17,6 +17,9 @@ function(vt_private_library)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "SHARED_LIBRARY")
       set_target_properties(${target} PROPERTIES OUTPUT_NAME vt28c71-${target})
+      # No program replaces their functions (no LD_PRELOAD of them is supported): the compiler may
+      # inline and call them directly inside the library, as it did when they were static.
+      target_compile_options(${target} PRIVATE -fno-semantic-interposition)
     elseif(NOT type STREQUAL "MODULE_LIBRARY")
       message(FATAL_ERROR "vt_private_library: ${target} is a ${type}, not a shared library or module")
     endif()
