@@ -38,6 +38,8 @@ constexpr int ExportSliceLines = 20'000;
 RecordWindow::RecordWindow(record::Session& session, QWidget* beside)
     : QWidget(nullptr, Qt::Window), m_session(session), m_beside(beside) {
     setObjectName(QStringLiteral("recordWindow"));
+    // The main window alone keeps the tool running: closing it ends the tool, this window with it.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("测量记录"));
     if (beside)
         setWindowIcon(beside->windowIcon());

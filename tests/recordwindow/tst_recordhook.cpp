@@ -66,6 +66,41 @@ private slots:
             m_tool->recordWindow().window() && m_tool->recordWindow().window()->isVisible(), Patience);
     }
 
+    // A minimised record window comes back on Ctrl+T (show, raise and activate alone leave it
+    // minimised, and without a task bar it is lost).
+    void minimisedComesBack() {
+        QVERIFY(m_tool->recordWindow().open());
+        QWidget* window = m_tool->recordWindow().window();
+        window->showMinimized();
+        QTRY_VERIFY(window->isMinimized());
+        QTest::keyClick(&m_tool->window(), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(!window->isMinimized());
+        QVERIFY(window->isVisible());
+    }
+
+    // Closing the main window ends the tool even while the record window is open, shown or
+    // minimised: the event loop ends and the record window closes with the main window.
+    void closingTheMainWindowEndsTheTool_data() {
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("record window shown") << false;
+        QTest::newRow("record window minimised") << true;
+    }
+    void closingTheMainWindowEndsTheTool() {
+        QFETCH(bool, minimised);
+        QVERIFY(m_tool->recordWindow().open());
+        QWidget* window = m_tool->recordWindow().window();
+        if (minimised)
+            window->showMinimized();
+        QTimer::singleShot(0, &m_tool->window(), [this] { m_tool->window().close(); });
+        // Should the tool go on, the event loop ends after a while with another code.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(Patience);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!window->isVisible());
+    }
+
     // Cyclic reading goes into the record from the start, whether the window is open or not.
     void recordsWhileClosed() {
         m_tool->window().findChild<QLineEdit*>("txtTimerSet")->setText("50");
