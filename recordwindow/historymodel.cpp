@@ -71,8 +71,8 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
         case ResultColumn:
             return ResultWords(e->result, e->exceptionCode);
         case Hint: {
-            QString hint = ResultHint(e->result, e->exceptionCode);
-            if (e->result == record::Result::Ok && e->pm25)
+            QString hint = ResultHint(e->result, e->exceptionCode, !e->request.isEmpty());
+            if ((e->result == record::Result::Ok || e->result == record::Result::LateReply) && e->pm25)
                 hint = QStringLiteral("PM2.5 %1  PM10 %2")
                            .arg(*e->pm25 / 10.0, 0, 'f', 1)
                            .arg(*e->pm10 / 10.0, 0, 'f', 1);
