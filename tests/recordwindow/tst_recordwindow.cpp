@@ -13,16 +13,20 @@
 #include <QTest>
 #include <QtCharts/QChartView>
 
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
 #include <csignal>
 #include <sys/resource.h>
 
 #include "record/session.h"
 #include "recordwindow/loader.h"
+#include "recordwindow/trendview.h"
 #include "tests/support/modbusreference.h"
 
 using namespace std::chrono_literals;
 using record::Clock;
+using recordwindow::TrendView;
 
 namespace {
 
@@ -44,6 +48,7 @@ class TestRecordWindow : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_home;
+    std::optional<Clock::time_point> m_fakeNow; // the session's clock for the line's events
     std::unique_ptr<record::Session> m_session;
     std::unique_ptr<recordwindow::Loader> m_loader;
     QWidget* m_window = nullptr;
@@ -64,6 +69,14 @@ private:
         if (pm25 >= 0)
             m_session->bytesReceived(testsupport::MeasurementReply(1, pm25, pm10), Clock::now());
     }
+    // A poll at at, answered 5 ms later with the reading (tenths), or not at all (pm25 < 0).
+    void pollAt(Clock::time_point at, int pm25, int pm10) {
+        m_fakeNow = at;
+        m_session->bytesSent(Poll, at);
+        if (pm25 >= 0)
+            m_session->bytesReceived(testsupport::MeasurementReply(1, pm25, pm10), at + 5ms);
+    }
+    TrendView* trendView() { return m_window->findChild<TrendView*>("trend"); }
     // Answers any file dialog that opens with path.
     void answerFileDialog(const QString& path) {
         QTimer::singleShot(0, [path] {
@@ -82,7 +95,9 @@ private slots:
     }
 
     void init() {
-        m_session = std::make_unique<record::Session>("vt28c71-tester test");
+        m_fakeNow.reset();
+        m_session = std::make_unique<record::Session>(
+            "vt28c71-tester test", [this] { return m_fakeNow ? *m_fakeNow : Clock::now(); });
         m_loader = std::make_unique<recordwindow::Loader>(*m_session, nullptr);
         m_loader->setModulePath(QStringLiteral(VT_RECORDWINDOW_MODULE));
         QVERIFY2(m_loader->open(), qPrintable(m_loader->error()));
@@ -190,6 +205,81 @@ private slots:
         answerFileDialog(picture);
         child<QPushButton>("pictureButton")->click();
         QVERIFY(QImage(picture).width() > 100);
+    }
+
+    // Where there are no readings the lines break: a pause in polling, the line lost and back, 12 s
+    // of polls without an answer (marked on the time axis as failures). Drawn sample by sample and,
+    // with many samples, per pixel column.
+    void gapsBreakTheLines_data() {
+        QTest::addColumn<int>("perBlock"); // readings in each block between the gaps, 50 ms apart
+        QTest::newRow("sample by sample") << 20;
+        QTest::newRow("per pixel column") << 4000;
+    }
+    void gapsBreakTheLines() {
+        QFETCH(int, perBlock);
+        Clock::time_point at = Clock::now() + 1s;
+        m_fakeNow = at;
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        auto block = [&](int value) {
+            for (int i = 0; i < perBlock; ++i, at += 50ms)
+                pollAt(at, value, value + 100);
+        };
+        block(100);
+        at += 42s; // polling paused
+        block(200);
+        m_fakeNow = at;
+        m_session->lineClosed(serial::LineEnd::Lost);
+        at += 30s;
+        m_fakeNow = at;
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        block(300);
+        for (int i = 0; i < 240; ++i, at += 50ms) // 12 s without an answer
+            pollAt(at, -1, -1);
+        block(400);
+        m_fakeNow = at + 2s;
+        QVERIFY(QTest::qWaitFor([this] { return m_session->history().size() > 0; }));
+        child<QComboBox>("spanBox")->setCurrentIndex(3); // all
+        m_window->findChild<QPushButton*>("pauseButton")->click();
+        m_window->findChild<QPushButton*>("pauseButton")->click(); // a redraw now
+        TrendView* trend = trendView();
+        QTRY_COMPARE_WITH_TIMEOUT(trend->pieces(0), 4, Patience);
+        QCOMPARE(trend->pieces(1), 4);
+        // Each piece holds one block's readings only.
+        for (int p = 0; p < 4; ++p) {
+            const QList<QPointF> points = trend->piece(0, p)->points();
+            QVERIFY(!points.isEmpty());
+            for (const QPointF& point : points)
+                QCOMPARE(point.y(), 10.0 * (p + 1));
+        }
+        // The unanswered polls are marked, between the third and the fourth piece (in a column of
+        // their own or one they share with its readings), on the axis' foot.
+        const QList<QPointF> marks = trend->failures()->points();
+        QVERIFY(!marks.isEmpty());
+        for (const QPointF& mark : marks) {
+            QVERIFY(mark.x() >= trend->piece(0, 2)->points().last().x());
+            QVERIFY(mark.x() <= trend->piece(0, 3)->points().first().x());
+            QCOMPARE(mark.y(), trend->valueRange().first);
+        }
+    }
+
+    // Round ticks and a margin: constant readings (a frozen module) lie inside the plot, not on its
+    // frame; the minute's time ticks fall on whole tens of seconds.
+    void axes() {
+        for (int i = 0; i < 100; ++i)
+            poll(413, 413);
+        TrendView* trend = trendView();
+        QTRY_VERIFY_WITH_TIMEOUT(trend->series(0)->count() > 0, Patience);
+        const auto [low, high] = trend->valueRange();
+        QVERIFY2(low < 41.3 && high > 41.3, qPrintable(QStringLiteral("%1..%2").arg(low).arg(high)));
+        QCOMPARE(std::fmod(low * 10, 5), 0.0);
+        auto* timeAxis = qobject_cast<QCategoryAxis*>(trend->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(timeAxis);
+        const QStringList labels = timeAxis->categoriesLabels();
+        QVERIFY(labels.size() >= 5);
+        for (const QString& label : labels) {
+            QCOMPARE(label.size(), 8);
+            QVERIFY2(label.endsWith('0'), qPrintable(label));
+        }
     }
 
     void recordsToTheDocumentsFolder() {
