@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "recordwindow/historymodel.h"
+#include "recordwindow/placement.h"
 #include "recordwindow/statspanel.h"
 #include "recordwindow/trendview.h"
 
@@ -167,16 +168,20 @@ void RecordWindow::hideEvent(QHideEvent* event) {
 void RecordWindow::placeBesideMainWindow() {
     if (!m_beside)
         return;
-    const QRect main = m_beside->frameGeometry();
     const QScreen* screen = m_beside->screen();
-    const QRect room = screen ? screen->availableGeometry() : QRect();
-    QPoint at(main.right() + 8, main.top());
-    if (room.isValid()) {
-        if (at.x() + width() > room.right())
-            at.setX(std::max(room.left(), main.left() - width() - 8));
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height())));
-    }
-    move(at);
+    if (!screen)
+        return;
+    // This window's frame is not known before the window manager has framed it: the main window's
+    // is taken for it.
+    const QRect main = m_beside->frameGeometry();
+    const QRect client = m_beside->geometry();
+    const QMargins frame(client.left() - main.left(), client.top() - main.top(), main.right() - client.right(),
+                         main.bottom() - client.bottom());
+    const QSize frameSize = size().grownBy(frame);
+    const QSize minimum = minimumSizeHint().grownBy(frame);
+    const QRect place = PlaceBeside(main, frameSize, minimum, screen->availableGeometry());
+    resize(place.size().shrunkBy(frame));
+    move(place.topLeft());
 }
 
 void RecordWindow::refresh() {
