@@ -51,6 +51,9 @@ public:
     enum class LineState { NeverOpened, Open, Closed, Lost };
     LineState lineState() const { return m_lineState; }
 
+    // The port as the record's header names it ("COM1 = /dev/ttyUSB0 (...)"); empty before it opened.
+    QString portDescription() const { return m_device.isEmpty() ? QString() : portText(m_device); }
+
     // A '#' line of the record at now: "note: text" or "serial: SN-0001", as the operator typed it.
     void addNote(const QString& kind, const QString& text);
 

@@ -53,7 +53,7 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     const record::Exchange* e = m_history.full(historyIndex(index.row()));
     if (!e)
         return {};
-    const bool failed = e->result != record::Result::Ok;
+    const bool failed = e->result != record::Result::Ok && e->result != record::Result::LineBack;
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
@@ -81,6 +81,13 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
                         QStringLiteral("[%1]").arg(record::FlagNames(e->flags));
             return hint;
         }
+        }
+        break;
+    case Qt::ToolTipRole:
+        // The whole text of a cell that the column may cut.
+        if (index.column() == Hint || index.column() == Reply || index.column() == Request) {
+            const QString text = data(index, Qt::DisplayRole).toString();
+            return text.isEmpty() ? QVariant() : QVariant(text);
         }
         break;
     case Qt::BackgroundRole:

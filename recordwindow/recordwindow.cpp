@@ -1,6 +1,7 @@
 #include "recordwindow/recordwindow.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -8,6 +9,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSettings>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -108,9 +112,14 @@ void RecordWindow::buildControls() {
     // Long hints and replies are cut at the column's edge: eliding them would lay out every whole
     // text at every repaint.
     m_table->setTextElideMode(Qt::ElideNone);
-    const int columnWidths[] = {170, 200, 240, 70, 90};
-    for (int c = 0; c < int(std::size(columnWidths)); ++c)
-        m_table->setColumnWidth(c, columnWidths[c]);
+    // The columns as wide as their usual texts; the hint takes the rest (its whole text is the
+    // cell's tooltip).
+    const QFontMetrics metrics = m_table->fontMetrics();
+    const QString widest[] = {QStringLiteral("2026-12-31 16:00:00.000"), QStringLiteral("01 03 00 00 00 02 C4 0B"),
+                              QStringLiteral("01 03 04 00 7B 01 C8 8A 2C"), QStringLiteral("往返 (ms)"),
+                              QStringLiteral("应答不完整")};
+    for (int c = 0; c < int(std::size(widest)); ++c)
+        m_table->setColumnWidth(c, metrics.horizontalAdvance(widest[c]) + 16);
     vertical->setStretchFactor(0, 3);
     vertical->setStretchFactor(1, 2);
     vertical->setSizes({430, 250});
@@ -126,10 +135,39 @@ void RecordWindow::buildControls() {
     m_openFolder->setObjectName(QStringLiteral("openFolderButton"));
     m_openFolder->setEnabled(false);
     status->addWidget(m_openFolder);
+    auto* folder = new QPushButton(QCoreApplication::translate("RecordWindow", "文件夹…"), this);
+    folder->setObjectName(QStringLiteral("chooseFolderButton"));
+    folder->setToolTip(QCoreApplication::translate("RecordWindow", "选择记录文件所在的文件夹（会被记住）"));
+    status->addWidget(folder);
+    m_lineState = new QLabel(this);
+    m_lineState->setObjectName(QStringLiteral("lineState"));
+    m_lineState->setStyleSheet(QStringLiteral("color: #a00000;"));
+    status->addWidget(m_lineState);
     layout->addLayout(status);
+
+    // A note or the module's serial number, typed in, goes into the record with its time.
+    auto* notes = new QHBoxLayout;
+    notes->addWidget(new QLabel(QCoreApplication::translate("RecordWindow", "备注：")));
+    m_note = new QLineEdit(this);
+    m_note->setObjectName(QStringLiteral("noteEdit"));
+    m_note->setPlaceholderText(QCoreApplication::translate("RecordWindow", "备注或模块序列号，写入记录"));
+    notes->addWidget(m_note, 1);
+    auto* noteButton = new QPushButton(QCoreApplication::translate("RecordWindow", "写入备注"), this);
+    noteButton->setObjectName(QStringLiteral("noteButton"));
+    notes->addWidget(noteButton);
+    auto* serialButton = new QPushButton(QCoreApplication::translate("RecordWindow", "写入序列号"), this);
+    serialButton->setObjectName(QStringLiteral("serialButton"));
+    notes->addWidget(serialButton);
+    layout->addLayout(notes);
+    connect(folder, &QPushButton::clicked, this, &RecordWindow::chooseFolder);
+    connect(noteButton, &QPushButton::clicked, this, [this] { addNote(QStringLiteral("note")); });
+    connect(m_note, &QLineEdit::returnPressed, this, [this] { addNote(QStringLiteral("note")); });
+    connect(serialButton, &QPushButton::clicked, this, [this] { addNote(QStringLiteral("serial")); });
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("recordMessage"));
     m_message->setWordWrap(true);
+    // A path in a message can be copied.
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_message);
 
     connect(m_span, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -143,9 +181,7 @@ void RecordWindow::buildControls() {
     connect(picture, &QPushButton::clicked, this, &RecordWindow::choosePicture);
     connect(m_record, &QPushButton::clicked, this, &RecordWindow::toggleRecording);
     connect(exportButton, &QPushButton::clicked, this, &RecordWindow::chooseExport);
-    connect(m_openFolder, &QPushButton::clicked, this, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_session.recordPath()).absolutePath()));
-    });
+    connect(m_openFolder, &QPushButton::clicked, this, &RecordWindow::openFolder);
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     connect(shortcut, &QShortcut::activated, this, &RecordWindow::toggleRecording);
 }
@@ -208,7 +244,8 @@ void RecordWindow::showRecordState() {
     }
     m_wasRecording = recording;
     m_record->setText(recording ? QStringLiteral("停止记录") : QStringLiteral("开始记录"));
-    const QString path = m_session.recordPath();
+    // Only a file that was made is shown: a recording that could not start leaves none.
+    const QString path = QFileInfo(m_session.recordPath()).isFile() ? m_session.recordPath() : QString();
     if (!path.isEmpty()) {
         const QString shown =
             QDir::toNativeSeparators(path) +
@@ -218,6 +255,64 @@ void RecordWindow::showRecordState() {
             m_recordPath->setText(shown);
     }
     m_openFolder->setEnabled(!path.isEmpty() && QFileInfo(path).absoluteDir().exists());
+    QString line;
+    switch (m_session.lineState()) {
+    case record::Session::LineState::Closed:
+        line = QCoreApplication::translate("RecordWindow", "串口已关闭");
+        break;
+    case record::Session::LineState::Lost:
+        line = QCoreApplication::translate("RecordWindow", "设备已断开，串口已关闭");
+        break;
+    case record::Session::LineState::NeverOpened:
+    case record::Session::LineState::Open:
+        break;
+    }
+    if (m_lineState->text() != line)
+        m_lineState->setText(line);
+}
+
+void RecordWindow::openFolder() {
+    const QString folder = QFileInfo(m_session.recordPath()).absolutePath();
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return;
+    // No file manager to open it: the path, to copy.
+    m_message->setStyleSheet({});
+    m_message->setText(QCoreApplication::translate("RecordWindow", "无法打开文件管理器。记录文件所在的文件夹：%1")
+                           .arg(QDir::toNativeSeparators(folder)));
+}
+
+QString RecordWindow::RecordFolder() {
+    const QString chosen = QSettings(QStringLiteral("vt28c71"), QStringLiteral("vt28c71"))
+                               .value(QStringLiteral("record/folder"))
+                               .toString();
+    return chosen.isEmpty() ? record::Session::DefaultFolder() : chosen;
+}
+
+void RecordWindow::SetRecordFolder(const QString& folder) {
+    QSettings(QStringLiteral("vt28c71"), QStringLiteral("vt28c71")).setValue(QStringLiteral("record/folder"), folder);
+}
+
+void RecordWindow::chooseFolder() {
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QCoreApplication::translate("RecordWindow", "选择记录文件夹"), RecordFolder());
+    if (folder.isEmpty())
+        return;
+    SetRecordFolder(folder);
+    m_message->setStyleSheet({});
+    m_message->setText(QCoreApplication::translate("RecordWindow", "新的记录文件将写入 %1")
+                           .arg(QDir::toNativeSeparators(folder)));
+}
+
+void RecordWindow::addNote(const QString& kind) {
+    const QString text = m_note->text().simplified();
+    if (text.isEmpty())
+        return;
+    m_session.addNote(kind, text);
+    m_note->clear();
+    m_message->setStyleSheet({});
+    m_message->setText(kind == QLatin1String("serial")
+                           ? QCoreApplication::translate("RecordWindow", "已写入序列号：%1").arg(text)
+                           : QCoreApplication::translate("RecordWindow", "已写入备注：%1").arg(text));
 }
 
 void RecordWindow::warn(const QString& text) {
@@ -236,12 +331,13 @@ void RecordWindow::toggleRecording() {
         m_session.stopRecording();
         m_message->setText(QStringLiteral("记录已停止。"));
         m_message->setStyleSheet({});
-    } else if (m_session.startRecording()) {
+    } else if (m_session.startRecording(RecordFolder())) {
         m_message->setText(QStringLiteral("正在记录：每次通信结束时写入一行。"));
         m_message->setStyleSheet({});
     } else {
         warn(QStringLiteral(
-                 "无法开始记录：不能创建 %1（%2）。\n请检查文档文件夹是否存在、是否可写，磁盘是否已满。")
+                 "无法开始记录：不能创建 %1（%2）。\n请检查文件夹是否存在、是否可写，磁盘是否已满；"
+                 "也可以用“文件夹…”选择另一个文件夹。")
                  .arg(QDir::toNativeSeparators(m_session.recordPath()), m_session.recordError()));
     }
     m_wasRecording = m_session.isRecording();
@@ -303,7 +399,20 @@ void RecordWindow::choosePicture() {
 }
 
 bool RecordWindow::saveTrendPicture(const QString& path) {
-    return m_trend->grab().save(path, "PNG");
+    const QPixmap trend = m_trend->grab();
+    const auto [beginMs, endMs] = m_trend->shownRange();
+    const QString title = QStringLiteral("%1 — %2 — %3 – %4")
+                              .arg(windowTitle(), m_session.portDescription(),
+                                   m_time.dateTimeMs(beginMs).left(19), m_time.dateTimeMs(endMs).left(19));
+    const int band = fontMetrics().height() + 8;
+    QImage picture(trend.width(), trend.height() + band, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setFont(font());
+    painter.drawText(QRect(6, 0, picture.width() - 12, band), Qt::AlignVCenter | Qt::AlignLeft, title);
+    painter.drawPixmap(0, band, trend);
+    painter.end();
+    return picture.save(path, "PNG");
 }
 
 } // namespace recordwindow

@@ -37,6 +37,8 @@ public:
     QLineSeries* piece(int which, int index) const { return m_series[which][std::size_t(index)]; }
     // The marks of failed exchanges, at the foot of the plot.
     QScatterSeries* failures() const { return m_failures; }
+    // The time range shown, in ms since the epoch.
+    std::pair<qint64, qint64> shownRange() const { return {m_shownBeginMs, m_shownEndMs}; }
     // The plot's value range.
     std::pair<double, double> valueRange() const { return {m_shownLow, m_shownHigh}; }
 

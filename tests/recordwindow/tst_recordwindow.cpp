@@ -6,6 +6,9 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -204,7 +207,15 @@ private slots:
         const QString picture = m_home.filePath("trend.png");
         answerFileDialog(picture);
         child<QPushButton>("pictureButton")->click();
-        QVERIFY(QImage(picture).width() > 100);
+        // The trend with a band above it for the title, the port and the time range: text in it.
+        const QImage saved(picture);
+        QCOMPARE(saved.width(), view->width());
+        QVERIFY(saved.height() > view->height());
+        bool written = false;
+        for (int x = 0; x < saved.width() && !written; ++x)
+            for (int y = 0; y < saved.height() - view->height() && !written; ++y)
+                written = qGray(saved.pixel(x, y)) < 128;
+        QVERIFY(written);
     }
 
     // Where there are no readings the lines break: a pause in polling, the line lost and back, 12 s
@@ -321,6 +332,58 @@ private slots:
         QCOMPARE(exportFile.readAll().count('\n'), 7 + 3);
     }
 
+    // The window says when the port is closed or its device went away; the history has a row for
+    // the loss and the return. Hints have their whole text as tooltip.
+    void lineState() {
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        poll(123, 456);
+        m_session->lineClosed(serial::LineEnd::Lost);
+        QTRY_COMPARE_WITH_TIMEOUT(label("lineState"), QStringLiteral("设备已断开，串口已关闭"), Patience);
+        QAbstractItemModel* model = child<QTableView>("historyTable")->model();
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 2, Patience);
+        QCOMPARE(model->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("line-lost"));
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        QTRY_COMPARE_WITH_TIMEOUT(label("lineState"), QString(), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 3, Patience);
+        QCOMPARE(model->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("line-back"));
+        m_session->lineClosed(serial::LineEnd::Closed);
+        QTRY_COMPARE_WITH_TIMEOUT(label("lineState"), QStringLiteral("串口已关闭"), Patience);
+        const QModelIndex hint = model->index(0, 5);
+        QCOMPARE(hint.data(Qt::ToolTipRole).toString(), hint.data().toString());
+        QVERIFY(!hint.data().toString().isEmpty());
+    }
+
+    // The folder chosen is where the records go, remembered for the next run; a note and the serial
+    // number typed in go into the file; with no file manager "打开文件夹" shows the folder's path.
+    void folderNotesAndOpening() {
+        const QString chosen = m_home.filePath("chosen records");
+        QVERIFY(QDir().mkpath(chosen));
+        answerFileDialog(chosen);
+        child<QPushButton>("chooseFolderButton")->click();
+        QCOMPARE(QSettings("vt28c71", "vt28c71").value("record/folder").toString(), chosen);
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        child<QPushButton>("recordButton")->click();
+        QVERIFY(m_session->isRecording());
+        QCOMPARE(QFileInfo(m_session->recordPath()).absolutePath(), chosen);
+        auto* note = m_window->findChild<QLineEdit*>("noteEdit");
+        note->setText("SN-0001");
+        child<QPushButton>("serialButton")->click();
+        note->setText("inlet cleaned");
+        child<QPushButton>("noteButton")->click();
+        QVERIFY(note->text().isEmpty());
+        poll(123, 456);
+        child<QPushButton>("recordButton")->click();
+        QFile file(m_session->recordPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(QRegularExpression(R"(\n# \S+ serial: SN-0001\n# \S+ note: inlet cleaned\n\S+,ok,)").match(text).hasMatch(),
+                 qPrintable(text));
+        // The offscreen platform has no file manager to open the folder with.
+        child<QPushButton>("openFolderButton")->click();
+        QVERIFY2(label("recordMessage").contains(chosen), qPrintable(label("recordMessage")));
+        QSettings("vt28c71", "vt28c71").remove("record/folder");
+    }
+
     // The documents folder cannot take the records (here it is a file): the message says so, the
     // window and the history go on.
     void folderNotWritable() {
@@ -336,6 +399,9 @@ private slots:
         QVERIFY(box);
         QVERIFY(box->isVisible());
         QCOMPARE(child<QPushButton>("recordButton")->text(), QStringLiteral("开始记录"));
+        // No file was made: none is shown, and there is no folder of it to open.
+        QCOMPARE(label("recordPath"), QStringLiteral("（未记录）"));
+        QVERIFY(!child<QPushButton>("openFolderButton")->isEnabled());
         poll(123, 456);
         QTRY_COMPARE_WITH_TIMEOUT(label("count-ok"), QStringLiteral("1"), Patience);
     }
