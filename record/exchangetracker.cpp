@@ -12,6 +12,7 @@ ExchangeTracker::ExchangeTracker(ExchangeSink& sink, Now now) : m_sink(sink), m_
 
 void ExchangeTracker::lineOpened(const QString& device, const QString& settings) {
     const Clock::time_point at = m_now();
+    finishCompleting();
     close();
     m_unanswered.reset();
     m_repliesLate = false;
@@ -21,6 +22,7 @@ void ExchangeTracker::lineOpened(const QString& device, const QString& settings)
 
 void ExchangeTracker::lineClosed(serial::LineEnd how) {
     const Clock::time_point at = m_now();
+    finishCompleting();
     close();
     m_unanswered.reset();
     m_sink.lineClosed(at, how);
@@ -35,6 +37,15 @@ void ExchangeTracker::bytesSent(const QByteArray& bytes, Clock::time_point at) {
         m_open->wireTime = WireTime(m_open->request, m_settings);
         return;
     }
+    // A reply still arriving when the next request goes out is the open request's, coming late: it
+    // goes on collecting its bytes beside the new request. Only one at a time.
+    finishCompleting();
+    if (m_open && !m_open->request.isEmpty() && !m_open->reply.isEmpty() && !m_openMaybeLate &&
+        Judge(m_open->request, m_open->reply, false).result == Result::Short) {
+        m_completing = std::move(m_open);
+        m_open.reset();
+        m_completingLastByte = m_lastByte;
+    }
     close();
     Exchange exchange;
     exchange.sent = at;
@@ -45,6 +56,13 @@ void ExchangeTracker::bytesSent(const QByteArray& bytes, Clock::time_point at) {
 
 void ExchangeTracker::bytesReceived(const QByteArray& bytes, Clock::time_point at) {
     expire(at);
+    if (m_completing) {
+        const qsizetype taken = complete(bytes, at);
+        if (taken >= bytes.size())
+            return;
+        bytesReceived(bytes.sliced(taken), at);
+        return;
+    }
     if (!m_open) {
         Exchange noise;
         noise.sent = at;
@@ -80,6 +98,43 @@ void ExchangeTracker::bytesReceived(const QByteArray& bytes, Clock::time_point a
     }
     if (ownBytes < bytes.size())
         bytesReceived(bytes.sliced(ownBytes), at);
+}
+
+qsizetype ExchangeTracker::complete(const QByteArray& bytes, Clock::time_point at) {
+    Exchange& completing = *m_completing;
+    const qsizetype before = completing.reply.size();
+    completing.reply += bytes.first(std::min(bytes.size(), std::max<qsizetype>(MaxReplyBytes - before, 0)));
+    m_completingLastByte = at;
+    const Judgement judgement = Judge(completing.request, completing.reply, false);
+    if (!judgement.complete)
+        return bytes.size();
+    completing.reply.truncate(judgement.used);
+    if (judgement.result == Result::Ok || judgement.result == Result::Exception) {
+        // Its request stays unanswered; the reply is a late one of its own.
+        Exchange unanswered = completing;
+        unanswered.reply.clear();
+        unanswered.result = Result::NoReply;
+        m_sink.exchangeClosed(std::move(unanswered));
+        m_unanswered = Unanswered{completing.request, completing.sent, completing.wireTime};
+        closeLate(completing.reply, at);
+        m_completing.reset();
+    } else {
+        finishCompleting();
+    }
+    return std::max<qsizetype>(judgement.used - before, 0);
+}
+
+void ExchangeTracker::finishCompleting() {
+    if (!m_completing)
+        return;
+    Exchange exchange = std::move(*m_completing);
+    m_completing.reset();
+    const Judgement judgement = Judge(exchange.request, exchange.reply, true);
+    exchange.result = judgement.result;
+    exchange.exceptionCode = judgement.exceptionCode;
+    exchange.roundTrip = m_completingLastByte - exchange.sent;
+    m_unanswered.reset();
+    m_sink.exchangeClosed(std::move(exchange));
 }
 
 bool ExchangeTracker::isLate(const Judgement& judgement, Clock::time_point lastByte) const {
@@ -123,11 +178,21 @@ void ExchangeTracker::closeLate(const QByteArray& reply, Clock::time_point lastB
 }
 
 void ExchangeTracker::expire(Clock::time_point now) {
-    if (const auto due = deadline(); due && *due <= now)
+    if (m_completing && m_completing->sent + m_completing->wireTime + ReplyAllowance <= now)
+        finishCompleting();
+    if (const auto due = openDeadline(); due && *due <= now)
         close();
 }
 
 std::optional<Clock::time_point> ExchangeTracker::deadline() const {
+    const auto open = openDeadline();
+    if (!m_completing)
+        return open;
+    const Clock::time_point completing = m_completing->sent + m_completing->wireTime + ReplyAllowance;
+    return open ? std::min(*open, completing) : completing;
+}
+
+std::optional<Clock::time_point> ExchangeTracker::openDeadline() const {
     if (!m_open)
         return std::nullopt;
     if (m_open->request.isEmpty() || m_openMaybeLate)

@@ -39,6 +39,7 @@ public:
 //     an unpaced pseudo-terminal they come at once, and this rule is off);
 //   - when the module's round trip, as last seen without doubt, fits it from the unanswered
 //     request and is twice as long as the time since the open one;
+//   - when it began before the open request went out and was still arriving after it;
 //   - and, once one reply was late, for each following one while every request is left unanswered
 //     until the next has gone out: the replies keep arriving just after the next request.
 //
@@ -72,6 +73,11 @@ private:
     // A whole reply to the open request has come (own: its bytes): is it the unanswered one's?
     bool isLate(const Judgement& judgement, Clock::time_point lastByte) const;
     void closeLate(const QByteArray& reply, Clock::time_point lastByte);
+    // Bytes for the reply still arriving from before the open request; returns how many were its.
+    qsizetype complete(const QByteArray& bytes, Clock::time_point at);
+    // Closes that exchange with what it has, as it would have closed without the next request.
+    void finishCompleting();
+    std::optional<Clock::time_point> openDeadline() const;
 
     struct Unanswered {
         QByteArray request;
@@ -89,6 +95,8 @@ private:
     Clock::time_point m_lastByte{};
     Clock::time_point m_firstByte{};
     std::optional<Unanswered> m_unanswered; // the last exchange closed, a request with no reply
+    std::optional<Exchange> m_completing;   // a reply that was still arriving when the next request went out
+    Clock::time_point m_completingLastByte{};
     bool m_repliesLate = false;
     std::optional<Clock::duration> m_turnaround; // the module's round trip, last seen without doubt
 };

@@ -85,6 +85,14 @@ private slots:
             << QStringList{"ok 123/456 rt=89 n=9",       "no-reply - rt=- n=0", "late-reply 123/456 rt=89 n=9",
                            "no-reply - rt=- n=0",        "late-reply 123/456 rt=89 n=9", "no-reply - rt=- n=0",
                            "ok 123/456 rt=89 n=9"};
+        // A reply still arriving when the next request went out is the earlier one's, late; what
+        // follows it is the new request's. One that never completes is short, as before.
+        QTest::newRow("still arriving at the next request")
+            << QStringList{s0, "r45:01 03 04 00 7B", "s50:" + Poll, "r52:01 C8 8A 2C", "r70:" + Reply}
+            << QStringList{"no-reply - rt=- n=0", "late-reply 123/456 rt=52 n=9", "ok 123/456 rt=20 n=9"};
+        QTest::newRow("still arriving, never whole")
+            << QStringList{s0, "r45:01 03 04 00 7B", "s50:" + Poll, "x3000"}
+            << QStringList{"short - rt=45 n=5", "no-reply - rt=- n=0"};
         // The next request closes the exchange; the reply that follows is taken as the new one's.
         QTest::newRow("after the next request") << QStringList{s0, "s50:" + Poll, "r60:" + Reply}
                                                 << QStringList{"no-reply - rt=- n=0", "ok 123/456 rt=10 n=9"};

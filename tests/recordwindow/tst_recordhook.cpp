@@ -22,7 +22,12 @@ private:
 
 private slots:
     void init() {
-        QVERIFY2(m_sim.start(testsupport::FixedValues), qPrintable(m_sim.error()));
+        startTool(testsupport::FixedValues);
+    }
+    void startTool(const QStringList& simOptions) {
+        m_tool.reset();
+        m_sim.stop();
+        QVERIFY2(m_sim.start(simOptions), qPrintable(m_sim.error()));
         m_sim.mapToCom1();
         m_tool = std::make_unique<ui::Tool>();
         m_tool->window().setMessageHandler([](const controller::MainView::Message& message) {
@@ -99,6 +104,37 @@ private slots:
         guard.start(Patience);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!window->isVisible());
+    }
+
+    // A module slower than the polling, on the simulator: its replies are late-reply rows of their
+    // own, their requests stay unanswered; a reply 1.5 s after a single read too, though the main
+    // window shows its reading.
+    void lateReplies_data() {
+        QTest::addColumn<QStringList>("simOptions");
+        QTest::addColumn<int>("intervalMs"); // 0: one single read
+        QTest::newRow("1.5 s after a single read") << QStringList{"--delay", "1500"} << 0;
+        QTest::newRow("80 ms, polled every 50 ms, paced") << QStringList{"--delay", "80", "--pace"} << 50;
+    }
+    void lateReplies() {
+        QFETCH(QStringList, simOptions);
+        QFETCH(int, intervalMs);
+        startTool(testsupport::FixedValues + simOptions);
+        const auto& stats = m_tool->session().statistics();
+        if (intervalMs == 0) {
+            m_tool->window().findChild<QPushButton*>("comDoOnce")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(stats.count(record::Result::LateReply), 1u, Patience);
+            QCOMPARE(stats.count(record::Result::NoReply), 1u);
+            QCOMPARE(stats.count(record::Result::Noise), 0u);
+            QCOMPARE(stats.replyRate(), 0.0);
+        } else {
+            m_tool->window().findChild<QLineEdit*>("txtTimerSet")->setText(QString::number(intervalMs));
+            m_tool->window().findChild<QPushButton*>("cmdOneM")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(stats.requests() >= 60, Patience);
+            m_tool->window().findChild<QPushButton*>("cmdStopOnce")->click();
+            QTest::qWait(1500);
+            QVERIFY(stats.count(record::Result::LateReply) > 0);
+            QVERIFY(m_tool->session().checks().state(record::FlagInterval).count > 0);
+        }
     }
 
     // Cyclic reading goes into the record from the start, whether the window is open or not.
