@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegendMarker>
@@ -32,9 +33,9 @@ double NiceStep(double raw) {
     return 10.0 * power;
 }
 
-// The time axis' step: the smallest round one that leaves at most MaxTicks intervals.
-qint64 TimeStep(qint64 spanMs) {
-    constexpr int MaxTicks = 6;
+// The time axis' step: the smallest round one that leaves at most maxTicks intervals.
+qint64 TimeStep(qint64 spanMs, int maxTicks) {
+    const int MaxTicks = std::max(maxTicks, 1);
     constexpr qint64 Second = 1000, Minute = 60 * Second, Hour = 60 * Minute, Day = 24 * Hour;
     for (const qint64 step : {Second, 2 * Second, 5 * Second, 10 * Second, 15 * Second, 30 * Second, Minute,
                               2 * Minute, 5 * Minute, 10 * Minute, 15 * Minute, 30 * Minute, Hour, 2 * Hour,
@@ -150,8 +151,9 @@ void TrendView::redraw() {
     buildPieces(first, beginMs, msPerColumn, filled, begin, all);
     record::History::Extent both = all[0];
     both.include(all[1]);
-    if (beginMs != m_shownBeginMs || endMs != m_shownEndMs) {
+    if (beginMs != m_shownBeginMs || endMs != m_shownEndMs || columns != m_shownColumns) {
         setTimeAxis(beginMs, endMs);
+        m_shownColumns = columns;
         m_shownBeginMs = beginMs;
         m_shownEndMs = endMs;
     }
@@ -243,7 +245,10 @@ void TrendView::showPieces(int which) {
 }
 
 void TrendView::setTimeAxis(qint64 beginMs, qint64 endMs) {
-    const qint64 step = TimeStep(endMs - beginMs);
+    // As many ticks as their labels leave room for, with a label's width between them.
+    const int labelWidth = QFontMetrics(m_time->labelsFont()).horizontalAdvance(QStringLiteral("00:00:00"));
+    const int maxTicks = std::clamp(int(chart()->plotArea().width()) / (labelWidth * 4 / 3 + 8), 2, 6);
+    const qint64 step = TimeStep(endMs - beginMs, maxTicks);
     // Round ticks in local time: the UTC offset is added before the step is rounded to.
     const qint64 offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(beginMs).offsetFromUtc()) * 1000;
     const QString format = step < 60'000 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");

@@ -63,6 +63,7 @@ private:
     QCategoryAxis* m_time;
     QValueAxis* m_value;
     qint64 m_shownBeginMs = 0, m_shownEndMs = 0;
+    int m_shownColumns = 0;
     double m_shownLow = -1, m_shownHigh = -1;
 };
 

@@ -274,7 +274,7 @@ private slots:
     }
 
     // Round ticks and a margin: constant readings (a frozen module) lie inside the plot, not on its
-    // frame; the minute's time ticks fall on whole tens of seconds.
+    // frame; the minute's time ticks fall on whole multiples of five seconds, as many as fit.
     void axes() {
         for (int i = 0; i < 100; ++i)
             poll(413, 413);
@@ -286,10 +286,10 @@ private slots:
         auto* timeAxis = qobject_cast<QCategoryAxis*>(trend->chart()->axes(Qt::Horizontal).value(0));
         QVERIFY(timeAxis);
         const QStringList labels = timeAxis->categoriesLabels();
-        QVERIFY(labels.size() >= 5);
+        QVERIFY2(labels.size() >= 3, qPrintable(labels.join(' ') + QString(" plot %1").arg(trend->chart()->plotArea().width())));
         for (const QString& label : labels) {
             QCOMPARE(label.size(), 8);
-            QVERIFY2(label.endsWith('0'), qPrintable(label));
+            QVERIFY2(label.endsWith('0') || label.endsWith('5'), qPrintable(label));
         }
     }
 
