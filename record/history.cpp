@@ -162,6 +162,25 @@ History::Extent History::extent(int which, std::size_t from, std::size_t to) con
     return extent;
 }
 
+History::Span History::span(std::size_t from, std::size_t to) const {
+    Span span;
+    walk(
+        from, to,
+        [&](const Sample& s) {
+            if (s.hasReading()) {
+                span.readings[0].include(s.pm25);
+                span.readings[1].include(s.pm10);
+            }
+            span.failures += Failed(s);
+        },
+        [&](const Summary& summary) {
+            span.readings[0].include(summary.readings[0]);
+            span.readings[1].include(summary.readings[1]);
+            span.failures += summary.failures;
+        });
+    return span;
+}
+
 std::size_t History::failures(std::size_t from, std::size_t to) const {
     std::size_t count = 0;
     walk(

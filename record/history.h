@@ -96,6 +96,12 @@ public:
     Extent extent(int which, std::size_t from, std::size_t to) const;
     // The failed exchanges (anything but ok, the line's own rows apart) among the samples [from, to).
     std::size_t failures(std::size_t from, std::size_t to) const;
+    // Both readings' extents and the failures of [from, to), in one pass.
+    struct Span {
+        std::array<Extent, 2> readings;
+        std::size_t failures = 0;
+    };
+    Span span(std::size_t from, std::size_t to) const;
     static bool Failed(const Sample& sample);
 
 private:

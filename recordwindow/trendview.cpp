@@ -170,65 +170,71 @@ void TrendView::buildPieces(std::size_t first, qint64 beginMs, double msPerColum
                             record::Clock::time_point begin, record::History::Extent* all) {
     const std::size_t size = m_history.size();
     m_failurePoints.clear();
-    const bool sampleBySample = size - first <= std::size_t(2 * filled);
+    std::size_t count[2] = {0, 0};
     for (int which : {0, 1}) {
-        std::vector<Piece>& pieces = m_built[which];
-        for (Piece& piece : pieces)
+        for (Piece& piece : m_built[which])
             piece.clear();
-        std::size_t count = 0;
-        auto piece = [&]() -> Piece& {
-            count = std::max<std::size_t>(count, 1);
-            if (pieces.size() < count)
-                pieces.resize(count);
-            return pieces[count - 1];
-        };
-        auto breakLine = [&] {
-            if (count > 0 && !pieces[count - 1].isEmpty())
-                ++count;
-        };
-        GapCursor gaps(m_history.gaps());
-        if (sampleBySample) {
-            double lastMs = -1;
-            for (std::size_t i = first; i < size; ++i) {
-                const record::History::Sample& s = m_history.sample(i);
-                const double x = double(m_wallMs(m_history.timeOf(i)));
-                if (which == 0 && record::History::Failed(s))
-                    m_failurePoints.append(QPointF(x, 0));
-                if (!s.hasReading())
-                    continue;
-                if (lastMs >= 0 && gaps.between(lastMs + 1, s.ms))
-                    breakLine();
-                piece().append(QPointF(x, s.reading(which) / 10.0));
-                all[which].include(s.reading(which));
-                lastMs = s.ms;
-            }
-        } else {
-            std::size_t from = first;
-            double lastColumnEndMs = -1;
-            for (int c = 0; c < filled; ++c) {
-                const auto columnStart = begin + std::chrono::duration_cast<record::Clock::duration>(
-                                                     std::chrono::duration<double, std::milli>(msPerColumn * c));
-                const auto columnEnd = begin + std::chrono::duration_cast<record::Clock::duration>(
-                                                   std::chrono::duration<double, std::milli>(msPerColumn * (c + 1)));
-                const std::size_t to = c + 1 == filled ? size : m_history.lowerBound(columnEnd);
-                const double x = double(beginMs) + msPerColumn * (c + 0.5);
-                if (which == 0 && m_history.failures(from, to) > 0)
-                    m_failurePoints.append(QPointF(x, 0));
-                const record::History::Extent extent = m_history.extent(which, from, to);
-                from = to;
-                if (extent.empty())
-                    continue;
-                if (lastColumnEndMs >= 0 && gaps.between(lastColumnEndMs, HistoryMs(m_history, columnStart)))
-                    breakLine();
-                piece().append(QPointF(x, extent.min / 10.0));
-                if (extent.max != extent.min)
-                    piece().append(QPointF(x, extent.max / 10.0));
-                all[which].include(extent);
-                lastColumnEndMs = HistoryMs(m_history, columnEnd);
-            }
-        }
-        m_pieces[which] = int(count);
     }
+    auto piece = [&](int which) -> Piece& {
+        count[which] = std::max<std::size_t>(count[which], 1);
+        if (m_built[which].size() < count[which])
+            m_built[which].resize(count[which]);
+        return m_built[which][count[which] - 1];
+    };
+    auto breakLines = [&] {
+        for (int which : {0, 1}) {
+            if (count[which] > 0 && !m_built[which][count[which] - 1].isEmpty())
+                ++count[which];
+        }
+    };
+    GapCursor gaps(m_history.gaps());
+    if (size - first <= std::size_t(2 * filled)) {
+        double lastMs = -1;
+        for (std::size_t i = first; i < size; ++i) {
+            const record::History::Sample& s = m_history.sample(i);
+            const double x = double(m_wallMs(m_history.timeOf(i)));
+            if (record::History::Failed(s))
+                m_failurePoints.append(QPointF(x, 0));
+            if (!s.hasReading())
+                continue;
+            if (lastMs >= 0 && gaps.between(lastMs + 1, s.ms))
+                breakLines();
+            for (int which : {0, 1}) {
+                piece(which).append(QPointF(x, s.reading(which) / 10.0));
+                all[which].include(s.reading(which));
+            }
+            lastMs = s.ms;
+        }
+    } else {
+        std::size_t from = first;
+        double lastColumnEndMs = -1;
+        for (int c = 0; c < filled; ++c) {
+            const auto columnStart = begin + std::chrono::duration_cast<record::Clock::duration>(
+                                                 std::chrono::duration<double, std::milli>(msPerColumn * c));
+            const auto columnEnd = begin + std::chrono::duration_cast<record::Clock::duration>(
+                                               std::chrono::duration<double, std::milli>(msPerColumn * (c + 1)));
+            const std::size_t to = c + 1 == filled ? size : m_history.lowerBound(columnEnd);
+            const double x = double(beginMs) + msPerColumn * (c + 0.5);
+            const record::History::Span span = m_history.span(from, to);
+            from = to;
+            if (span.failures > 0)
+                m_failurePoints.append(QPointF(x, 0));
+            if (span.readings[0].empty())
+                continue;
+            if (lastColumnEndMs >= 0 && gaps.between(lastColumnEndMs, HistoryMs(m_history, columnStart)))
+                breakLines();
+            for (int which : {0, 1}) {
+                const record::History::Extent& extent = span.readings[std::size_t(which)];
+                piece(which).append(QPointF(x, extent.min / 10.0));
+                if (extent.max != extent.min)
+                    piece(which).append(QPointF(x, extent.max / 10.0));
+                all[which].include(extent);
+            }
+            lastColumnEndMs = HistoryMs(m_history, columnEnd);
+        }
+    }
+    for (int which : {0, 1})
+        m_pieces[which] = int(count[which]);
 }
 
 void TrendView::showPieces(int which) {
