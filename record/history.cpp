@@ -13,8 +13,8 @@ void History::add(const Exchange& exchange) {
     Sample& s = (*m_chunks.back())[m_size % ChunkSize];
     const auto ms = duration_cast<std::chrono::milliseconds>(exchange.sent - m_start).count();
     // Times never go back, so that lowerBound can search; one before the start counts as the start.
-    const std::uint32_t previous = m_size > 0 ? sample(m_size - 1).ms : 0;
-    s.ms = std::max(previous, static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms, 0, UINT32_MAX)));
+    const std::uint64_t previous = m_size > 0 ? sample(m_size - 1).ms() : 0;
+    s.setMs(std::max(previous, std::uint64_t(std::clamp<std::int64_t>(ms, 0, std::int64_t(Sample::MaxMs)))));
     const bool reading = exchange.result == Result::Ok && exchange.pm25 && exchange.pm10;
     s.pm25 = reading ? *exchange.pm25 : 0;
     s.pm10 = reading ? *exchange.pm10 : 0;
@@ -62,18 +62,18 @@ void History::add(const Exchange& exchange) {
 
 void History::noteGap(const Sample& s, bool isRequest) {
     if (s.hasReading()) {
-        const auto threshold = std::max<std::uint32_t>(std::uint32_t(MinGap.count()), 3 * m_pollIntervalMs);
-        if (m_lastReadingMs && (m_broken || s.ms - *m_lastReadingMs > threshold))
-            m_gaps.push_back({*m_lastReadingMs, s.ms});
-        m_lastReadingMs = s.ms;
+        const std::uint64_t threshold = std::max<std::uint64_t>(MinGap.count(), 3 * m_pollIntervalMs);
+        if (m_lastReadingMs && (m_broken || s.ms() - *m_lastReadingMs > threshold))
+            m_gaps.push_back({*m_lastReadingMs, s.ms()});
+        m_lastReadingMs = s.ms();
         m_broken = false;
     }
     // The poll interval as the requests came before this one: a pause in polling is a gap by the
     // interval before it, not the long one it makes.
     if (isRequest) {
         if (m_lastRequestMs)
-            m_pollIntervalMs = s.ms - *m_lastRequestMs;
-        m_lastRequestMs = s.ms;
+            m_pollIntervalMs = s.ms() - *m_lastRequestMs;
+        m_lastRequestMs = s.ms();
     }
 }
 
@@ -95,7 +95,7 @@ std::size_t History::lowerBound(Clock::time_point at) const {
     std::size_t high = m_size;
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
-        if (sample(middle).ms < ms)
+        if (sample(middle).ms() < std::uint64_t(ms))
             low = middle + 1;
         else
             high = middle;

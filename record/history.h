@@ -19,7 +19,10 @@ public:
     static constexpr std::size_t FullRows = 50'000;
 
     struct Sample {
-        std::uint32_t ms;   // since the history's start
+        // ms since the history's start, 48 bits in two parts (a 32-bit count would wrap after 49.7
+        // days); ms() puts them together.
+        std::uint32_t msLow;
+        std::uint16_t msHigh;
         std::uint16_t pm25; // tenths of ug/m3, when hasReading()
         std::uint16_t pm10;
         std::uint16_t roundTrip; // tenths of a millisecond, NoRoundTrip when none
@@ -35,7 +38,14 @@ public:
         Result result() const { return static_cast<Result>(kind & 0x0F); }
         bool hasReading() const { return kind & KindReading; }
         std::uint16_t reading(int which) const { return which == 0 ? pm25 : pm10; }
+        std::uint64_t ms() const { return std::uint64_t(msHigh) << 32 | msLow; }
+        void setMs(std::uint64_t ms) {
+            msLow = std::uint32_t(ms);
+            msHigh = std::uint16_t(ms >> 32);
+        }
+        static constexpr std::uint64_t MaxMs = (std::uint64_t(1) << 48) - 1;
     };
+    static_assert(sizeof(Sample) == 16, "a sample stays 16 bytes");
 
     // The lowest and highest reading over a span; empty when no sample in it has a reading.
     struct Extent {
@@ -63,8 +73,8 @@ public:
     // the start), for longer than three poll intervals or MinGap, whichever is longer, or the line
     // was lost or closed in between.
     struct Gap {
-        std::uint32_t fromMs;
-        std::uint32_t toMs;
+        std::uint64_t fromMs;
+        std::uint64_t toMs;
     };
     static constexpr std::chrono::milliseconds MinGap{2000};
 
@@ -81,7 +91,7 @@ public:
         return (*m_chunks[index / ChunkSize])[index % ChunkSize];
     }
     Clock::time_point timeOf(std::size_t index) const {
-        return m_start + std::chrono::milliseconds(sample(index).ms);
+        return m_start + std::chrono::milliseconds(sample(index).ms());
     }
     // The first index whose time is at or after at (size() when none is).
     std::size_t lowerBound(Clock::time_point at) const;
@@ -127,9 +137,9 @@ private:
     std::vector<Exchange> m_full; // a ring: index i is at i % FullRows
     std::vector<Event> m_events;
     std::vector<Gap> m_gaps;
-    std::optional<std::uint32_t> m_lastReadingMs;
-    std::optional<std::uint32_t> m_lastRequestMs;
-    std::uint32_t m_pollIntervalMs = 0;
+    std::optional<std::uint64_t> m_lastReadingMs;
+    std::optional<std::uint64_t> m_lastRequestMs;
+    std::uint64_t m_pollIntervalMs = 0;
     bool m_broken = false; // the line was lost or closed since the last reading
 };
 

@@ -46,9 +46,8 @@ qint64 TimeStep(qint64 spanMs, int maxTicks) {
     return NiceStep(double(spanMs) / MaxTicks / Day) * Day;
 }
 
-std::uint32_t HistoryMs(const record::History& history, record::Clock::time_point at) {
-    const auto ms = std::chrono::duration_cast<milliseconds>(at - history.start()).count();
-    return std::uint32_t(std::clamp<std::int64_t>(ms, 0, UINT32_MAX));
+double HistoryMs(const record::History& history, record::Clock::time_point at) {
+    return std::max(0.0, std::chrono::duration<double, std::milli>(at - history.start()).count());
 }
 
 // Gaps from first on, by their end: is there one between a reading before fromMs and one at or after
@@ -57,9 +56,9 @@ class GapCursor {
 public:
     explicit GapCursor(const std::vector<record::History::Gap>& gaps) : m_gaps(gaps) {}
     bool between(double beforeMs, double fromMs) {
-        while (m_next < m_gaps.size() && m_gaps[m_next].toMs < fromMs)
+        while (m_next < m_gaps.size() && double(m_gaps[m_next].toMs) < fromMs)
             ++m_next;
-        return m_next < m_gaps.size() && m_gaps[m_next].fromMs < beforeMs;
+        return m_next < m_gaps.size() && double(m_gaps[m_next].fromMs) < beforeMs;
     }
 
 private:
@@ -197,13 +196,13 @@ void TrendView::buildPieces(std::size_t first, qint64 beginMs, double msPerColum
                 m_failurePoints.append(QPointF(x, 0));
             if (!s.hasReading())
                 continue;
-            if (lastMs >= 0 && gaps.between(lastMs + 1, s.ms))
+            if (lastMs >= 0 && gaps.between(lastMs + 1, double(s.ms())))
                 breakLines();
             for (int which : {0, 1}) {
                 piece(which).append(QPointF(x, s.reading(which) / 10.0));
                 all[which].include(s.reading(which));
             }
-            lastMs = s.ms;
+            lastMs = double(s.ms());
         }
     } else {
         std::size_t from = first;
