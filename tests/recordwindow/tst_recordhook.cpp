@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "tests/support/simprocess.h"
@@ -84,7 +85,8 @@ private slots:
     }
 
     // Closing the main window ends the tool even while the record window is open, shown or
-    // minimised: the event loop ends and the record window closes with the main window.
+    // minimised: the event loop ends and the record window closes with the main window. A recording
+    // ends complete: the port's closing is its last line.
     void closingTheMainWindowEndsTheTool_data() {
         QTest::addColumn<bool>("minimised");
         QTest::newRow("record window shown") << false;
@@ -92,6 +94,8 @@ private slots:
     }
     void closingTheMainWindowEndsTheTool() {
         QFETCH(bool, minimised);
+        QTemporaryDir records;
+        QVERIFY(m_tool->session().startRecording(records.path()));
         QVERIFY(m_tool->recordWindow().open());
         QWidget* window = m_tool->recordWindow().window();
         if (minimised)
@@ -104,6 +108,12 @@ private slots:
         guard.start(Patience);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!window->isVisible());
+        const QString path = m_tool->session().recordPath();
+        m_tool.reset(); // as main() returns
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        QVERIFY2(lines.last().startsWith("# ") && lines.last().endsWith(" port closed"), lines.last().constData());
     }
 
     // A module slower than the polling, on the simulator: its replies are late-reply rows of their
