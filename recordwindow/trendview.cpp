@@ -4,14 +4,12 @@
 
 #include <cmath>
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
 namespace recordwindow {
@@ -86,15 +84,6 @@ TrendView::TrendView(const record::History& history, std::function<qint64(record
     chart->addAxis(m_value, Qt::AlignLeft);
     for (int which : {0, 1})
         addLine(which);
-    m_failures = new QScatterSeries;
-    m_failures->setName(QCoreApplication::translate("RecordWindow", "失败"));
-    m_failures->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-    m_failures->setMarkerSize(5);
-    m_failures->setColor(QColor(200, 0, 0));
-    m_failures->setBorderColor(QColor(200, 0, 0));
-    chart->addSeries(m_failures);
-    m_failures->attachAxis(m_time);
-    m_failures->attachAxis(m_value);
     setRenderHint(QPainter::Antialiasing, false);
     setObjectName(QStringLiteral("trend"));
 }
@@ -159,16 +148,32 @@ void TrendView::redraw() {
     setValueAxis(both);
     for (int which : {0, 1})
         showPieces(which);
-    // The marks sit on the foot of the plot, which is known only now.
-    for (QPointF& mark : m_failurePoints)
-        mark.setY(m_shownLow);
-    m_failures->replace(m_failurePoints);
+    viewport()->update();
+}
+
+void TrendView::drawForeground(QPainter* painter, const QRectF& rect) {
+    QChartView::drawForeground(painter, rect);
+    if (m_failureMarks.isEmpty() || m_shownEndMs <= m_shownBeginMs)
+        return;
+    // Scene coordinates are the chart's: a short red tick above the time axis for each mark.
+    const QRectF plot = chart()->plotArea();
+    const double scale = plot.width() / double(m_shownEndMs - m_shownBeginMs);
+    QVector<QLineF> ticks;
+    ticks.reserve(m_failureMarks.size());
+    for (const double at : m_failureMarks) {
+        const double x = plot.left() + (at - double(m_shownBeginMs)) * scale;
+        ticks.append(QLineF(x, plot.bottom() - 1, x, plot.bottom() - 6));
+    }
+    painter->save();
+    painter->setPen(QPen(QColor(200, 0, 0), 2));
+    painter->drawLines(ticks);
+    painter->restore();
 }
 
 void TrendView::buildPieces(std::size_t first, qint64 beginMs, double msPerColumn, int filled,
                             record::Clock::time_point begin, record::History::Extent* all) {
     const std::size_t size = m_history.size();
-    m_failurePoints.clear();
+    m_failureMarks.clear();
     std::size_t count[2] = {0, 0};
     for (int which : {0, 1}) {
         for (Piece& piece : m_built[which])
@@ -193,7 +198,7 @@ void TrendView::buildPieces(std::size_t first, qint64 beginMs, double msPerColum
             const record::History::Sample& s = m_history.sample(i);
             const double x = double(m_wallMs(m_history.timeOf(i)));
             if (record::History::Failed(s))
-                m_failurePoints.append(QPointF(x, 0));
+                m_failureMarks.append(x);
             if (!s.hasReading())
                 continue;
             if (lastMs >= 0 && gaps.between(lastMs + 1, double(s.ms())))
@@ -217,7 +222,7 @@ void TrendView::buildPieces(std::size_t first, qint64 beginMs, double msPerColum
             const record::History::Span span = m_history.span(from, to);
             from = to;
             if (span.failures > 0)
-                m_failurePoints.append(QPointF(x, 0));
+                m_failureMarks.append(x);
             if (span.readings[0].empty())
                 continue;
             if (lastColumnEndMs >= 0 && gaps.between(lastColumnEndMs, HistoryMs(m_history, columnStart)))

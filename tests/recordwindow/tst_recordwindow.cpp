@@ -18,7 +18,6 @@
 
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QScatterSeries>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -263,13 +262,12 @@ private slots:
                 QCOMPARE(point.y(), 10.0 * (p + 1));
         }
         // The unanswered polls are marked, between the third and the fourth piece (in a column of
-        // their own or one they share with its readings), on the axis' foot.
-        const QList<QPointF> marks = trend->failures()->points();
+        // their own or one they share with its readings).
+        const QList<double> marks = trend->failureMarks();
         QVERIFY(!marks.isEmpty());
-        for (const QPointF& mark : marks) {
-            QVERIFY(mark.x() >= trend->piece(0, 2)->points().last().x());
-            QVERIFY(mark.x() <= trend->piece(0, 3)->points().first().x());
-            QCOMPARE(mark.y(), trend->valueRange().first);
+        for (const double mark : marks) {
+            QVERIFY(mark >= trend->piece(0, 2)->points().last().x());
+            QVERIFY(mark <= trend->piece(0, 3)->points().first().x());
         }
     }
 
