@@ -30,17 +30,8 @@ public:
     // Redraws from the history as it stands.
     void redraw();
 
-    // The first line of a reading (0 PM2.5, 1 PM10), and all of its pieces between gaps.
-    QLineSeries* series(int which) const { return m_series[which].front(); }
-    int pieces(int which) const { return m_pieces[which]; }
-    QLineSeries* piece(int which, int index) const { return m_series[which][std::size_t(index)]; }
-    // Where failed exchanges are marked at the foot of the plot: their times (ms since the epoch),
-    // one per pixel column at most.
-    const QList<double>& failureMarks() const { return m_failureMarks; }
     // The time range shown, in ms since the epoch.
     std::pair<qint64, qint64> shownRange() const { return {m_shownBeginMs, m_shownEndMs}; }
-    // The plot's value range.
-    std::pair<double, double> valueRange() const { return {m_shownLow, m_shownHigh}; }
 
 protected:
     // The failure marks, painted over the chart: a series of markers would cost a repaint far more.
@@ -62,7 +53,7 @@ private:
     std::vector<QLineSeries*> m_series[2];
     int m_pieces[2] = {0, 0};
     std::vector<Piece> m_built[2];
-    QList<double> m_failureMarks;
+    QList<double> m_failureMarks; // the times of failed exchanges, one per pixel column at most
     QCategoryAxis* m_time;
     QValueAxis* m_value;
     qint64 m_shownBeginMs = 0, m_shownEndMs = 0;

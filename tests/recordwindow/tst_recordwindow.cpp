@@ -18,17 +18,16 @@
 
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 #include <csignal>
 #include <sys/resource.h>
 
 #include "record/session.h"
 #include "recordwindow/loader.h"
-#include "recordwindow/trendview.h"
 #include "tests/support/modbusreference.h"
 
 using namespace std::chrono_literals;
 using record::Clock;
-using recordwindow::TrendView;
 
 namespace {
 
@@ -78,7 +77,24 @@ private:
         if (pm25 >= 0)
             m_session->bytesReceived(testsupport::MeasurementReply(1, pm25, pm10), at + 5ms);
     }
-    TrendView* trendView() { return m_window->findChild<TrendView*>("trend"); }
+    // The trend through the chart's own interface (the view's class lives in the module).
+    QChartView* trendView() { return m_window->findChild<QChartView*>("trend"); }
+    // The pieces of a reading's line that hold points, left to right.
+    static QList<QLineSeries*> Pieces(QChartView* trend, const QString& name) {
+        QList<QLineSeries*> pieces;
+        for (QAbstractSeries* series : trend->chart()->series()) {
+            auto* line = qobject_cast<QLineSeries*>(series);
+            if (line && line->name() == name && line->count() > 0)
+                pieces << line;
+        }
+        std::sort(pieces.begin(), pieces.end(),
+                  [](QLineSeries* a, QLineSeries* b) { return a->at(0).x() < b->at(0).x(); });
+        return pieces;
+    }
+    static std::pair<double, double> ValueRange(QChartView* trend) {
+        auto* axis = qobject_cast<QValueAxis*>(trend->chart()->axes(Qt::Vertical).value(0));
+        return axis ? std::pair{axis->min(), axis->max()} : std::pair{0.0, 0.0};
+    }
     // Answers any file dialog that opens with path.
     void answerFileDialog(const QString& path) {
         QTimer::singleShot(0, [path] {
@@ -251,24 +267,35 @@ private slots:
         child<QComboBox>("spanBox")->setCurrentIndex(3); // all
         m_window->findChild<QPushButton*>("pauseButton")->click();
         m_window->findChild<QPushButton*>("pauseButton")->click(); // a redraw now
-        TrendView* trend = trendView();
-        QTRY_COMPARE_WITH_TIMEOUT(trend->pieces(0), 4, Patience);
-        QCOMPARE(trend->pieces(1), 4);
+        QChartView* trend = trendView();
+        QTRY_COMPARE_WITH_TIMEOUT(Pieces(trend, "PM2.5").size(), 4, Patience);
+        QCOMPARE(Pieces(trend, "PM10").size(), 4);
+        const QList<QLineSeries*> pieces = Pieces(trend, "PM2.5");
         // Each piece holds one block's readings only.
         for (int p = 0; p < 4; ++p) {
-            const QList<QPointF> points = trend->piece(0, p)->points();
+            const QList<QPointF> points = pieces[p]->points();
             QVERIFY(!points.isEmpty());
             for (const QPointF& point : points)
                 QCOMPARE(point.y(), 10.0 * (p + 1));
         }
         // The unanswered polls are marked, between the third and the fourth piece (in a column of
         // their own or one they share with its readings).
-        const QList<double> marks = trend->failureMarks();
-        QVERIFY(!marks.isEmpty());
-        for (const double mark : marks) {
-            QVERIFY(mark >= trend->piece(0, 2)->points().last().x());
-            QVERIFY(mark <= trend->piece(0, 3)->points().first().x());
+        // Red ticks at the foot of the plot, as the picture shows them.
+        const QImage picture = trend->grab().toImage();
+        const QRectF plot = trend->chart()->plotArea();
+        const QPointF from = trend->mapFromScene(trend->chart()->mapToPosition(pieces[2]->points().last(), pieces[2]));
+        const QPointF to = trend->mapFromScene(trend->chart()->mapToPosition(pieces[3]->points().first(), pieces[3]));
+        const int y = int(trend->mapFromScene(plot.bottomLeft()).y()) - 3;
+        int marked = 0;
+        for (int x = int(trend->mapFromScene(plot.topLeft()).x()); x < int(trend->mapFromScene(plot.topRight()).x()); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            if (colour.red() > 150 && colour.green() < 60 && colour.blue() < 60) {
+                ++marked;
+                QVERIFY2(x >= int(from.x()) - 2 && x <= int(to.x()) + 2,
+                         qPrintable(QStringLiteral("%1 not in %2..%3").arg(x).arg(from.x()).arg(to.x())));
+            }
         }
+        QVERIFY(marked > 0);
     }
 
     // Round ticks and a margin: constant readings (a frozen module) lie inside the plot, not on its
@@ -276,9 +303,9 @@ private slots:
     void axes() {
         for (int i = 0; i < 100; ++i)
             poll(413, 413);
-        TrendView* trend = trendView();
-        QTRY_VERIFY_WITH_TIMEOUT(trend->series(0)->count() > 0, Patience);
-        const auto [low, high] = trend->valueRange();
+        QChartView* trend = trendView();
+        QTRY_VERIFY_WITH_TIMEOUT(Pieces(trend, "PM2.5").size() == 1, Patience);
+        const auto [low, high] = ValueRange(trend);
         QVERIFY2(low < 41.3 && high > 41.3, qPrintable(QStringLiteral("%1..%2").arg(low).arg(high)));
         QCOMPARE(std::fmod(low * 10, 5), 0.0);
         auto* timeAxis = qobject_cast<QCategoryAxis*>(trend->chart()->axes(Qt::Horizontal).value(0));
