@@ -125,44 +125,8 @@ void RecordWindow::buildControls() {
     vertical->setSizes({430, 250});
     layout->addWidget(vertical, 1);
 
-    auto* status = new QHBoxLayout;
-    status->addWidget(new QLabel(QStringLiteral("记录文件：")));
-    m_recordPath = new QLabel(QStringLiteral("（未记录）"), this);
-    m_recordPath->setObjectName(QStringLiteral("recordPath"));
-    m_recordPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    status->addWidget(m_recordPath, 1);
-    m_openFolder = new QPushButton(QStringLiteral("打开文件夹"), this);
-    m_openFolder->setObjectName(QStringLiteral("openFolderButton"));
-    m_openFolder->setEnabled(false);
-    status->addWidget(m_openFolder);
-    auto* folder = new QPushButton(QCoreApplication::translate("RecordWindow", "文件夹…"), this);
-    folder->setObjectName(QStringLiteral("chooseFolderButton"));
-    folder->setToolTip(QCoreApplication::translate("RecordWindow", "选择记录文件所在的文件夹（会被记住）"));
-    status->addWidget(folder);
-    m_lineState = new QLabel(this);
-    m_lineState->setObjectName(QStringLiteral("lineState"));
-    m_lineState->setStyleSheet(QStringLiteral("color: #a00000;"));
-    status->addWidget(m_lineState);
-    layout->addLayout(status);
-
-    // A note or the module's serial number, typed in, goes into the record with its time.
-    auto* notes = new QHBoxLayout;
-    notes->addWidget(new QLabel(QCoreApplication::translate("RecordWindow", "备注：")));
-    m_note = new QLineEdit(this);
-    m_note->setObjectName(QStringLiteral("noteEdit"));
-    m_note->setPlaceholderText(QCoreApplication::translate("RecordWindow", "备注或模块序列号，写入记录"));
-    notes->addWidget(m_note, 1);
-    auto* noteButton = new QPushButton(QCoreApplication::translate("RecordWindow", "写入备注"), this);
-    noteButton->setObjectName(QStringLiteral("noteButton"));
-    notes->addWidget(noteButton);
-    auto* serialButton = new QPushButton(QCoreApplication::translate("RecordWindow", "写入序列号"), this);
-    serialButton->setObjectName(QStringLiteral("serialButton"));
-    notes->addWidget(serialButton);
-    layout->addLayout(notes);
-    connect(folder, &QPushButton::clicked, this, &RecordWindow::chooseFolder);
-    connect(noteButton, &QPushButton::clicked, this, [this] { addNote(QStringLiteral("note")); });
-    connect(m_note, &QLineEdit::returnPressed, this, [this] { addNote(QStringLiteral("note")); });
-    connect(serialButton, &QPushButton::clicked, this, [this] { addNote(QStringLiteral("serial")); });
+    layout->addLayout(buildFileRow());
+    layout->addLayout(buildNotesRow());
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("recordMessage"));
     m_message->setWordWrap(true);
@@ -184,6 +148,50 @@ void RecordWindow::buildControls() {
     connect(m_openFolder, &QPushButton::clicked, this, &RecordWindow::openFolder);
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     connect(shortcut, &QShortcut::activated, this, &RecordWindow::toggleRecording);
+}
+
+QHBoxLayout* RecordWindow::buildFileRow() {
+    auto* status = new QHBoxLayout;
+    status->addWidget(new QLabel(QStringLiteral("记录文件：")));
+    m_recordPath = new QLabel(QStringLiteral("（未记录）"), this);
+    m_recordPath->setObjectName(QStringLiteral("recordPath"));
+    m_recordPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status->addWidget(m_recordPath, 1);
+    m_openFolder = new QPushButton(QStringLiteral("打开文件夹"), this);
+    m_openFolder->setObjectName(QStringLiteral("openFolderButton"));
+    m_openFolder->setEnabled(false);
+    status->addWidget(m_openFolder);
+    auto* folder = new QPushButton(QCoreApplication::translate("RecordWindow", "文件夹…"), this);
+    folder->setObjectName(QStringLiteral("chooseFolderButton"));
+    folder->setToolTip(QCoreApplication::translate("RecordWindow", "选择记录文件所在的文件夹（会被记住）"));
+    status->addWidget(folder);
+    m_lineState = new QLabel(this);
+    m_lineState->setObjectName(QStringLiteral("lineState"));
+    m_lineState->setStyleSheet(QStringLiteral("color: #a00000;"));
+    status->addWidget(m_lineState);
+
+    connect(folder, &QPushButton::clicked, this, &RecordWindow::chooseFolder);
+    return status;
+}
+
+QHBoxLayout* RecordWindow::buildNotesRow() {
+    // A note or the module's serial number, typed in, goes into the record with its time.
+    auto* notes = new QHBoxLayout;
+    notes->addWidget(new QLabel(QCoreApplication::translate("RecordWindow", "备注：")));
+    m_note = new QLineEdit(this);
+    m_note->setObjectName(QStringLiteral("noteEdit"));
+    m_note->setPlaceholderText(QCoreApplication::translate("RecordWindow", "备注或模块序列号，写入记录"));
+    notes->addWidget(m_note, 1);
+    auto* noteButton = new QPushButton(QCoreApplication::translate("RecordWindow", "写入备注"), this);
+    noteButton->setObjectName(QStringLiteral("noteButton"));
+    notes->addWidget(noteButton);
+    auto* serialButton = new QPushButton(QCoreApplication::translate("RecordWindow", "写入序列号"), this);
+    serialButton->setObjectName(QStringLiteral("serialButton"));
+    notes->addWidget(serialButton);
+    connect(noteButton, &QPushButton::clicked, this, [this] { addNote(QStringLiteral("note")); });
+    connect(m_note, &QLineEdit::returnPressed, this, [this] { addNote(QStringLiteral("note")); });
+    connect(serialButton, &QPushButton::clicked, this, [this] { addNote(QStringLiteral("serial")); });
+    return notes;
 }
 
 void RecordWindow::showEvent(QShowEvent* event) {

@@ -9,6 +9,7 @@
 #include "record/session.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +56,9 @@ protected:
 
 private:
     void buildControls();
+    // The record file, its folder and the line's state; the note to write into the record.
+    QHBoxLayout* buildFileRow();
+    QHBoxLayout* buildNotesRow();
     void placeBesideMainWindow();
     void showRecordState();
     void warn(const QString& text);
