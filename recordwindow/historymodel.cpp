@@ -2,8 +2,10 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
 
 #include "protocol/hextext.h"
+#include "protocol/modbus.h"
 #include "recordwindow/resulttext.h"
 
 namespace recordwindow {
@@ -76,6 +78,10 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
                 hint = QStringLiteral("PM2.5 %1  PM10 %2")
                            .arg(*e->pm25 / 10.0, 0, 'f', 1)
                            .arg(*e->pm10 / 10.0, 0, 'f', 1);
+            // The address request's answer: the address the module gave.
+            if (e->result == record::Result::Ok && !e->request.isEmpty() &&
+                std::uint8_t(e->request[0]) == protocol::ReadAddressStation && e->address())
+                hint = QCoreApplication::translate("RecordWindow", "模块地址 %1").arg(*e->address());
             if (e->flags)
                 hint += (hint.isEmpty() ? QString() : QStringLiteral("  ")) +
                         QStringLiteral("[%1]").arg(record::FlagNames(e->flags));

@@ -176,6 +176,13 @@ private slots:
         QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("异常 02"));
         QVERIFY(model->index(0, 5).data().toString().contains(QStringLiteral("非法数据地址")));
         QCOMPARE(label("count-exception"), QStringLiteral("1"));
+
+        // The address request's row gives the address found, not the 250 it went to.
+        m_session->bytesSent(QByteArray::fromHex("FA 03 00 00 00 01 91 81"), Clock::now());
+        m_session->bytesReceived(QByteArray::fromHex("11 03 02 00 11 B9 8B"), Clock::now());
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 5, Patience);
+        QVERIFY2(model->index(0, 5).data().toString().startsWith(QStringLiteral("模块地址 17")),
+                 qPrintable(model->index(0, 5).data().toString()));
     }
 
     // However long the history, the trend holds at most two points per pixel column.
