@@ -54,6 +54,8 @@ bool Loader::open() {
         }
         m_window = create(&m_session, m_beside);
     }
+    // Raising and activating do not undo a minimise; without a task bar the window would stay lost.
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
