@@ -9,7 +9,7 @@
 #include "cli/commandline.h"
 #include "cli/master.h"
 #include "cli/porttarget.h"
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 
 namespace cli {
 
@@ -36,7 +36,7 @@ private:
     LineOptions m_options;
     PortTarget m_target;
     int m_baud;
-    serial::QtSerialPort m_port;
+    serial::TtyPort m_port;
     Master m_master;
 };
 

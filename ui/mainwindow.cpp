@@ -11,7 +11,7 @@
 #include <QScreen>
 
 #include "controller/frmmain.h"
-#include "serial/porttooltip.h"
+#include "ui/porttooltip.h"
 #include "ui/appicon.h"
 #include "ui/controltable.h"
 #include "ui/dropdowncombo.h"
@@ -311,7 +311,7 @@ void MainWindow::setPortDevices(PortDevices source) {
 void MainWindow::refreshPortTooltips() {
     DropDownCombo* ports = listBox(List::Combo1);
     const QStringList tips =
-        serial::PortTooltips(m_portDevices ? m_portDevices() : QList<serial::PortDevice>{}, ports->count());
+        PortTooltips(m_portDevices ? m_portDevices() : QList<serial::PortDevice>{}, ports->count());
     for (int i = 0; i < ports->count(); ++i) {
         ports->setItemData(i, tips.at(i), Qt::ToolTipRole);
     }

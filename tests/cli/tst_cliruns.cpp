@@ -10,7 +10,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 #include "tests/cli/clirunner.h"
 #include "tests/support/holdingprocess.h"
 #include "tests/support/simprocess.h"
@@ -390,7 +390,7 @@ void CliRuns::heldPortIsRefused() {
     testsupport::ScriptedModule module;
     QVERIFY(module.ok());
     std::optional<testsupport::HoldingProcess> holder;
-    serial::QtSerialPort tool;
+    serial::TtyPort tool;
     QString name = QStringLiteral("meter-logger");
     if (way < 0) {
         name = QStringLiteral("tst_cliruns");

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 #include "tests/serial/ptypair.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/fakeserialport.h"
@@ -49,7 +49,7 @@ public:
 
 private:
     testsupport::PtyPair m_pty;
-    serial::QtSerialPort m_port;
+    serial::TtyPort m_port;
 };
 
 class FakeLine final : public Line {

@@ -22,13 +22,13 @@
 #include <sys/wait.h>
 
 #include "serial/portmap.h"
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 #include "serial/ttydevice.h"
 #include "tests/serial/ptypair.h"
 #include "tests/support/holdingprocess.h"
 #include "tests/support/linelog.h"
 
-using serial::QtSerialPort;
+using serial::TtyPort;
 using testsupport::HoldingProcess;
 using testsupport::LineLog;
 using testsupport::PtyPair;
@@ -44,7 +44,7 @@ public:
         bool open;
     };
 
-    explicit EventLog(QtSerialPort& port) {
+    explicit EventLog(TtyPort& port) {
         QObject::connect(&port, &serial::SerialPort::OnComm, &m_context, [this, &port] {
             m_events.append({port.CommEvent().value(), port.PortOpen().value()});
         });
@@ -61,7 +61,7 @@ private:
     QList<Event> m_events;
 };
 
-int Waiting(const QtSerialPort& port) {
+int Waiting(const TtyPort& port) {
     const auto count = port.InBufferCount();
     return count ? *count : -1;
 }
@@ -88,8 +88,10 @@ speed_t OutputSpeed(const termios& settings) {
 } // namespace
 
 Q_DECLARE_METATYPE(HoldingProcess::Way)
+Q_DECLARE_METATYPE(serial::HoldWay)
+Q_DECLARE_METATYPE(serial::OpenFailure::Kind)
 
-class TestQtSerialPort : public QObject {
+class TestTtyPort : public QObject {
     Q_OBJECT
 
 private slots:
@@ -140,19 +142,19 @@ private:
     std::unique_ptr<PtyPair> m_pty;
 };
 
-void TestQtSerialPort::init() {
+void TestTtyPort::init() {
     m_pty = std::make_unique<PtyPair>();
     QVERIFY(m_pty->ok());
     qputenv("VT28C71_PORTS", QFile::encodeName(m_pty->slavePath()));
 }
 
-void TestQtSerialPort::cleanup() {
+void TestTtyPort::cleanup() {
     m_pty.reset();
     qunsetenv("VT28C71_PORTS");
 }
 
-void TestQtSerialPort::propertiesSetWhileClosedHoldOnceOpen() {
-    QtSerialPort port;
+void TestTtyPort::propertiesSetWhileClosedHoldOnceOpen() {
+    TtyPort port;
     EventLog events(port);
     QVERIFY(port.setCommPort(1));
     QVERIFY(port.setSettings(QStringLiteral("19200,E,7,2")));
@@ -192,8 +194,8 @@ void TestQtSerialPort::propertiesSetWhileClosedHoldOnceOpen() {
     QVERIFY(!port.Input());
 }
 
-void TestQtSerialPort::settingsSetWhileOpenAreApplied() {
-    QtSerialPort port;
+void TestTtyPort::settingsSetWhileOpenAreApplied() {
+    TtyPort port;
     QVERIFY(port.setPortOpen(true));
     QCOMPARE(OutputSpeed(m_pty->slaveSettings()), speed_t{B9600});
 
@@ -211,7 +213,7 @@ void TestQtSerialPort::settingsSetWhileOpenAreApplied() {
     QCOMPARE(OutputSpeed(m_pty->slaveSettings()), speed_t{B2400});
 }
 
-void TestQtSerialPort::settingsTexts_data() {
+void TestTtyPort::settingsTexts_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("9600,N,8,1") << "9600,N,8,1" << true;
@@ -237,10 +239,10 @@ void TestQtSerialPort::settingsTexts_data() {
     QTest::newRow("semicolons") << "9600;N;8;1" << false;
 }
 
-void TestQtSerialPort::settingsTexts() {
+void TestTtyPort::settingsTexts() {
     QFETCH(QString, text);
     QFETCH(bool, accepted);
-    QtSerialPort port;
+    TtyPort port;
     QVERIFY(port.setSettings(QStringLiteral("4800,N,8,1")));
     const serial::Status status = port.setSettings(text);
     QCOMPARE(status.ok(), accepted);
@@ -253,7 +255,7 @@ void TestQtSerialPort::settingsTexts() {
     }
 }
 
-void TestQtSerialPort::portNumbers_data() {
+void TestTtyPort::portNumbers_data() {
     QTest::addColumn<int>("number");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("1") << 1 << true;
@@ -265,17 +267,17 @@ void TestQtSerialPort::portNumbers_data() {
     QTest::newRow("32767") << 32767 << false;
 }
 
-void TestQtSerialPort::portNumbers() {
+void TestTtyPort::portNumbers() {
     QFETCH(int, number);
     QFETCH(bool, accepted);
-    QtSerialPort port;
+    TtyPort port;
     QVERIFY(port.setCommPort(7));
     QCOMPARE(port.setCommPort(static_cast<std::int16_t>(number)).ok(), accepted);
     QCOMPARE(port.CommPort().value(), accepted ? number : 7);
 }
 
-void TestQtSerialPort::receiveEventOnceThresholdReached() {
-    QtSerialPort port;
+void TestTtyPort::receiveEventOnceThresholdReached() {
+    TtyPort port;
     EventLog events(port);
     QVERIFY(port.setRThreshold(3));
     QVERIFY(port.setPortOpen(true));
@@ -299,8 +301,8 @@ void TestQtSerialPort::receiveEventOnceThresholdReached() {
     QCOMPARE(port.Input().value(), QByteArray("abcd"));
 }
 
-void TestQtSerialPort::noReceiveEventsAtThresholdZero() {
-    QtSerialPort port;
+void TestTtyPort::noReceiveEventsAtThresholdZero() {
+    TtyPort port;
     EventLog events(port);
     QVERIFY(port.setRThreshold(0));
     QVERIFY(port.setPortOpen(true));
@@ -312,8 +314,8 @@ void TestQtSerialPort::noReceiveEventsAtThresholdZero() {
     QCOMPARE(events.count(), 0);
 }
 
-void TestQtSerialPort::thresholdAlreadyReachedRaisesFromEventLoop() {
-    QtSerialPort port;
+void TestTtyPort::thresholdAlreadyReachedRaisesFromEventLoop() {
+    TtyPort port;
     EventLog events(port);
     QVERIFY(port.setPortOpen(true));
     QVERIFY(m_pty->write("wxyz"));
@@ -330,8 +332,8 @@ void TestQtSerialPort::thresholdAlreadyReachedRaisesFromEventLoop() {
     QCOMPARE(events.count(), 1);
 }
 
-void TestQtSerialPort::inputTakesEveryWaitingByte() {
-    QtSerialPort port;
+void TestTtyPort::inputTakesEveryWaitingByte() {
+    TtyPort port;
     QVERIFY(port.setInputLen(0));
     QVERIFY(port.setPortOpen(true));
     const QByteArray sent = Pattern(1000);
@@ -342,8 +344,8 @@ void TestQtSerialPort::inputTakesEveryWaitingByte() {
     QCOMPARE(Waiting(port), 0);
 }
 
-void TestQtSerialPort::inBufferCountDiscardsWaitingBytes() {
-    QtSerialPort port;
+void TestTtyPort::inBufferCountDiscardsWaitingBytes() {
+    TtyPort port;
     QVERIFY(port.setPortOpen(true));
     QVERIFY(m_pty->write("waiting"));
     QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 7, Timeout);
@@ -361,8 +363,8 @@ void TestQtSerialPort::inBufferCountDiscardsWaitingBytes() {
     QCOMPARE(port.Input().value(), QByteArray("new"));
 }
 
-void TestQtSerialPort::outBufferCountDiscardsUnsentBytes() {
-    QtSerialPort port;
+void TestTtyPort::outBufferCountDiscardsUnsentBytes() {
+    TtyPort port;
     QVERIFY(port.setPortOpen(true));
     // Far more than the pseudo-terminal takes at once, and the event loop has not run to send it.
     const QByteArray unsent(256 * 1024, 'u');
@@ -375,10 +377,10 @@ void TestQtSerialPort::outBufferCountDiscardsUnsentBytes() {
     QVERIFY2(received.size() < unsent.size(), qPrintable(QString::number(received.size())));
 }
 
-void TestQtSerialPort::outputToAFullDeviceKeepsOrder() {
+void TestTtyPort::outputToAFullDeviceKeepsOrder() {
     // The far end reads nothing for a while: the first output fills the device, later ones wait
     // behind it, and every byte arrives once, in order.
-    QtSerialPort port;
+    TtyPort port;
     EventLog events(port);
     QVERIFY(port.setPortOpen(true));
     QByteArray expected;
@@ -395,23 +397,23 @@ void TestQtSerialPort::outputToAFullDeviceKeepsOrder() {
     QCOMPARE(events.count(), 0);
 }
 
-void TestQtSerialPort::overflowKeepsTheBufferAtItsBound() {
-    QtSerialPort port;
+void TestTtyPort::overflowKeepsTheBufferAtItsBound() {
+    TtyPort port;
     EventLog events(port);
     QVERIFY(port.setRThreshold(0));
     QVERIFY(port.setPortOpen(true));
 
-    const QByteArray sent = Pattern(QtSerialPort::ReceiveBufferSize + 1000);
+    const QByteArray sent = Pattern(TtyPort::ReceiveBufferSize + 1000);
     QVERIFY(m_pty->write(sent));
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventRxOver), 1, Timeout);
-    QCOMPARE(Waiting(port), QtSerialPort::ReceiveBufferSize);
+    QCOMPARE(Waiting(port), TtyPort::ReceiveBufferSize);
     // The first bytes are kept, the ones beyond the bound dropped.
-    QCOMPARE(port.Input().value(), sent.first(QtSerialPort::ReceiveBufferSize));
+    QCOMPARE(port.Input().value(), sent.first(TtyPort::ReceiveBufferSize));
 
     // A flood: one event for the whole overflow, the buffer stays at its bound, and the port
     // receives normally once the buffer is emptied.
     QVERIFY(m_pty->write(Pattern(256 * 1024)));
-    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), QtSerialPort::ReceiveBufferSize, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), TtyPort::ReceiveBufferSize, Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventRxOver), 2, Timeout);
     QVERIFY(port.setInBufferCount(0));
     QVERIFY(m_pty->write("after"));
@@ -422,18 +424,21 @@ void TestQtSerialPort::overflowKeepsTheBufferAtItsBound() {
     QCOMPARE(events.count(), 2);
 }
 
-void TestQtSerialPort::openFailsOnWhatIsNoSerialPort_data() {
+void TestTtyPort::openFailsOnWhatIsNoSerialPort_data() {
+    using Kind = serial::OpenFailure::Kind;
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason"); // part of the system's reason that the failure carries
-    QTest::newRow("missing") << "missing" << qt_error_string(ENOENT);
-    QTest::newRow("regular file") << "file" << QStringLiteral("不是串口设备");
-    QTest::newRow("directory") << "directory" << qt_error_string(EISDIR);
-    QTest::newRow("/dev/null") << "null" << QStringLiteral("不是串口设备");
+    QTest::addColumn<QString>("reason"); // the system's reason that the failure carries
+    QTest::addColumn<Kind>("failure");
+    QTest::newRow("missing") << "missing" << qt_error_string(ENOENT) << Kind::NoDevice;
+    QTest::newRow("regular file") << "file" << qt_error_string(ENOTTY) << Kind::NotASerialDevice;
+    QTest::newRow("directory") << "directory" << qt_error_string(EISDIR) << Kind::NotASerialDevice;
+    QTest::newRow("/dev/null") << "null" << qt_error_string(ENOTTY) << Kind::NotASerialDevice;
 }
 
-void TestQtSerialPort::openFailsOnWhatIsNoSerialPort() {
+void TestTtyPort::openFailsOnWhatIsNoSerialPort() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+    QFETCH(serial::OpenFailure::Kind, failure);
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QDateTime past = QDateTime::fromSecsSinceEpoch(1'000'000'000);
@@ -457,12 +462,16 @@ void TestQtSerialPort::openFailsOnWhatIsNoSerialPort() {
     const QFileInfo before(path);
     qputenv("VT28C71_PORTS", QFile::encodeName(path));
 
-    QtSerialPort port;
+    TtyPort port;
     EventLog events(port);
     const serial::Status opened = port.setPortOpen(true);
     QVERIFY(!opened);
     QVERIFY2(opened.reason().contains(reason), qPrintable(opened.reason()));
     QVERIFY2(opened.reason().startsWith(QStringLiteral("COM1 (%1)").arg(path)), qPrintable(opened.reason()));
+    QVERIFY(port.openFailure());
+    QCOMPARE(port.openFailure()->kind, failure);
+    QCOMPARE(port.openFailure()->device, path);
+    QCOMPARE(port.openFailure()->system, reason);
     QCOMPARE(port.PortOpen().value(), false);
     DeliverQueued();
     QCOMPARE(events.count(), 0);
@@ -480,12 +489,12 @@ void TestQtSerialPort::openFailsOnWhatIsNoSerialPort() {
     }
 }
 
-void TestQtSerialPort::openFailsOnANumberWithoutDevice() {
+void TestTtyPort::openFailsOnANumberWithoutDevice() {
     const qsizetype known = serial::CurrentPorts().size();
-    if (known >= QtSerialPort::HighestPortNumber) {
+    if (known >= TtyPort::HighestPortNumber) {
         QSKIP("every port number has a device on this machine");
     }
-    QtSerialPort port;
+    TtyPort port;
     QVERIFY(port.setCommPort(static_cast<std::int16_t>(known + 1)));
     const serial::Status opened = port.setPortOpen(true);
     QVERIFY(!opened);
@@ -500,14 +509,14 @@ void TestQtSerialPort::openFailsOnANumberWithoutDevice() {
     QVERIFY2(port.setPortOpen(true), qPrintable(port.setPortOpen(true).reason()));
 }
 
-void TestQtSerialPort::openFailsWhileHeld_data() {
+void TestTtyPort::openFailsWhileHeld_data() {
     QTest::addColumn<bool>("throughSymlink");
     QTest::newRow("another component") << false;
     QTest::newRow("another component through a symlink") << true;
 }
 
 // A second component of the same program: the first one's lock and exclusive mode keep it out.
-void TestQtSerialPort::openFailsWhileHeld() {
+void TestTtyPort::openFailsWhileHeld() {
     QFETCH(bool, throughSymlink);
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
@@ -516,12 +525,12 @@ void TestQtSerialPort::openFailsWhileHeld() {
     // COM1 is the pseudo-terminal, COM2 the same device through a symlink.
     qputenv("VT28C71_PORTS", QFile::encodeName(m_pty->slavePath() + QLatin1Char(':') + link));
 
-    QtSerialPort first;
+    TtyPort first;
     QVERIFY(first.setSettings(QStringLiteral("19200,N,8,1")));
     QVERIFY(first.setPortOpen(true));
     const termios held = m_pty->slaveSettings();
 
-    QtSerialPort second;
+    TtyPort second;
     QVERIFY(second.setCommPort(throughSymlink ? 2 : 1));
     const serial::Status opened = second.setPortOpen(true);
     QVERIFY2(!opened, "a held port must not open");
@@ -541,27 +550,30 @@ void TestQtSerialPort::openFailsWhileHeld() {
     QVERIFY2(second.setPortOpen(true), qPrintable(second.setPortOpen(true).reason()));
 }
 
-void TestQtSerialPort::openFailsWhileAnotherProgramHolds_data() {
+void TestTtyPort::openFailsWhileAnotherProgramHolds_data() {
+    using serial::HoldWay;
     QTest::addColumn<HoldingProcess::Way>("way");
-    QTest::addColumn<QString>("held"); // how the reason says it is held; empty: not held, it opens
+    QTest::addColumn<bool>("opens");   // not held: it opens
+    QTest::addColumn<HoldWay>("held"); // how the failure says it is held
     QTest::addColumn<bool>("stale");   // the holder is gone before the open
     using Way = HoldingProcess::Way;
-    QTest::newRow("plain reader, no lock") << Way::Reader << QStringLiteral("占用") << false;
-    QTest::newRow("exclusive mode") << Way::Exclusive << QStringLiteral("独占") << false;
-    QTest::newRow("advisory lock") << Way::AdvisoryLock << QStringLiteral("加锁占用") << false;
-    QTest::newRow("record lock") << Way::RecordLock << QStringLiteral("加锁占用") << false;
-    QTest::newRow("lock file") << Way::LockFile << QStringLiteral("占用，锁文件 ") << false;
-    QTest::newRow("stale lock file") << Way::LockFile << QString() << true;
+    QTest::newRow("plain reader, no lock") << Way::Reader << false << HoldWay::OpenDescriptor << false;
+    QTest::newRow("exclusive mode") << Way::Exclusive << false << HoldWay::ExclusiveMode << false;
+    QTest::newRow("advisory lock") << Way::AdvisoryLock << false << HoldWay::AdvisoryLock << false;
+    QTest::newRow("record lock") << Way::RecordLock << false << HoldWay::AdvisoryLock << false;
+    QTest::newRow("lock file") << Way::LockFile << false << HoldWay::LockFile << false;
+    QTest::newRow("stale lock file") << Way::LockFile << true << HoldWay::LockFile << true;
     // Left set by a program that is gone: the kernel keeps it on a pseudo-terminal whose master stays
     // open, and refuses an unprivileged open; a privileged one finds nobody holding the port.
-    QTest::newRow("stale exclusive mode") << Way::Exclusive << QString() << true;
+    QTest::newRow("stale exclusive mode") << Way::Exclusive << true << HoldWay::ExclusiveMode << true;
     // The line's other end, holding the slave open too: no competitor.
-    QTest::newRow("owner of the pseudo-terminal") << Way::OwnPty << QString() << false;
+    QTest::newRow("owner of the pseudo-terminal") << Way::OwnPty << true << HoldWay::OpenDescriptor << false;
 }
 
-void TestQtSerialPort::openFailsWhileAnotherProgramHolds() {
+void TestTtyPort::openFailsWhileAnotherProgramHolds() {
     QFETCH(HoldingProcess::Way, way);
-    QFETCH(QString, held);
+    QFETCH(bool, opens);
+    QFETCH(serial::HoldWay, held);
     QFETCH(bool, stale);
     const char* name = "other-program";
     HoldingProcess holder(way, m_pty->slavePath(), name);
@@ -581,27 +593,25 @@ void TestQtSerialPort::openFailsWhileAnotherProgramHolds() {
     }
     const termios before = m_pty->slaveSettings();
 
-    QtSerialPort port;
+    TtyPort port;
     const serial::Status opened = port.setPortOpen(true);
-    if (held.isEmpty()) {
+    if (opens) {
         QVERIFY2(opened, qPrintable(opened.reason()));
         QVERIFY(!port.openFailure());
         return;
     }
     QVERIFY2(!opened, "a held port must not open");
     QCOMPARE(port.PortOpen().value(), false);
-    const QString holderText =
-        QStringLiteral("被 %1 (pid %2) %3").arg(QLatin1String(name)).arg(pid).arg(held);
-    QVERIFY2(opened.reason().contains(holderText), qPrintable(opened.reason()));
-    if (way == HoldingProcess::Way::LockFile) {
-        QVERIFY2(opened.reason().contains(holder.lockFile()), qPrintable(opened.reason()));
-    }
     QVERIFY2(opened.reason().contains(qt_error_string(EBUSY)), qPrintable(opened.reason()));
     QVERIFY2(!opened.reason().contains(QLatin1Char('\n')), "one line, for the command line too");
     QVERIFY(port.openFailure());
     QCOMPARE(port.openFailure()->kind, serial::OpenFailure::Kind::Held);
     QCOMPARE(port.openFailure()->holder->pid, static_cast<long>(pid));
     QCOMPARE(port.openFailure()->holder->name, QLatin1String(name));
+    QCOMPARE(port.openFailure()->holder->way, held);
+    if (way == HoldingProcess::Way::LockFile) {
+        QCOMPARE(port.openFailure()->holder->lockFile, holder.lockFile());
+    }
     // Nothing went out, and the line settings are the holder's still.
     QCOMPARE(m_pty->readNow(), QByteArray());
     const termios after = m_pty->slaveSettings();
@@ -613,7 +623,7 @@ void TestQtSerialPort::openFailsWhileAnotherProgramHolds() {
     QVERIFY(!port.openFailure());
 }
 
-void TestQtSerialPort::lockFolderTraps_data() {
+void TestTtyPort::lockFolderTraps_data() {
     QTest::addColumn<bool>("fifo"); // else a symlink to the device itself
     QTest::newRow("a FIFO, whose open would wait for a writer") << true;
     QTest::newRow("a symlink to the device, which would be opened and read") << false;
@@ -623,7 +633,7 @@ void TestQtSerialPort::lockFolderTraps_data() {
 // name would make Qt SerialPort's locking wait for ever (a FIFO) or read the device (a symlink to
 // it): the open refuses at once and names it, and once it is gone the port opens with the bytes
 // that waited still there.
-void TestQtSerialPort::lockFolderTraps() {
+void TestTtyPort::lockFolderTraps() {
     QFETCH(bool, fifo);
     const QString trap = HoldingProcess::LockFilePath(m_pty->slavePath());
     const QByteArray native = QFile::encodeName(trap);
@@ -633,10 +643,12 @@ void TestQtSerialPort::lockFolderTraps() {
     }
     auto removeTrap = qScopeGuard([&] { QFile::remove(trap); });
     QVERIFY(m_pty->write("waiting"));
-    QtSerialPort port;
+    TtyPort port;
     const serial::Status refused = port.setPortOpen(true);
     QVERIFY2(!refused, "the lock file's name is taken");
-    QVERIFY2(refused.reason().contains(QStringLiteral("锁文件 ") + trap), qPrintable(refused.reason()));
+    QVERIFY(port.openFailure() && port.openFailure()->holder);
+    QCOMPARE(port.openFailure()->holder->way, serial::HoldWay::LockFile);
+    QCOMPARE(port.openFailure()->holder->lockFile, trap);
 
     removeTrap.dismiss();
     QVERIFY(QFile::remove(trap));
@@ -647,9 +659,9 @@ void TestQtSerialPort::lockFolderTraps() {
     QCOMPARE(port.Input().value(), QByteArray("waiting"));
 }
 
-void TestQtSerialPort::ownOpenMakesLaterOpenersFail() {
+void TestTtyPort::ownOpenMakesLaterOpenersFail() {
     QCOMPARE(testsupport::OpenErrorElsewhere(m_pty->slavePath()), 0);
-    QtSerialPort port;
+    TtyPort port;
     QVERIFY(port.setPortOpen(true));
     QCOMPARE(testsupport::OpenErrorElsewhere(m_pty->slavePath()), EBUSY);
     // Closed, the port is free again, also for this program's own next open (the pseudo-terminal
@@ -660,7 +672,7 @@ void TestQtSerialPort::ownOpenMakesLaterOpenersFail() {
 }
 
 // In another process without the rights to the device: the reason names the group to join.
-void TestQtSerialPort::openWithoutPermissionSaysWhatToDo() {
+void TestTtyPort::openWithoutPermissionSaysWhatToDo() {
     const QByteArray slave = QFile::encodeName(m_pty->slavePath());
     // The device belongs to a group as a serial adapter does to dialout (a pseudo-terminal's group
     // depends on how /dev/pts is mounted).
@@ -692,7 +704,7 @@ void TestQtSerialPort::openWithoutPermissionSaysWhatToDo() {
             (claim.failure() && claim.failure()->kind == serial::OpenFailure::Kind::NoPermission
                  ? QByteArray("y")
                  : QByteArray("n")) +
-            status.reason().toUtf8();
+            (claim.failure() ? claim.failure()->group.toUtf8() : QByteArray()) + '\n' + status.reason().toUtf8();
         (void)!::write(result[1], answer.constData(), static_cast<size_t>(answer.size()));
         ::_exit(0);
     }
@@ -706,23 +718,22 @@ void TestQtSerialPort::openWithoutPermissionSaysWhatToDo() {
     ::waitpid(child, nullptr, 0);
     const QString reason = QString::fromUtf8(answer.mid(1));
     QVERIFY2(answer.startsWith('y'), qPrintable(reason));
-    QVERIFY2(reason.contains(QStringLiteral("没有权限")), qPrintable(reason));
-    QVERIFY2(reason.contains(QStringLiteral("sudo usermod -aG %1 $USER").arg(groupName)), qPrintable(reason));
-    QVERIFY2(reason.contains(QStringLiteral("重新登录")), qPrintable(reason));
-    QVERIFY2(reason.endsWith(QStringLiteral("（%1）").arg(qt_error_string(EACCES))), qPrintable(reason));
+    // The group whose members may open it, for the words that say what to do.
+    QCOMPARE(reason.section(QLatin1Char('\n'), 0, 0), groupName);
+    QCOMPARE(reason.section(QLatin1Char('\n'), 1), qt_error_string(EACCES));
 }
 
-void TestQtSerialPort::hangUpLosesTheDevice_data() {
+void TestTtyPort::hangUpLosesTheDevice_data() {
     QTest::addColumn<bool>("bytesWaitToGo");
     QTest::newRow("idle line") << false;
     // The write that waits for room finds the device gone as well.
     QTest::newRow("bytes waiting to go") << true;
 }
 
-void TestQtSerialPort::hangUpLosesTheDevice() {
+void TestTtyPort::hangUpLosesTheDevice() {
     QFETCH(bool, bytesWaitToGo);
     LineLog line; // outlives the port, which reports its closing when it goes
-    QtSerialPort port;
+    TtyPort port;
     EventLog events(port);
     port.setLineObserver(&line);
     QVERIFY(port.setRThreshold(1));
@@ -754,18 +765,18 @@ void TestQtSerialPort::hangUpLosesTheDevice() {
     QCOMPARE(port.Input().value(), QByteArray("y"));
 }
 
-void TestQtSerialPort::handlerMayCloseOrDeleteThePort_data() {
+void TestTtyPort::handlerMayCloseOrDeleteThePort_data() {
     QTest::addColumn<bool>("deleteIt");
     QTest::newRow("closes") << false;
     QTest::newRow("deletes") << true;
 }
 
-void TestQtSerialPort::handlerMayCloseOrDeleteThePort() {
+void TestTtyPort::handlerMayCloseOrDeleteThePort() {
     // The receive event comes straight from the arrival of the bytes; what a handler does to the port
     // then must not pull anything away from under the code that delivered it.
     QFETCH(bool, deleteIt);
-    auto* port = new QtSerialPort;
-    const QPointer<QtSerialPort> alive(port);
+    auto* port = new TtyPort;
+    const QPointer<TtyPort> alive(port);
     int handled = 0;
     connect(port, &serial::SerialPort::OnComm, this, [&, port] {
         ++handled;
@@ -791,7 +802,7 @@ void TestQtSerialPort::handlerMayCloseOrDeleteThePort() {
     }
 }
 
-void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort_data() {
+void TestTtyPort::discardingWhileBytesArriveKeepsThePort_data() {
     // An empty read leaves errno as it was, and QSerialPort judges the read by it. In a window the
     // last call to leave one is often a read of the window system's socket that said "try again".
     QTest::addColumn<bool>("handlerLeavesEagain");
@@ -799,7 +810,7 @@ void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort_data() {
     QTest::newRow("handler leaves EAGAIN") << true;
 }
 
-void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
+void TestTtyPort::discardingWhileBytesArriveKeepsThePort() {
     // Polls discard what waits while bytes keep arriving: the event loop may have found the device
     // readable just before a poll's discard ran, and its read then finds nothing. That is no hang-up.
     QFETCH(bool, handlerLeavesEagain);
@@ -809,7 +820,7 @@ void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
         ::close(empty[0]);
         ::close(empty[1]);
     });
-    QtSerialPort port;
+    TtyPort port;
     EventLog events(port);
     QVERIFY(port.setRThreshold(1));
     QVERIFY(port.setPortOpen(true));
@@ -848,7 +859,7 @@ void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
     QCOMPARE(port.PortOpen().value(), true);
 }
 
-void TestQtSerialPort::lineErrorEvents_data() {
+void TestTtyPort::lineErrorEvents_data() {
     using serial::LineErrorCounts;
     QTest::addColumn<LineErrorCounts>("before");
     QTest::addColumn<LineErrorCounts>("after");
@@ -868,17 +879,17 @@ void TestQtSerialPort::lineErrorEvents_data() {
         << QList<std::int16_t>{serial::comEventBreak};
 }
 
-void TestQtSerialPort::lineErrorEvents() {
+void TestTtyPort::lineErrorEvents() {
     QFETCH(serial::LineErrorCounts, before);
     QFETCH(serial::LineErrorCounts, after);
     QFETCH(QList<std::int16_t>, events);
     QCOMPARE(serial::LineErrorEvents(before, after), events);
 }
 
-void TestQtSerialPort::observerSeesEveryByteBothWays() {
+void TestTtyPort::observerSeesEveryByteBothWays() {
     using Clock = serial::LineObserver::Clock;
     LineLog line; // outlives the port, which reports its closing when it goes
-    QtSerialPort port;
+    TtyPort port;
     EventLog events(port);
     port.setLineObserver(&line);
     QVERIFY(port.setPortOpen(true));
@@ -905,11 +916,11 @@ void TestQtSerialPort::observerSeesEveryByteBothWays() {
     QTRY_COMPARE_WITH_TIMEOUT(line.bytes(LineLog::Kind::Sent), request + large + "END", Timeout);
 
     // Received: every chunk as it arrives, the bytes beyond the receive buffer too.
-    const QByteArray flood = Pattern(QtSerialPort::ReceiveBufferSize + 1000);
+    const QByteArray flood = Pattern(TtyPort::ReceiveBufferSize + 1000);
     QVERIFY(m_pty->write(flood));
     QTRY_COMPARE_WITH_TIMEOUT(line.received(), flood.size(), Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventRxOver), 1, Timeout);
-    QCOMPARE(Waiting(port), QtSerialPort::ReceiveBufferSize);
+    QCOMPARE(Waiting(port), TtyPort::ReceiveBufferSize);
     QCOMPARE(line.bytes(LineLog::Kind::Received), flood);
 
     // And what a discard throws away, wherever it waited: discards at every turn of the event loop
@@ -958,5 +969,5 @@ void TestQtSerialPort::observerSeesEveryByteBothWays() {
     QVERIFY(line.timesRise());
 }
 
-QTEST_GUILESS_MAIN(TestQtSerialPort)
-#include "tst_qtserialport.moc"
+QTEST_GUILESS_MAIN(TestTtyPort)
+#include "tst_ttyport.moc"
