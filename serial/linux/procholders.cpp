@@ -3,9 +3,12 @@
 #include "serial/portholder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,10 @@
 namespace serial {
 
 namespace {
+// The search's threads: at most this many, each with at least so many processes to look at, as a
+// thread costs about what looking at a few dozen processes does.
+constexpr std::size_t MaxSearchThreads = 4;
+constexpr std::size_t MinProcessesPerThread = 64;
 // The slave sides /dev/pts/N have majors 136 to 143, 256 minors each.
 constexpr unsigned PtySlaveFirstMajor = 136;
 constexpr unsigned PtySlaveMajors = 8;
@@ -165,7 +172,8 @@ void ScanProcess(int proc, long pid, bool countsShown, const Devices& devices, s
     // Kernel threads have nothing open: one stat tells them apart, where listing their table would
     // take more calls.
     struct stat size {};
-    if (countsShown && ::fstatat(proc, table.constData(), &size, 0) == 0 && size.st_size == 0) {
+    const bool sized = countsShown && ::fstatat(proc, table.constData(), &size, 0) == 0;
+    if (sized && size.st_size == 0) {
         return;
     }
     const int descriptors = ::openat(proc, table.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -182,16 +190,27 @@ void ScanProcess(int proc, long pid, bool countsShown, const Devices& devices, s
         }
         return fdinfo >= 0 ? ReadFdinfo(fdinfo, entry) : QByteArray();
     };
+    // With the count known, the listing ends once that many entries have come, without the call
+    // that would say so.
+    const qint64 expected = sized ? qint64(size.st_size) : -1;
+    qint64 listed = 0;
+    bool refused = false;
     alignas(dirent64) char entries[16384];
-    for (ssize_t filled = 0; (filled = ::getdents64(descriptors, entries, sizeof entries)) > 0;) {
-        for (ssize_t at = 0; at < filled;) {
+    for (ssize_t filled = 0; !refused && (expected < 0 || listed < expected) &&
+                             (filled = ::getdents64(descriptors, entries, sizeof entries)) > 0;) {
+        for (ssize_t at = 0; at < filled && !refused;) {
             const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
             at += entry->d_reclen;
+            if (entry->d_name[0] == '.') {
+                continue;
+            }
+            ++listed;
             char link[256];
-            const ssize_t length = entry->d_name[0] == '.'
-                                       ? -1
-                                       : ::readlinkat(descriptors, entry->d_name, link, sizeof link - 1);
+            const ssize_t length = ::readlinkat(descriptors, entry->d_name, link, sizeof link - 1);
             if (length <= 0) {
+                // Listed but not to be followed (a process of another user namespace, or under a
+                // security module's rule): none of its descriptors will be, so the rest are not tried.
+                refused = errno == EACCES || errno == EPERM;
                 continue;
             }
             link[length] = '\0';
@@ -241,8 +260,7 @@ bool EveryDeviceHeld(const Devices& devices, const std::vector<Sighting>& seen) 
 }
 
 // The descriptors of the devices in other processes, the lowest pid first, up to the first holder
-// of each. This lies on the way of every open, so it reads as little as it can; one thread does it,
-// as helper threads cost more than they save when the machine is busy.
+// of each. This lies on the way of every open, so it reads as little as it can.
 std::vector<Sighting> FindDescriptors(const QList<Wanted>& wanted, bool& unseen) {
     Devices devices;
     for (const Wanted& device : wanted) {
@@ -274,15 +292,41 @@ std::vector<Sighting> FindDescriptors(const QList<Wanted>& wanted, bool& unseen)
     std::sort(pids.begin(), pids.end());
 
     const bool countsShown = DescriptorCountsShown(proc);
-    std::vector<Sighting> seen;
-    for (const long pid : pids) {
-        const std::size_t before = seen.size();
-        ScanProcess(proc, pid, countsShown, devices, seen, unseen);
-        if (seen.size() > before && EveryDeviceHeld(devices, seen)) {
-            break;
+    // A few threads share the processes, each a run of neighbouring pids, and all stop once one has
+    // found a holder for every device. Their parts, joined in order, keep the lowest pids first.
+    const std::size_t workers =
+        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), MaxSearchThreads), 1,
+                                std::max<std::size_t>(pids.size() / MinProcessesPerThread, 1));
+    std::vector<std::vector<Sighting>> parts(workers);
+    std::vector<char> hidden(workers, 0);
+    std::atomic<bool> found{false};
+    const auto scan = [&](std::size_t part) {
+        const std::size_t from = pids.size() * part / workers;
+        const std::size_t to = pids.size() * (part + 1) / workers;
+        bool partHidden = false;
+        for (std::size_t i = from; i < to && !found.load(std::memory_order_relaxed); ++i) {
+            const std::size_t before = parts[part].size();
+            ScanProcess(proc, pids[i], countsShown, devices, parts[part], partHidden);
+            if (parts[part].size() > before && EveryDeviceHeld(devices, parts[part])) {
+                found = true;
+            }
         }
+        hidden[part] = partHidden;
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < workers; ++part) {
+        helpers.emplace_back(scan, part);
+    }
+    scan(0);
+    for (std::thread& helper : helpers) {
+        helper.join();
     }
     ::close(proc);
+    std::vector<Sighting> seen;
+    for (std::size_t part = 0; part < workers; ++part) {
+        unseen = unseen || hidden[part] != 0;
+        std::move(parts[part].begin(), parts[part].end(), std::back_inserter(seen));
+    }
     return seen;
 }
 
