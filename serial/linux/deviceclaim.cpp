@@ -101,9 +101,10 @@ namespace {
 // How long a holder that holds no claim (an open descriptor only) is watched before the port is
 // refused: a program that opens the port at the same moment has its descriptor open for a short
 // while before its own claim fails and it closes it again.
-constexpr std::chrono::milliseconds CompetitorLooks[] = {std::chrono::milliseconds(10),
-                                                          std::chrono::milliseconds(20),
-                                                          std::chrono::milliseconds(40)};
+// On a busy machine that while may stretch, hence looks for up to about a third of a second.
+constexpr std::chrono::milliseconds CompetitorLooks[] = {
+    std::chrono::milliseconds(10), std::chrono::milliseconds(20), std::chrono::milliseconds(40),
+    std::chrono::milliseconds(80), std::chrono::milliseconds(160)};
 } // namespace
 
 std::optional<PortHolder> DeviceClaim::plainHolder(const QString& path, bool& unseen) const {

@@ -130,9 +130,11 @@ std::optional<PortHolder> PortLockFile::take(const QString& devicePath) {
         if (std::optional<PortHolder> holder = NamedHolder(lockFile)) {
             return holder;
         }
-        ::unlink(native.constData());
+        if (::unlink(native.constData()) != 0 && errno != ENOENT) {
+            return std::nullopt; // stale, and another user's to remove: it holds nothing
+        }
     }
-    return NamedHolder(lockFile).value_or(PortHolder{0, {}, HoldWay::LockFile, lockFile});
+    return NamedHolder(lockFile);
 }
 
 void PortLockFile::release() {

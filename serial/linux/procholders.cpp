@@ -250,17 +250,19 @@ void ScanProcess(int proc, long pid, bool countsShown, const Devices& devices, s
     }
 }
 
-// Whether every device has a holder among the sightings: the search can stop there.
-bool EveryDeviceHeld(const Devices& devices, const std::vector<Sighting>& seen) {
+// Whether every device has a holder among the sightings that holds a lock on it: the search can
+// stop there. Of several programs that have a device open, the one that locked it is the one to
+// name (the others may be openers about to give up), so a holder without a lock does not end it.
+bool EveryDeviceLocked(const Devices& devices, const std::vector<Sighting>& seen) {
     return std::all_of(devices.list.cbegin(), devices.list.cend(), [&](const Devices::Device& device) {
         return std::any_of(seen.cbegin(), seen.cend(), [&](const Sighting& sighting) {
-            return sighting.device == device.rdev && !sighting.otherEnd;
+            return sighting.device == device.rdev && !sighting.otherEnd && !sighting.locks.empty();
         });
     });
 }
 
-// The descriptors of the devices in other processes, the lowest pid first, up to the first holder
-// of each. This lies on the way of every open, so it reads as little as it can.
+// The descriptors of the devices in other processes, the lowest pid first, up to the first process
+// that holds a lock on each. This lies on the way of every open, so it reads as little as it can.
 std::vector<Sighting> FindDescriptors(const QList<Wanted>& wanted, bool& unseen) {
     Devices devices;
     for (const Wanted& device : wanted) {
@@ -293,7 +295,7 @@ std::vector<Sighting> FindDescriptors(const QList<Wanted>& wanted, bool& unseen)
 
     const bool countsShown = DescriptorCountsShown(proc);
     // A few threads share the processes, each a run of neighbouring pids, and all stop once one has
-    // found a holder for every device. Their parts, joined in order, keep the lowest pids first.
+    // found a locking holder for every device. Their parts, joined in order, keep the lowest pids first.
     const std::size_t workers =
         std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), MaxSearchThreads), 1,
                                 std::max<std::size_t>(pids.size() / MinProcessesPerThread, 1));
@@ -307,7 +309,7 @@ std::vector<Sighting> FindDescriptors(const QList<Wanted>& wanted, bool& unseen)
         for (std::size_t i = from; i < to && !found.load(std::memory_order_relaxed); ++i) {
             const std::size_t before = parts[part].size();
             ScanProcess(proc, pids[i], countsShown, devices, parts[part], partHidden);
-            if (parts[part].size() > before && EveryDeviceHeld(devices, parts[part])) {
+            if (parts[part].size() > before && EveryDeviceLocked(devices, parts[part])) {
                 found = true;
             }
         }

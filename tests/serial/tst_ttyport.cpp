@@ -122,6 +122,10 @@ private slots:
     void openFailsWhileAnotherProgramHolds_data();
     void openFailsWhileAnotherProgramHolds();
     void ownOpenMakesLaterOpenersFail();
+    void openersAtTheSameMomentOneWins_data();
+    void openersAtTheSameMomentOneWins();
+    void openerThatGivesUpIsWaitedFor();
+    void lockFileWhileOpen();
     void lockFolderTraps_data();
     void lockFolderTraps();
     void openWithoutPermissionSaysWhatToDo();
@@ -672,6 +676,139 @@ void TestTtyPort::ownOpenMakesLaterOpenersFail() {
 }
 
 // In another process without the rights to the device: the reason names the group to join.
+void TestTtyPort::openersAtTheSameMomentOneWins_data() {
+    QTest::addColumn<int>("openers");
+    QTest::addColumn<bool>("unprivileged"); // else as the test runs, root in CI (no exclusive mode then)
+    for (const int openers : {2, 3, 5}) {
+        QTest::addRow("%d programs", openers) << openers << false;
+    }
+    if (::geteuid() == 0) {
+        QTest::newRow("3 unprivileged programs") << 3 << true;
+    }
+}
+
+// Programs that open one free port at the same moment: exactly one gets it, and each of the others
+// is refused and names that one.
+void TestTtyPort::openersAtTheSameMomentOneWins() {
+    QFETCH(int, openers);
+    QFETCH(bool, unprivileged);
+    const QByteArray slave = QFile::encodeName(m_pty->slavePath());
+    if (unprivileged) {
+        QVERIFY(::chmod(slave.constData(), 0666) == 0);
+    }
+    int start[2];
+    int release[2];
+    int results[2];
+    QVERIFY(::pipe(start) == 0 && ::pipe(release) == 0 && ::pipe(results) == 0);
+    QList<pid_t> children;
+    for (int i = 0; i < openers; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(start[1]);
+            ::close(release[1]);
+            ::close(results[0]);
+            ::close(m_pty->masterDescriptor()); // each a competitor, none the line's other end
+            if (unprivileged) {
+                (void)!::setgroups(0, nullptr);
+                (void)!::setgid(65534);
+                (void)!::setuid(65534);
+            }
+            char go = 0;
+            (void)!::read(start[0], &go, 1); // all wait here until the write end closes
+            serial::DeviceClaim claim;
+            const serial::Status claimed = claim.acquire(m_pty->slavePath());
+            const long holder = claim.failure() && claim.failure()->holder ? claim.failure()->holder->pid : -1;
+            // One line each, shorter than a pipe's atomic write: "<pid> <ok|held> <holder pid>".
+            const QByteArray line = QByteArray::number(::getpid()) + (claimed ? " ok " : " held ") +
+                                    QByteArray::number(static_cast<qlonglong>(holder)) + '\n';
+            (void)!::write(results[1], line.constData(), static_cast<size_t>(line.size()));
+            (void)!::read(release[0], &go, 1); // the winner holds the port until the test has looked
+            ::_exit(0);
+        }
+        children.append(child);
+    }
+    ::close(start[0]);
+    ::close(release[0]);
+    ::close(results[1]);
+    ::close(start[1]); // go
+    QByteArray answers;
+    char chunk[256];
+    while (answers.count('\n') < openers) {
+        const ssize_t size = ::read(results[0], chunk, sizeof chunk);
+        if (size <= 0) {
+            break;
+        }
+        answers.append(chunk, size);
+    }
+    ::close(release[1]);
+    ::close(results[0]);
+    for (const pid_t child : children) {
+        ::waitpid(child, nullptr, 0);
+    }
+    if (unprivileged) {
+        (void)::chmod(slave.constData(), 0620);
+    }
+    QStringList winners;
+    QList<long> named;
+    for (const QByteArray& line : answers.trimmed().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        QCOMPARE(fields.size(), 3);
+        if (fields.at(1) == "ok") {
+            winners.append(QString::fromLatin1(fields.at(0)));
+        } else {
+            named.append(fields.at(2).toLong());
+        }
+    }
+    QVERIFY2(winners.size() == 1, answers.constData());
+    QCOMPARE(named.size(), openers - 1);
+    for (const long pid : named) {
+        QVERIFY2(QString::number(pid) == winners.first(), answers.constData());
+    }
+}
+
+// A program that has the port open without any claim, and closes it a moment later (as one that
+// opened at the same moment does once it finds the claim taken), does not keep the port from
+// opening; one that keeps it open does (openFailsWhileAnotherProgramHolds).
+void TestTtyPort::openerThatGivesUpIsWaitedFor() {
+    int opened[2];
+    QVERIFY(::pipe(opened) == 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(opened[0]);
+        ::close(m_pty->masterDescriptor()); // not the line's other end: a competitor
+        const int descriptor = ::open(QFile::encodeName(m_pty->slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        (void)!::write(opened[1], descriptor >= 0 ? "y" : "n", 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ::_exit(0);
+    }
+    ::close(opened[1]);
+    char answer = 0;
+    QCOMPARE(::read(opened[0], &answer, 1), ssize_t(1));
+    ::close(opened[0]);
+    QCOMPARE(answer, 'y');
+    TtyPort port;
+    const serial::Status open = port.setPortOpen(true);
+    ::waitpid(child, nullptr, 0);
+    QVERIFY2(open, qPrintable(open.reason()));
+}
+
+// The open takes a lock file of the UUCP form for the device, which another program of that
+// convention sees, and the close removes it.
+void TestTtyPort::lockFileWhileOpen() {
+    const QString lockFile =
+        QStringLiteral("/run/lock/LCK..") + QFileInfo(QFileInfo(m_pty->slavePath()).canonicalFilePath()).fileName();
+    QFile::remove(lockFile); // a stale one left by a pseudo-terminal of the same number
+    TtyPort port;
+    QVERIFY(port.setPortOpen(true));
+    QFile file(lockFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QSKIP("no lock file can be written in /run/lock here");
+    }
+    QCOMPARE(file.readAll(), QByteArray::number(QCoreApplication::applicationPid()).rightJustified(10, ' ') + '\n');
+    QVERIFY(port.setPortOpen(false));
+    QVERIFY(!QFile::exists(lockFile));
+}
+
 void TestTtyPort::openWithoutPermissionSaysWhatToDo() {
     const QByteArray slave = QFile::encodeName(m_pty->slavePath());
     // The device belongs to a group as a serial adapter does to dialout (a pseudo-terminal's group
