@@ -16,7 +16,7 @@
 #include "record/checks.h"
 #include "record/statistics.h"
 #include "serial/portmap.h"
-#include "serial/stopsignals.h"
+#include "app/stopsignals.h"
 
 namespace cli {
 
@@ -86,8 +86,8 @@ int RunLog(const Invocation& invocation, Session& session) {
         }
     });
 
-    serial::StopSignals stopSignals;
-    QObject::connect(&stopSignals, &serial::StopSignals::stop, &master, &Master::abort);
+    app::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &app::StopSignals::stop, &master, &Master::abort);
     // A reader of standard output that goes away ends the run through a failed write, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
 

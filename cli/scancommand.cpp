@@ -8,7 +8,7 @@
 #include "cli/statusline.h"
 #include "protocol/hextext.h"
 #include "protocol/requestframe.h"
-#include "serial/stopsignals.h"
+#include "app/stopsignals.h"
 
 namespace cli {
 
@@ -95,8 +95,8 @@ int RunScan(const Invocation& invocation, Session& session) {
     qint64 done = 0;
     int modules = 0;
     // Ctrl+C ends the scan between two addresses, the progress bar taken away, with where it got to.
-    serial::StopSignals stopSignals;
-    QObject::connect(&stopSignals, &serial::StopSignals::stop, &session.master(), &Master::abort);
+    app::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &app::StopSignals::stop, &session.master(), &Master::abort);
     for (const int baud : invocation.bauds) {
         if (const std::optional<OpenProblem> problem = session.open(baud)) {
             PrintError(QStringLiteral("cannot open the port: ") + problem->what, session.context(),

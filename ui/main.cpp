@@ -1,14 +1,14 @@
 // vt28c71-tester: the desktop test tool for the VT28C71-DS dust sensor module.
 #include <QApplication>
 
-#include "serial/stopsignals.h"
+#include "app/stopsignals.h"
 #include "ui/tool.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Stopped by kill, logout or Ctrl+C in its terminal, the tool ends as when its window closes.
-    serial::StopSignals stopSignals;
-    QObject::connect(&stopSignals, &serial::StopSignals::stop, &app, &QCoreApplication::quit);
+    app::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &app::StopSignals::stop, &app, &QCoreApplication::quit);
     ui::Tool::prepare(app);
     ui::Tool tool;
     tool.show();
