@@ -17,10 +17,12 @@
 #include <QTimer>
 
 #include <grp.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "serial/portholder.h"
 #include "serial/portmap.h"
 #include "serial/ttyport.h"
 #include "serial/ttydevice.h"
@@ -126,6 +128,8 @@ private slots:
     void openersAtTheSameMomentOneWins();
     void openerThatGivesUpIsWaitedFor();
     void lockFileWhileOpen();
+    void holderKnownOnlyByItsLock_data();
+    void holderKnownOnlyByItsLock();
     void lockFolderTraps_data();
     void lockFolderTraps();
     void openWithoutPermissionSaysWhatToDo();
@@ -136,6 +140,7 @@ private slots:
     void handlerMayCloseOrDeleteThePort();
     void discardingWhileBytesArriveKeepsThePort_data();
     void discardingWhileBytesArriveKeepsThePort();
+    void secondReaderOnTheLineIsNoFault();
 
     void lineErrorEvents_data();
     void lineErrorEvents();
@@ -627,6 +632,48 @@ void TestTtyPort::openFailsWhileAnotherProgramHolds() {
     QVERIFY(!port.openFailure());
 }
 
+void TestTtyPort::holderKnownOnlyByItsLock_data() {
+    QTest::addColumn<HoldingProcess::Way>("way");
+    QTest::newRow("flock") << HoldingProcess::Way::AdvisoryLock;
+    QTest::newRow("fcntl record lock") << HoldingProcess::Way::RecordLock;
+}
+
+// A user who may not look into the holder's descriptors (root's, here, seen by "nobody") still finds
+// it by the lock it holds on the device node, as /proc/locks lists every process's locks.
+void TestTtyPort::holderKnownOnlyByItsLock() {
+    QFETCH(HoldingProcess::Way, way);
+    if (::geteuid() != 0) {
+        QSKIP("needs root, to look as another user at a process of root");
+    }
+    HoldingProcess holder(way, m_pty->slavePath(), "locking-one");
+    QVERIFY(holder.holding());
+    int result[2];
+    QVERIFY(::pipe(result) == 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(result[0]);
+        (void)!::setgroups(0, nullptr);
+        (void)!::setgid(65534);
+        (void)!::setuid(65534);
+        bool unseen = false;
+        const std::optional<serial::PortHolder> found = serial::FindPortHolder(m_pty->slavePath(), &unseen);
+        const QByteArray answer = QByteArray(unseen ? "unseen " : "seen ") +
+                                  QByteArray::number(found ? static_cast<qlonglong>(found->pid) : -1) + ' ' +
+                                  QByteArray::number(found ? int(found->way) : -1);
+        (void)!::write(result[1], answer.constData(), static_cast<size_t>(answer.size()));
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    QByteArray answer;
+    char chunk[256];
+    for (ssize_t size = 0; (size = ::read(result[0], chunk, sizeof chunk)) > 0;) {
+        answer.append(chunk, size);
+    }
+    ::close(result[0]);
+    ::waitpid(child, nullptr, 0);
+    QCOMPARE(answer, "unseen " + QByteArray::number(holder.pid()) + ' ' + QByteArray::number(int(serial::HoldWay::AdvisoryLock)));
+}
+
 void TestTtyPort::lockFolderTraps_data() {
     QTest::addColumn<bool>("fifo"); // else a symlink to the device itself
     QTest::newRow("a FIFO, whose open would wait for a writer") << true;
@@ -994,6 +1041,61 @@ void TestTtyPort::discardingWhileBytesArriveKeepsThePort() {
                              3 * Timeout);
     QCOMPARE(events.count(serial::comEventDeviceLost), 0);
     QCOMPARE(port.PortOpen().value(), true);
+}
+
+// Another reader of the same line (here a descriptor of this process, which the claim does not
+// count) takes most of the bytes, so the component is often told that the device is readable and
+// then finds nothing there: that is neither an error nor a lost device, and every byte reaches one
+// reader or the other.
+void TestTtyPort::secondReaderOnTheLineIsNoFault() {
+    const int other = ::open(QFile::encodeName(m_pty->slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(other >= 0);
+    const auto closeOther = qScopeGuard([&] { ::close(other); });
+    LineLog line;
+    TtyPort port;
+    EventLog events(port);
+    port.setLineObserver(&line);
+    QVERIFY(port.setRThreshold(1));
+    QVERIFY(port.setPortOpen(true));
+    constexpr int Bytes = 2000;
+    std::atomic<int> otherRead{0};
+    std::atomic<bool> writing{true};
+    std::thread reader([&] {
+        // Until the line has been quiet for a while after the last byte was written.
+        for (;;) {
+            pollfd entry{.fd = other, .events = POLLIN, .revents = 0};
+            if (::poll(&entry, 1, 50) > 0) {
+                char chunk[64];
+                if (const ssize_t size = ::read(other, chunk, sizeof chunk); size > 0) {
+                    otherRead += static_cast<int>(size);
+                }
+            } else if (!writing) {
+                return;
+            }
+        }
+    });
+    std::thread writer([&, master = m_pty->masterDescriptor()] {
+        for (int sent = 0; sent < Bytes;) {
+            if (::write(master, "x", 1) == 1) {
+                ++sent;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        writing = false;
+    });
+    const auto join = qScopeGuard([&] {
+        writing = false;
+        writer.join();
+        reader.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!writing, 3 * Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(otherRead + static_cast<int>(line.received()), Bytes, Timeout);
+    DeliverQueued();
+    QCOMPARE(events.count(serial::comEventDeviceLost), 0);
+    QCOMPARE(events.count(serial::comEventIoError), 0);
+    QCOMPARE(port.PortOpen().value(), true);
+    QVERIFY2(line.received() > 0, "the component's reads found nothing at all");
+    QVERIFY(events.count(serial::comEvReceive) > 0);
 }
 
 void TestTtyPort::lineErrorEvents_data() {
