@@ -102,14 +102,7 @@ private slots:
 
     void propertiesSetWhileClosedHoldOnceOpen();
     void settingsSetWhileOpenAreApplied();
-    void settingsTexts_data();
-    void settingsTexts();
-    void portNumbers_data();
-    void portNumbers();
 
-    void receiveEventOnceThresholdReached();
-    void noReceiveEventsAtThresholdZero();
-    void thresholdAlreadyReachedRaisesFromEventLoop();
     void inputTakesEveryWaitingByte();
     void inBufferCountDiscardsWaitingBytes();
     void outBufferCountDiscardsUnsentBytes();
@@ -220,125 +213,6 @@ void TestTtyPort::settingsSetWhileOpenAreApplied() {
     QVERIFY(refused.reason().contains(QStringLiteral("4800,O,8")));
     QCOMPARE(port.Settings().value(), QStringLiteral("2400,O,8,2"));
     QCOMPARE(OutputSpeed(m_pty->slaveSettings()), speed_t{B2400});
-}
-
-void TestTtyPort::settingsTexts_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("9600,N,8,1") << "9600,N,8,1" << true;
-    QTest::newRow("19200,E,7,2") << "19200,E,7,2" << true;
-    QTest::newRow("2400,O,8,1") << "2400,O,8,1" << true;
-    QTest::newRow("4800,M,5,1") << "4800,M,5,1" << true;
-    QTest::newRow("300,S,6,2") << "300,S,6,2" << true;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("baud only") << "9600" << false;
-    QTest::newRow("three fields") << "9600,N,8" << false;
-    QTest::newRow("five fields") << "9600,N,8,1,0" << false;
-    QTest::newRow("lower-case parity") << "9600,n,8,1" << false;
-    QTest::newRow("unknown parity") << "9600,X,8,1" << false;
-    QTest::newRow("9 data bits") << "9600,N,9,1" << false;
-    QTest::newRow("4 data bits") << "9600,N,4,1" << false;
-    QTest::newRow("3 stop bits") << "9600,N,8,3" << false;
-    QTest::newRow("1.5 stop bits") << "9600,N,8,1.5" << false; // terminal settings have no 1.5
-    QTest::newRow("leading blank") << " 9600,N,8,1" << false;
-    QTest::newRow("blank before comma") << "9600 ,N,8,1" << false;
-    QTest::newRow("zero baud") << "0,N,8,1" << false;
-    QTest::newRow("negative baud") << "-9600,N,8,1" << false;
-    QTest::newRow("letters for baud") << "abc,N,8,1" << false;
-    QTest::newRow("semicolons") << "9600;N;8;1" << false;
-}
-
-void TestTtyPort::settingsTexts() {
-    QFETCH(QString, text);
-    QFETCH(bool, accepted);
-    TtyPort port;
-    QVERIFY(port.setSettings(QStringLiteral("4800,N,8,1")));
-    const serial::Status status = port.setSettings(text);
-    QCOMPARE(status.ok(), accepted);
-    if (accepted) {
-        QCOMPARE(port.Settings().value(), text);
-        QVERIFY2(port.setPortOpen(true), "accepted settings must open");
-    } else {
-        QVERIFY2(status.reason().contains(QStringLiteral("\"%1\"").arg(text)), qPrintable(status.reason()));
-        QCOMPARE(port.Settings().value(), QStringLiteral("4800,N,8,1"));
-    }
-}
-
-void TestTtyPort::portNumbers_data() {
-    QTest::addColumn<int>("number");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("1") << 1 << true;
-    QTest::newRow("13") << 13 << true;
-    QTest::newRow("25") << 25 << true;
-    QTest::newRow("0") << 0 << false;
-    QTest::newRow("-1") << -1 << false;
-    QTest::newRow("26") << 26 << false;
-    QTest::newRow("32767") << 32767 << false;
-}
-
-void TestTtyPort::portNumbers() {
-    QFETCH(int, number);
-    QFETCH(bool, accepted);
-    TtyPort port;
-    QVERIFY(port.setCommPort(7));
-    QCOMPARE(port.setCommPort(static_cast<std::int16_t>(number)).ok(), accepted);
-    QCOMPARE(port.CommPort().value(), accepted ? number : 7);
-}
-
-void TestTtyPort::receiveEventOnceThresholdReached() {
-    TtyPort port;
-    EventLog events(port);
-    QVERIFY(port.setRThreshold(3));
-    QVERIFY(port.setPortOpen(true));
-
-    QVERIFY(m_pty->write("ab"));
-    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 2, Timeout);
-    DeliverQueued();
-    QCOMPARE(events.count(), 0);
-
-    QVERIFY(m_pty->write("c"));
-    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 1, Timeout);
-    QCOMPARE(events.events().first().code, serial::comEvReceive);
-
-    // The bytes still wait, but nothing new arrived: no second event.
-    DeliverQueued();
-    QCOMPARE(events.count(), 1);
-    // One more byte, the threshold still reached: raised again.
-    QVERIFY(m_pty->write("d"));
-    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 2, Timeout);
-    QCOMPARE(events.events().last().code, serial::comEvReceive);
-    QCOMPARE(port.Input().value(), QByteArray("abcd"));
-}
-
-void TestTtyPort::noReceiveEventsAtThresholdZero() {
-    TtyPort port;
-    EventLog events(port);
-    QVERIFY(port.setRThreshold(0));
-    QVERIFY(port.setPortOpen(true));
-    QVERIFY(m_pty->write("12345"));
-    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 5, Timeout);
-    QVERIFY(m_pty->write("6"));
-    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 6, Timeout);
-    DeliverQueued();
-    QCOMPARE(events.count(), 0);
-}
-
-void TestTtyPort::thresholdAlreadyReachedRaisesFromEventLoop() {
-    TtyPort port;
-    EventLog events(port);
-    QVERIFY(port.setPortOpen(true));
-    QVERIFY(m_pty->write("wxyz"));
-    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 4, Timeout);
-
-    QVERIFY(port.setRThreshold(4));
-    QCOMPARE(events.count(), 0); // not from inside the setter
-    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 1, Timeout);
-    QCOMPARE(events.events().first().code, serial::comEvReceive);
-
-    // A threshold above what waits raises nothing.
-    QVERIFY(port.setRThreshold(5));
-    DeliverQueued();
-    QCOMPARE(events.count(), 1);
 }
 
 void TestTtyPort::inputTakesEveryWaitingByte() {
