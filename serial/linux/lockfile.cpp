@@ -79,6 +79,18 @@ std::optional<PortHolder> NamedHolder(const QString& lockFile) {
     }
     return std::nullopt;
 }
+// Removes the stale lock files of the other conventions for the device (Qt SerialPort's, for one),
+// whose process is gone: left, they would keep a program of that convention out for good.
+void RemoveStale(const QStringList& lockFiles, const QString& own) {
+    for (const QString& lockFile : lockFiles) {
+        struct stat entry {};
+        const QByteArray native = QFile::encodeName(lockFile);
+        if (lockFile != own && ::lstat(native.constData(), &entry) == 0 && S_ISREG(entry.st_mode) &&
+            !NamedHolder(lockFile)) {
+            (void)::unlink(native.constData());
+        }
+    }
+}
 } // namespace
 
 QStringList LockFilePaths(const QString& devicePath) {
@@ -122,6 +134,7 @@ std::optional<PortHolder> PortLockFile::take(const QString& devicePath) {
                 return std::nullopt;
             }
             m_path = native;
+            RemoveStale(LockFilePaths(devicePath), lockFile);
             return std::nullopt;
         }
         if (errno != EEXIST) {

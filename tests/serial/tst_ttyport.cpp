@@ -481,6 +481,10 @@ void TestTtyPort::openFailsWhileAnotherProgramHolds() {
     if (opens) {
         QVERIFY2(opened, qPrintable(opened.reason()));
         QVERIFY(!port.openFailure());
+        if (way == HoldingProcess::Way::LockFile) {
+            // A stale lock file of another convention goes, as it would keep its programs out.
+            QVERIFY2(!QFile::exists(holder.lockFile()), qPrintable(holder.lockFile()));
+        }
         return;
     }
     QVERIFY2(!opened, "a held port must not open");
