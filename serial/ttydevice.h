@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <sys/stat.h>
+
 #include "serial/linux/lockfile.h"
 #include "serial/openfailure.h"
 #include "serial/status.h"
@@ -47,6 +49,7 @@ public:
 
 private:
     Status fail(OpenFailure failure);
+    int openTerminal(const QString& path, struct stat& named);
     std::optional<PortHolder> plainHolder(const QString& path, bool& unseen) const;
 
     int m_descriptor = -1;

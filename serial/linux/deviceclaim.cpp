@@ -122,21 +122,18 @@ std::optional<PortHolder> DeviceClaim::plainHolder(const QString& path, bool& un
 // The claim first (the node's lock, the lock file, the exclusive mode), then the search for any
 // other holder: a program that opens the port at the same moment meets the claim and gives up,
 // and the search, the dearest step, runs only for a port that is free of every claim.
-Status DeviceClaim::acquire(const QString& path) {
-    release();
-    m_failure.reset();
+// Opens path as a terminal, without creating, truncating or writing anything: the descriptor, or -1
+// with failure set (a held port's failure names its holder).
+int DeviceClaim::openTerminal(const QString& path, struct stat& named) {
     const QByteArray native = QFile::encodeName(path);
-    struct stat named {};
     if (::stat(native.constData(), &named) != 0) {
-        return fail(FailureOf(errno, path, nullptr));
-    }
-    if (S_ISDIR(named.st_mode)) {
-        return fail(Failure(Kind::NotASerialDevice, path, EISDIR));
+        (void)fail(FailureOf(errno, path, nullptr));
+        return -1;
     }
     if (!S_ISCHR(named.st_mode)) {
-        return fail(Failure(Kind::NotASerialDevice, path, ENOTTY));
+        (void)fail(Failure(Kind::NotASerialDevice, path, S_ISDIR(named.st_mode) ? EISDIR : ENOTTY));
+        return -1;
     }
-    // No O_CREAT, no O_TRUNC: opening never changes what the path names.
     int descriptor = -1;
     do {
         descriptor = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -148,10 +145,37 @@ Status DeviceClaim::acquire(const QString& path) {
             if (holder && holder->way == HoldWay::OpenDescriptor) {
                 holder->way = HoldWay::ExclusiveMode;
             }
-            return fail(
+            (void)fail(
                 HeldFailure(path, holder.value_or(UnseenHolder(HoldWay::ExclusiveMode, named.st_rdev, -1))));
+        } else {
+            (void)fail(FailureOf(error, path, &named));
         }
-        return fail(FailureOf(error, path, &named));
+        return -1;
+    }
+    struct stat opened {};
+    std::optional<OpenFailure> failure;
+    if (::fstat(descriptor, &opened) != 0) {
+        failure = FailureOf(errno, path, nullptr);
+    } else if (!S_ISCHR(opened.st_mode) || opened.st_rdev != named.st_rdev) {
+        failure = Failure(Kind::NoDevice, path, ENODEV); // the path changed while it was opened
+    } else if (!::isatty(descriptor)) {
+        failure = Failure(Kind::NotASerialDevice, path, errno);
+    }
+    if (failure) {
+        ::close(descriptor);
+        (void)fail(std::move(*failure));
+        return -1;
+    }
+    return descriptor;
+}
+
+Status DeviceClaim::acquire(const QString& path) {
+    release();
+    m_failure.reset();
+    struct stat named {};
+    int descriptor = openTerminal(path, named);
+    if (descriptor < 0) {
+        return Status::Fail(m_failure->system);
     }
     // A refusal closes the descriptor first, which drops the lock taken, so that a competing opener
     // does not find this one in its own search; who holds the port is looked for after.
@@ -171,16 +195,6 @@ Status DeviceClaim::acquire(const QString& path) {
         }
         return refuse(HeldFailure(path, holder.value_or(UnseenHolder(way, named.st_rdev, -1))));
     };
-    struct stat opened {};
-    if (::fstat(descriptor, &opened) != 0) {
-        return refuse(FailureOf(errno, path, nullptr));
-    }
-    if (!S_ISCHR(opened.st_mode) || opened.st_rdev != named.st_rdev) {
-        return refuse(Failure(Kind::NoDevice, path, ENODEV)); // the path changed while it was opened
-    }
-    if (!::isatty(descriptor)) {
-        return refuse(Failure(Kind::NotASerialDevice, path, errno));
-    }
     // The kernel lets a privileged process through another's exclusive mode: it is read here.
     int exclusiveFlag = 0;
     const bool exclusive = ::ioctl(descriptor, TIOCGEXCL, &exclusiveFlag) == 0 && exclusiveFlag != 0;
