@@ -559,8 +559,8 @@ void TestTtyPort::lockFolderTraps_data() {
 }
 
 // The lock folder is writable by every user. Something else than a lock file under a lock file's
-// name would make Qt SerialPort's locking wait for ever (a FIFO) or read the device (a symlink to
-// it): the open refuses at once and names it, and once it is gone the port opens with the bytes
+// name (a FIFO, whose open would wait for ever, or a symlink to the device, which would be read) is
+// not opened: the open refuses at once and names it, and once it is gone the port opens with the bytes
 // that waited still there.
 void TestTtyPort::lockFolderTraps() {
     QFETCH(bool, fifo);
@@ -865,8 +865,9 @@ void TestTtyPort::handlerMayCloseOrDeleteThePort() {
 }
 
 void TestTtyPort::discardingWhileBytesArriveKeepsThePort_data() {
-    // An empty read leaves errno as it was, and QSerialPort judges the read by it. In a window the
-    // last call to leave one is often a read of the window system's socket that said "try again".
+    // A discard may take what the event loop had just seen waiting, and its read then finds nothing;
+    // a handler may leave errno at "try again", as a read of the window system's socket does: the
+    // component judges a read by that read's own result, never by errno left from elsewhere.
     QTest::addColumn<bool>("handlerLeavesEagain");
     QTest::newRow("errno untouched") << false;
     QTest::newRow("handler leaves EAGAIN") << true;
