@@ -70,7 +70,7 @@ Status ApplyLineSettings(int descriptor, const LineSettings& line) {
         return SystemFailure("tcgetattr");
     }
     ::cfmakeraw(&settings);
-    settings.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS | HUPCL);
+    settings.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
     settings.c_cflag |= CLOCAL | CREAD | DataBitsFlag(line.dataBits) | ParityFlags(line.parity);
     if (line.stopBits == 2) {
         settings.c_cflag |= CSTOPB;
