@@ -108,7 +108,8 @@ private:
 
 void Read(int runs) {
     const IdleProcesses idle(ProcessesForRead);
-    std::printf("# read: %d processes on the machine (%zu idle ones started)\n", CountProcesses(), idle.started());
+    std::printf("# read: %d processes on the machine (%zu idle ones started)\n", CountProcesses(),
+                idle.started());
     const auto sim = bench::StartSimulator({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
     const std::string device = sim->devicePath().toStdString();
     const std::vector<std::string> tool{Tool, "read", "-p", device, "-b", std::to_string(Baud)};

@@ -85,8 +85,8 @@ void Measure(Tool& tool, View& view, bench::PtyWriter& line, std::size_t bytes, 
     std::printf(
         "# %zu bytes written in %.3f s; %d receive events; longest gap idle %.2f ms, in the flood %.2f "
         "ms; live heap before %ld KiB, after %ld KiB; RSS before %ld KiB, after %ld KiB\n",
-        bytes, line.writeSeconds(), events, idle.longestGapMs(), meter.longestGapMs(), before, after, rssBefore,
-        rssAfter);
+        bytes, line.writeSeconds(), events, idle.longestGapMs(), meter.longestGapMs(), before, after,
+        rssBefore, rssAfter);
     std::printf("# %ld bytes shown in txtState\n", shown);
     if (lost)
         std::printf("# the tool closed the port %.1f ms into the flood\n", lostAtMs);

@@ -147,8 +147,9 @@ void frmMain::ReportOpenFailure(const QString& reason, bool opening) {
     // failing step's own reason.
     const std::optional<serial::OpenFailure> failure = opening ? m_port.openFailure() : std::nullopt;
     if (failure) {
-        const QString port = failure->device.isEmpty() ? QStringLiteral("COM%1").arg(CommNum)
-                                                       : QStringLiteral("COM%1 (%2)").arg(CommNum).arg(failure->device);
+        const QString port = failure->device.isEmpty()
+                                 ? QStringLiteral("COM%1").arg(CommNum)
+                                 : QStringLiteral("COM%1 (%2)").arg(CommNum).arg(failure->device);
         message.detail = port + QStringLiteral("：") + OpenFailureText(*failure);
     } else {
         message.detail = reason;

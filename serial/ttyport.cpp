@@ -76,7 +76,8 @@ bool NamesDevice(const QString& path, int descriptor) {
 }
 
 OpenFailure FailureOf(OpenFailure::Kind kind, const QString& device, int error) {
-    return OpenFailure{.kind = kind, .device = device, .system = qt_error_string(error), .holder = {}, .group = {}};
+    return OpenFailure{
+        .kind = kind, .device = device, .system = qt_error_string(error), .holder = {}, .group = {}};
 }
 } // namespace
 

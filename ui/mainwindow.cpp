@@ -11,7 +11,6 @@
 #include <QScreen>
 
 #include "controller/frmmain.h"
-#include "ui/porttooltip.h"
 #include "ui/appicon.h"
 #include "ui/controltable.h"
 #include "ui/dropdowncombo.h"
@@ -20,6 +19,7 @@
 #include "ui/lamppictures.h"
 #include "ui/linewidget.h"
 #include "ui/multilinebox.h"
+#include "ui/porttooltip.h"
 #include "ui/singlelinevalidator.h"
 #include "ui/textbox.h"
 #include "ui/twips.h"

@@ -20,8 +20,7 @@ Status SetCustomSpeed(int descriptor, qint32 baud) {
     settings.c_ispeed = static_cast<speed_t>(baud);
     settings.c_ospeed = static_cast<speed_t>(baud);
     if (::ioctl(descriptor, TCSETS2, &settings) != 0) {
-        return Status::Fail(
-            QStringLiteral("%1 baud: %2").arg(baud).arg(qt_error_string(errno)));
+        return Status::Fail(QStringLiteral("%1 baud: %2").arg(baud).arg(qt_error_string(errno)));
     }
     return Status::Ok();
 }

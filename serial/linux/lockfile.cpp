@@ -121,7 +121,8 @@ std::optional<PortHolder> PortLockFile::take(const QString& devicePath) {
     }
     const QString lockFile = folders.first() + QStringLiteral("/LCK..") + QFileInfo(device).fileName();
     const QByteArray native = QFile::encodeName(lockFile);
-    const QByteArray content = QByteArray::number(static_cast<qlonglong>(::getpid())).rightJustified(10, ' ') + '\n';
+    const QByteArray content =
+        QByteArray::number(static_cast<qlonglong>(::getpid())).rightJustified(10, ' ') + '\n';
     // A second try after removing a stale file; losing that race to another program is its hold.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int descriptor =

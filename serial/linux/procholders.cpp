@@ -243,8 +243,9 @@ void ScanProcess(int proc, long pid, bool countsShown, const Devices& devices, s
     ::close(descriptors);
     for (auto sighting = seen.begin() + static_cast<std::ptrdiff_t>(first); sighting != seen.end();
          ++sighting) {
-        const auto device = std::find_if(devices.list.cbegin(), devices.list.cend(),
-                                         [&](const auto& candidate) { return candidate.rdev == sighting->device; });
+        const auto device =
+            std::find_if(devices.list.cbegin(), devices.list.cend(),
+                         [&](const auto& candidate) { return candidate.rdev == sighting->device; });
         sighting->otherEnd = device->ptyIndex >= 0 &&
                              std::find(masters.cbegin(), masters.cend(), device->ptyIndex) != masters.cend();
     }
@@ -297,8 +298,8 @@ std::vector<Sighting> FindDescriptors(const QList<Wanted>& wanted, bool& unseen)
     // A few threads share the processes, each a run of neighbouring pids, and all stop once one has
     // found a locking holder for every device. Their parts, joined in order, keep the lowest pids first.
     const std::size_t workers =
-        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), MaxSearchThreads), 1,
-                                std::max<std::size_t>(pids.size() / MinProcessesPerThread, 1));
+        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), MaxSearchThreads),
+                                1, std::max<std::size_t>(pids.size() / MinProcessesPerThread, 1));
     std::vector<std::vector<Sighting>> parts(workers);
     std::vector<char> hidden(workers, 0);
     std::atomic<bool> found{false};

@@ -24,8 +24,8 @@
 
 #include "serial/portholder.h"
 #include "serial/portmap.h"
-#include "serial/ttyport.h"
 #include "serial/ttydevice.h"
+#include "serial/ttyport.h"
 #include "tests/serial/ptypair.h"
 #include "tests/support/holdingprocess.h"
 #include "tests/support/linelog.h"
@@ -549,7 +549,8 @@ void TestTtyPort::holderKnownOnlyByItsLock() {
     }
     ::close(result[0]);
     ::waitpid(child, nullptr, 0);
-    QCOMPARE(answer, "unseen " + QByteArray::number(holder.pid()) + ' ' + QByteArray::number(int(serial::HoldWay::AdvisoryLock)));
+    QCOMPARE(answer, "unseen " + QByteArray::number(holder.pid()) + ' ' +
+                         QByteArray::number(int(serial::HoldWay::AdvisoryLock)));
 }
 
 void TestTtyPort::lockFolderTraps_data() {
@@ -642,7 +643,8 @@ void TestTtyPort::openersAtTheSameMomentOneWins() {
             (void)!::read(start[0], &go, 1); // all wait here until the write end closes
             serial::DeviceClaim claim;
             const serial::Status claimed = claim.acquire(m_pty->slavePath());
-            const long holder = claim.failure() && claim.failure()->holder ? claim.failure()->holder->pid : -1;
+            const long holder =
+                claim.failure() && claim.failure()->holder ? claim.failure()->holder->pid : -1;
             // One line each, shorter than a pipe's atomic write: "<pid> <ok|held> <holder pid>".
             const QByteArray line = QByteArray::number(::getpid()) + (claimed ? " ok " : " held ") +
                                     QByteArray::number(static_cast<qlonglong>(holder)) + '\n';
@@ -701,7 +703,8 @@ void TestTtyPort::openerThatGivesUpIsWaitedFor() {
     if (child == 0) {
         ::close(opened[0]);
         ::close(m_pty->masterDescriptor()); // not the line's other end: a competitor
-        const int descriptor = ::open(QFile::encodeName(m_pty->slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const int descriptor =
+            ::open(QFile::encodeName(m_pty->slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         (void)!::write(opened[1], descriptor >= 0 ? "y" : "n", 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         ::_exit(0);
@@ -720,8 +723,8 @@ void TestTtyPort::openerThatGivesUpIsWaitedFor() {
 // The open takes a lock file of the UUCP form for the device, which another program of that
 // convention sees, and the close removes it.
 void TestTtyPort::lockFileWhileOpen() {
-    const QString lockFile =
-        QStringLiteral("/run/lock/LCK..") + QFileInfo(QFileInfo(m_pty->slavePath()).canonicalFilePath()).fileName();
+    const QString lockFile = QStringLiteral("/run/lock/LCK..") +
+                             QFileInfo(QFileInfo(m_pty->slavePath()).canonicalFilePath()).fileName();
     QFile::remove(lockFile); // a stale one left by a pseudo-terminal of the same number
     TtyPort port;
     QVERIFY(port.setPortOpen(true));
@@ -729,7 +732,8 @@ void TestTtyPort::lockFileWhileOpen() {
     if (!file.open(QIODevice::ReadOnly)) {
         QSKIP("no lock file can be written in /run/lock here");
     }
-    QCOMPARE(file.readAll(), QByteArray::number(QCoreApplication::applicationPid()).rightJustified(10, ' ') + '\n');
+    QCOMPARE(file.readAll(),
+             QByteArray::number(QCoreApplication::applicationPid()).rightJustified(10, ' ') + '\n');
     QVERIFY(port.setPortOpen(false));
     QVERIFY(!QFile::exists(lockFile));
 }
@@ -766,7 +770,8 @@ void TestTtyPort::openWithoutPermissionSaysWhatToDo() {
             (claim.failure() && claim.failure()->kind == serial::OpenFailure::Kind::NoPermission
                  ? QByteArray("y")
                  : QByteArray("n")) +
-            (claim.failure() ? claim.failure()->group.toUtf8() : QByteArray()) + '\n' + status.reason().toUtf8();
+            (claim.failure() ? claim.failure()->group.toUtf8() : QByteArray()) + '\n' +
+            status.reason().toUtf8();
         (void)!::write(result[1], answer.constData(), static_cast<size_t>(answer.size()));
         ::_exit(0);
     }
@@ -927,7 +932,8 @@ void TestTtyPort::discardingWhileBytesArriveKeepsThePort() {
 // then finds nothing there: that is neither an error nor a lost device, and every byte reaches one
 // reader or the other.
 void TestTtyPort::secondReaderOnTheLineIsNoFault() {
-    const int other = ::open(QFile::encodeName(m_pty->slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int other =
+        ::open(QFile::encodeName(m_pty->slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     QVERIFY(other >= 0);
     const auto closeOther = qScopeGuard([&] { ::close(other); });
     LineLog line;

@@ -1,5 +1,6 @@
-// What the window paints and when: the lamps and values of a poll and its reply, text boxes that paint their whole rectangle as a plain box over the
-// frame would show, and the multi-line boxes' text replaced in place, an emptying waiting for the paint.
+// What the window paints and when: the lamps and values of a poll and its reply, text boxes that paint their
+// whole rectangle as a plain box over the frame would show, and the multi-line boxes' text replaced in place,
+// an emptying waiting for the paint.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
