@@ -5,7 +5,7 @@
 #include "cli/frametrace.h"
 #include "cli/openproblem.h"
 #include "cli/report.h"
-#include "serial/stopsignals.h"
+#include "app/stopsignals.h"
 
 namespace cli {
 
@@ -50,8 +50,8 @@ int Run(const QStringList& arguments) {
     }
     // SIGINT and SIGTERM end the request or wait under way; the command writes what it has and the
     // exit status says which signal came, as a shell's would.
-    serial::StopSignals stopSignals;
-    QObject::connect(&stopSignals, &serial::StopSignals::stop, &session.master(), &master::Master::abort);
+    app::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &app::StopSignals::stop, &session.master(), &master::Master::abort);
     const int status = FinishOutput(RunCommand(invocation, session));
     if (qstrcmp(stopSignals.received(), "SIGINT") == 0) {
         return ExitInterrupted;

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "serial/stopsignals.h"
+#include "app/stopsignals.h"
 #include "ui/tool.h"
 
 namespace {
@@ -23,8 +23,8 @@ void ClosePortAtExit() {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Stopped by kill, logout or Ctrl+C in its terminal, the tool ends as when its window closes.
-    serial::StopSignals stopSignals;
-    QObject::connect(&stopSignals, &serial::StopSignals::stop, &app, &QCoreApplication::quit);
+    app::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &app::StopSignals::stop, &app, &QCoreApplication::quit);
     ui::Tool::prepare(app);
     ui::Tool tool;
     RunningTool = &tool;

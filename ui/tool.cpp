@@ -6,10 +6,6 @@
 #include <QMessageBox>
 #include <QTranslator>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "record/portdescription.h"
 
 namespace ui {
@@ -49,14 +45,6 @@ bool Tool::CloseWatch::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tool::prepare(QApplication& app) {
-#ifdef __GLIBC__
-    // Large blocks (the layout of a long received text during a flood of the line) come from
-    // mappings of their own and go back to the system when freed. By default glibc raises that
-    // bound to the size of each such block freed, after which they come from the heap and the
-    // tool keeps a flood's worth of freed memory for the rest of its run. Setting the bound (to
-    // glibc's own starting value) keeps it where it is.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     app.setApplicationName(QStringLiteral("vt28c71-tester"));
     // The toolkit's own texts (the message boxes' buttons, the text boxes' menus) in Chinese, like
     // the window's. Without the catalogue they stay English, and the tool works on.

@@ -1,16 +1,17 @@
+// Who holds a device, from /proc: the descriptors of other processes, their locks, and the lock
+// files of the system's conventions.
 #include "serial/portholder.h"
 
 #include <algorithm>
-#include <cctype>
+#include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,12 +21,16 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "serial/linux/lockfile.h"
+#include "serial/linux/procfiles.h"
+
 namespace serial {
 
 namespace {
-// The pseudo-terminal multiplexer (/dev/ptmx, /dev/pts/ptmx): a descriptor of it is a master side.
-constexpr unsigned PtmxMajor = 5;
-constexpr unsigned PtmxMinor = 2;
+// The search's threads: at most this many, each with at least so many processes to look at, as a
+// thread costs about what looking at a few dozen processes does.
+constexpr std::size_t MaxSearchThreads = 4;
+constexpr std::size_t MinProcessesPerThread = 64;
 // The slave sides /dev/pts/N have majors 136 to 143, 256 minors each.
 constexpr unsigned PtySlaveFirstMajor = 136;
 constexpr unsigned PtySlaveMajors = 8;
@@ -37,110 +42,9 @@ struct Wanted {
     dev_t nodeDev = 0; // the file system and inode of the node, as /proc/locks lists them
     ino_t nodeInode = 0;
     int ptyIndex = -1; // N for /dev/pts/N
+    QByteArray name;   // the device's own path, symlinks resolved, as /proc/PID/fd links show it
     QStringList lockFiles;
 };
-
-bool IsAlive(long pid) {
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-}
-
-// The start of a regular file. The lock folders are writable by every user: whatever else stands
-// there under a lock file's name (a FIFO would block the open, a symlink could lead to a device
-// whose open has effects) is not opened, or not read.
-QByteArray ReadSmallFile(const QString& path, qsizetype limit = 4096) {
-    const int descriptor = ::open(QFile::encodeName(path).constData(),
-                                  O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return {};
-    }
-    QByteArray content;
-    struct stat info {};
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
-        char chunk[4096];
-        while (content.size() < limit) {
-            const qsizetype wanted = std::min<qsizetype>(sizeof chunk, limit - content.size());
-            const ssize_t size = ::read(descriptor, chunk, static_cast<size_t>(wanted));
-            if (size <= 0) {
-                break;
-            }
-            content.append(chunk, size);
-        }
-    }
-    ::close(descriptor);
-    return content;
-}
-
-// The lock file names in use for a device: the one Qt SerialPort writes (the path below /dev, '/'
-// turned into '_', so /dev/pts/3 gives LCK..pts_3, and a path elsewhere whole), for the path as named
-// and for the device it leads to, and the traditional LCK..ttyUSB0 of the device's own name.
-QStringList LockFileNames(const QString& path) {
-    const QFileInfo info(path);
-    QStringList names;
-    const auto add = [&names](QString name) {
-        name.replace(QLatin1Char('/'), QLatin1Char('_'));
-        name.prepend(QLatin1String("LCK.."));
-        if (!names.contains(name)) {
-            names.append(name);
-        }
-    };
-    const QString device = info.canonicalFilePath();
-    for (const QString& full : {info.absoluteFilePath(), device}) {
-        if (!full.isEmpty()) {
-            add(full.startsWith(QLatin1String("/dev/")) ? full.mid(5) : full);
-        }
-    }
-    if (device.startsWith(QLatin1String("/dev/"))) {
-        add(QFileInfo(device).fileName());
-    }
-    return names;
-}
-
-QStringList LockFilePaths(const QString& path) {
-    QStringList folders;
-    for (const QString& folder : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock")}) {
-        const QString canonical = QFileInfo(folder).canonicalFilePath();
-        if (!canonical.isEmpty() && !folders.contains(canonical)) {
-            folders.append(canonical);
-        }
-    }
-    QStringList paths;
-    for (const QString& folder : folders) {
-        for (const QString& name : LockFileNames(path)) {
-            paths.append(folder + QLatin1Char('/') + name);
-        }
-    }
-    return paths;
-}
-
-// The pid a lock file names: ASCII digits on the first line (the usual convention, and Qt's), or
-// the native 4-byte integer of old programs; 0 when it names none.
-long LockFilePid(const QByteArray& content) {
-    if (content.size() == 4 && !std::isdigit(static_cast<unsigned char>(content.front()))) {
-        std::int32_t binary = 0;
-        std::memcpy(&binary, content.constData(), sizeof binary);
-        return binary;
-    }
-    bool ok = false;
-    const long pid = content.left(content.indexOf('\n')).trimmed().toLong(&ok);
-    return ok ? pid : 0;
-}
-
-std::optional<PortHolder> LockFileHolder(const Wanted& wanted) {
-    for (const QString& lockFile : wanted.lockFiles) {
-        // Anything but a regular file under a lock file's name (a FIFO, a symlink) blocks Qt
-        // SerialPort's own locking for good, and the open with it: the name counts as taken.
-        struct stat entry {};
-        if (::lstat(QFile::encodeName(lockFile).constData(), &entry) == 0 && !S_ISREG(entry.st_mode)) {
-            return PortHolder{0, {}, HoldWay::LockFile, lockFile};
-        }
-        const long pid = LockFilePid(ReadSmallFile(lockFile, 128));
-        // A lock file whose process is gone is stale and holds nothing.
-        if (pid != ::getpid() && IsAlive(pid)) {
-            return PortHolder{pid, ProcessName(pid), HoldWay::LockFile, lockFile};
-        }
-    }
-    return std::nullopt;
-}
 
 // A lock as /proc/locks and a descriptor's fdinfo list it: "1: FLOCK  ADVISORY  WRITE 1234 00:05:87
 // 0 EOF", the device of the locked node's file system in hex and its inode, and the owner's pid (-1
@@ -235,28 +139,47 @@ bool DescriptorCountsShown(int proc) {
     return ::fstatat(proc, "self/fd", &own, 0) == 0 && own.st_size > 0;
 }
 
-// The descriptors of the devices (rdev, and for a pseudo-terminal's slave its tty-index; -1
-// otherwise) that the process has open. unseen is set when its descriptors cannot be seen (another
-// user's process).
-void ScanProcess(int proc, long pid, bool countsShown, const std::vector<std::pair<dev_t, int>>& devices,
-                 std::vector<Sighting>& seen, bool& unseen) {
+// The wanted devices, by the name their descriptors show and their device number.
+struct Devices {
+    struct Device {
+        QByteArray name;
+        dev_t rdev = 0;
+        int ptyIndex = -1; // for a pseudo-terminal's slave side; -1 otherwise
+    };
+    std::vector<Device> list;
+    bool anyPty = false;
+
+    const Device* named(const char* link) const {
+        const auto found = std::find_if(list.cbegin(), list.cend(),
+                                        [&](const Device& device) { return device.name == link; });
+        return found == list.cend() ? nullptr : &*found;
+    }
+};
+
+// The pseudo-terminal multiplexer: a descriptor of it is a master side.
+bool IsPtmx(const char* link) {
+    return std::strcmp(link, "/dev/ptmx") == 0 || std::strcmp(link, "/dev/pts/ptmx") == 0;
+}
+
+// The descriptors of the wanted devices that the process has open. Each descriptor costs one
+// readlink, compared against the devices' names; only a match is looked at further (its device
+// number, its locks), and a pseudo-terminal master only when a wanted device is a slave side. unseen
+// is set when the process's descriptors cannot be seen (another user's process).
+void ScanProcess(int proc, long pid, bool countsShown, const Devices& devices, std::vector<Sighting>& seen,
+                 bool& unseen) {
     const QByteArray base = QByteArray::number(static_cast<qlonglong>(pid));
     const QByteArray table = base + "/fd";
-    // Most processes are kernel threads, which have nothing open: one stat tells them apart, where
-    // listing their table would take three calls.
+    // Kernel threads have nothing open: one stat tells them apart, where listing their table would
+    // take more calls.
     struct stat size {};
-    if (countsShown && ::fstatat(proc, table.constData(), &size, 0) == 0 && size.st_size == 0) {
+    const bool sized = countsShown && ::fstatat(proc, table.constData(), &size, 0) == 0;
+    if (sized && size.st_size == 0) {
         return;
     }
     const int descriptors = ::openat(proc, table.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptors < 0) {
         unseen = unseen || errno != ENOENT; // another user's: /proc does not show its descriptors
         return;                             // or gone
-    }
-    DIR* entries = ::fdopendir(descriptors);
-    if (entries == nullptr) {
-        ::close(descriptors);
-        return;
     }
     const std::size_t first = seen.size();
     std::vector<int> masters; // tty-index of the pseudo-terminals whose master side it holds
@@ -267,18 +190,42 @@ void ScanProcess(int proc, long pid, bool countsShown, const std::vector<std::pa
         }
         return fdinfo >= 0 ? ReadFdinfo(fdinfo, entry) : QByteArray();
     };
-    while (const dirent* entry = ::readdir(entries)) {
-        struct stat target {};
-        if (entry->d_name[0] == '.' || ::fstatat(descriptors, entry->d_name, &target, 0) != 0 ||
-            !S_ISCHR(target.st_mode)) {
-            continue;
-        }
-        if (::major(target.st_rdev) == PtmxMajor && ::minor(target.st_rdev) == PtmxMinor) {
-            if (const int index = PtyIndexOf(info(entry->d_name)); index >= 0) {
-                masters.push_back(index);
+    // With the count known, the listing ends once that many entries have come, without the call
+    // that would say so.
+    const qint64 expected = sized ? qint64(size.st_size) : -1;
+    qint64 listed = 0;
+    bool refused = false;
+    alignas(dirent64) char entries[16384];
+    for (ssize_t filled = 0; !refused && (expected < 0 || listed < expected) &&
+                             (filled = ::getdents64(descriptors, entries, sizeof entries)) > 0;) {
+        for (ssize_t at = 0; at < filled && !refused;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            if (entry->d_name[0] == '.') {
+                continue;
             }
-        } else if (std::any_of(devices.cbegin(), devices.cend(),
-                               [&](const auto& device) { return device.first == target.st_rdev; })) {
+            ++listed;
+            char link[256];
+            const ssize_t length = ::readlinkat(descriptors, entry->d_name, link, sizeof link - 1);
+            if (length <= 0) {
+                // Listed but not to be followed (a process of another user namespace, or under a
+                // security module's rule): none of its descriptors will be, so the rest are not tried.
+                refused = errno == EACCES || errno == EPERM;
+                continue;
+            }
+            link[length] = '\0';
+            if (devices.anyPty && IsPtmx(link)) {
+                if (const int index = PtyIndexOf(info(entry->d_name)); index >= 0) {
+                    masters.push_back(index);
+                }
+                continue;
+            }
+            const Devices::Device* device = devices.named(link);
+            struct stat target {};
+            if (device == nullptr || ::fstatat(descriptors, entry->d_name, &target, 0) != 0 ||
+                !S_ISCHR(target.st_mode) || target.st_rdev != device->rdev) {
+                continue;
+            }
             Sighting sighting{pid, target.st_rdev, false, {}};
             for (const QByteArray& line : info(entry->d_name).split('\n')) {
                 if (line.startsWith("lock:")) {
@@ -293,30 +240,41 @@ void ScanProcess(int proc, long pid, bool countsShown, const std::vector<std::pa
     if (fdinfo >= 0) {
         ::close(fdinfo);
     }
-    ::closedir(entries);
+    ::close(descriptors);
     for (auto sighting = seen.begin() + static_cast<std::ptrdiff_t>(first); sighting != seen.end();
          ++sighting) {
-        const auto device = std::find_if(devices.cbegin(), devices.cend(), [&](const auto& candidate) {
-            return candidate.first == sighting->device;
-        });
-        sighting->otherEnd = device->second >= 0 &&
-                             std::find(masters.cbegin(), masters.cend(), device->second) != masters.cend();
+        const auto device =
+            std::find_if(devices.list.cbegin(), devices.list.cend(),
+                         [&](const auto& candidate) { return candidate.rdev == sighting->device; });
+        sighting->otherEnd = device->ptyIndex >= 0 &&
+                             std::find(masters.cbegin(), masters.cend(), device->ptyIndex) != masters.cend();
     }
 }
 
-// The descriptors of the devices in other processes, the lowest pid first. This lies on the way of
-// every open, so it reads as little as it can; one thread does it, as helper threads cost more than
-// they save when the machine is busy.
+// Whether every device has a holder among the sightings that holds a lock on it: the search can
+// stop there. Of several programs that have a device open, the one that locked it is the one to
+// name (the others may be openers about to give up), so a holder without a lock does not end it.
+bool EveryDeviceLocked(const Devices& devices, const std::vector<Sighting>& seen) {
+    return std::all_of(devices.list.cbegin(), devices.list.cend(), [&](const Devices::Device& device) {
+        return std::any_of(seen.cbegin(), seen.cend(), [&](const Sighting& sighting) {
+            return sighting.device == device.rdev && !sighting.otherEnd && !sighting.locks.empty();
+        });
+    });
+}
+
+// The descriptors of the devices in other processes, the lowest pid first, up to the first process
+// that holds a lock on each. This lies on the way of every open, so it reads as little as it can.
 std::vector<Sighting> FindDescriptors(const QList<Wanted>& wanted, bool& unseen) {
-    std::vector<std::pair<dev_t, int>> devices;
+    Devices devices;
     for (const Wanted& device : wanted) {
-        const bool listed = std::any_of(devices.cbegin(), devices.cend(),
-                                        [&](const auto& other) { return other.first == device.rdev; });
-        if (device.exists && !listed) {
-            devices.emplace_back(device.rdev, device.ptyIndex);
+        const bool listed = std::any_of(devices.list.cbegin(), devices.list.cend(),
+                                        [&](const auto& other) { return other.rdev == device.rdev; });
+        if (device.exists && !listed && !device.name.isEmpty()) {
+            devices.list.push_back({device.name, device.rdev, device.ptyIndex});
+            devices.anyPty = devices.anyPty || device.ptyIndex >= 0;
         }
     }
-    const int proc = devices.empty() ? -1 : ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int proc = devices.list.empty() ? -1 : ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* processes = proc >= 0 ? ::fdopendir(::dup(proc)) : nullptr;
     if (processes == nullptr) {
         if (proc >= 0) {
@@ -337,11 +295,41 @@ std::vector<Sighting> FindDescriptors(const QList<Wanted>& wanted, bool& unseen)
     std::sort(pids.begin(), pids.end());
 
     const bool countsShown = DescriptorCountsShown(proc);
-    std::vector<Sighting> seen;
-    for (const long pid : pids) {
-        ScanProcess(proc, pid, countsShown, devices, seen, unseen);
+    // A few threads share the processes, each a run of neighbouring pids, and all stop once one has
+    // found a locking holder for every device. Their parts, joined in order, keep the lowest pids first.
+    const std::size_t workers =
+        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), MaxSearchThreads),
+                                1, std::max<std::size_t>(pids.size() / MinProcessesPerThread, 1));
+    std::vector<std::vector<Sighting>> parts(workers);
+    std::vector<char> hidden(workers, 0);
+    std::atomic<bool> found{false};
+    const auto scan = [&](std::size_t part) {
+        const std::size_t from = pids.size() * part / workers;
+        const std::size_t to = pids.size() * (part + 1) / workers;
+        bool partHidden = false;
+        for (std::size_t i = from; i < to && !found.load(std::memory_order_relaxed); ++i) {
+            const std::size_t before = parts[part].size();
+            ScanProcess(proc, pids[i], countsShown, devices, parts[part], partHidden);
+            if (parts[part].size() > before && EveryDeviceLocked(devices, parts[part])) {
+                found = true;
+            }
+        }
+        hidden[part] = partHidden;
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < workers; ++part) {
+        helpers.emplace_back(scan, part);
+    }
+    scan(0);
+    for (std::thread& helper : helpers) {
+        helper.join();
     }
     ::close(proc);
+    std::vector<Sighting> seen;
+    for (std::size_t part = 0; part < workers; ++part) {
+        unseen = unseen || hidden[part] != 0;
+        std::move(parts[part].begin(), parts[part].end(), std::back_inserter(seen));
+    }
     return seen;
 }
 
@@ -355,6 +343,7 @@ Wanted Identify(const QString& path) {
     wanted.rdev = node.st_rdev;
     wanted.nodeDev = node.st_dev;
     wanted.nodeInode = node.st_ino;
+    wanted.name = QFile::encodeName(QFileInfo(path).canonicalFilePath());
     const unsigned major = ::major(node.st_rdev);
     if (major >= PtySlaveFirstMajor && major < PtySlaveFirstMajor + PtySlaveMajors) {
         wanted.ptyIndex = static_cast<int>((major - PtySlaveFirstMajor) * 256 + ::minor(node.st_rdev));
@@ -369,7 +358,7 @@ QList<std::optional<PortHolder>> FindPortHolders(const QStringList& devicePaths,
     QList<std::optional<PortHolder>> found;
     for (const QString& path : devicePaths) {
         wanted.append(Identify(path));
-        found.append(wanted.last().exists ? LockFileHolder(wanted.last()) : std::nullopt);
+        found.append(wanted.last().exists ? LockFileHolder(wanted.last().lockFiles) : std::nullopt);
     }
     bool hidden = false;
     const std::vector<Sighting> seen = FindDescriptors(wanted, hidden);
@@ -426,25 +415,6 @@ QString ProcessName(long pid) {
         }
     }
     return name;
-}
-
-QString HolderText(const PortHolder& holder) {
-    // A name set off by blanks reads well between the Chinese words; "另一个程序" needs none.
-    const QString who =
-        holder.known() ? QLatin1Char(' ') + (holder.name.isEmpty() ? QStringLiteral("进程") : holder.name) +
-                             QStringLiteral(" (pid ") + QString::number(holder.pid) + QStringLiteral(") ")
-                       : QStringLiteral("另一个程序");
-    switch (holder.way) {
-    case HoldWay::OpenDescriptor:
-        break;
-    case HoldWay::ExclusiveMode:
-        return QStringLiteral("被") + who + QStringLiteral("独占");
-    case HoldWay::AdvisoryLock:
-        return QStringLiteral("被") + who + QStringLiteral("加锁占用");
-    case HoldWay::LockFile:
-        return QStringLiteral("被") + who + QStringLiteral("占用，锁文件 ") + holder.lockFile;
-    }
-    return QStringLiteral("被") + who + QStringLiteral("占用");
 }
 
 } // namespace serial

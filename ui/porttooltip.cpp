@@ -1,6 +1,11 @@
-#include "serial/porttooltip.h"
+#include "ui/porttooltip.h"
 
-namespace serial {
+#include "controller/portwords.h"
+
+namespace ui {
+
+using serial::PortDevice;
+using serial::PortHolder;
 
 namespace {
 QString UsbId(quint16 vendor, quint16 product) {
@@ -27,7 +32,7 @@ QString PortTooltip(const PortDevice& device, const std::optional<PortHolder>& h
         lines.append(adapter);
     }
     if (holder) {
-        lines.append(HolderText(*holder));
+        lines.append(controller::HolderText(*holder));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -38,7 +43,7 @@ QStringList PortTooltips(const QList<PortDevice>& devices, int count) {
     for (const PortDevice& device : shown) {
         paths.append(device.path);
     }
-    const QList<std::optional<PortHolder>> holders = FindPortHolders(paths);
+    const QList<std::optional<PortHolder>> holders = serial::FindPortHolders(paths);
     QStringList tips;
     for (int i = 0; i < count; ++i) {
         tips.append(i < shown.size() ? PortTooltip(shown.at(i), holders.at(i))
@@ -47,4 +52,4 @@ QStringList PortTooltips(const QList<PortDevice>& devices, int count) {
     return tips;
 }
 
-} // namespace serial
+} // namespace ui

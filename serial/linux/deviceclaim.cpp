@@ -8,15 +8,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/serial.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 #include "serial/portholder.h"
-#include "serial/serialport.h"
 
 namespace serial {
 
@@ -95,24 +94,46 @@ PortHolder UnseenHolder(HoldWay way, dev_t device, int except) {
 
 Status DeviceClaim::fail(OpenFailure failure) {
     m_failure = std::move(failure);
-    return Status::Fail(Describe(*m_failure));
+    return Status::Fail(m_failure->system);
 }
 
-Status DeviceClaim::acquire(const QString& path) {
-    release();
-    m_failure.reset();
-    const QByteArray native = QFile::encodeName(path);
-    struct stat named {};
-    if (::stat(native.constData(), &named) != 0) {
-        return fail(FailureOf(errno, path, nullptr));
+namespace {
+// How long a holder that holds no claim (an open descriptor only) is watched before the port is
+// refused: a program that opens the port at the same moment has its descriptor open for a short
+// while before its own claim fails and it closes it again.
+// On a busy machine that while may stretch, hence looks for up to about a third of a second.
+constexpr std::chrono::milliseconds CompetitorLooks[] = {
+    std::chrono::milliseconds(10), std::chrono::milliseconds(20), std::chrono::milliseconds(40),
+    std::chrono::milliseconds(80), std::chrono::milliseconds(160)};
+} // namespace
+
+std::optional<PortHolder> DeviceClaim::plainHolder(const QString& path, bool& unseen) const {
+    std::optional<PortHolder> holder = FindPortHolder(path, &unseen);
+    for (const std::chrono::milliseconds wait : CompetitorLooks) {
+        if (!holder || holder->way != HoldWay::OpenDescriptor) {
+            break;
+        }
+        std::this_thread::sleep_for(wait);
+        holder = FindPortHolder(path, &unseen);
     }
-    if (S_ISDIR(named.st_mode)) {
-        return fail(Failure(Kind::NotASerialDevice, path, EISDIR));
+    return holder;
+}
+
+// The claim first (the node's lock, the lock file, the exclusive mode), then the search for any
+// other holder: a program that opens the port at the same moment meets the claim and gives up,
+// and the search, the dearest step, runs only for a port that is free of every claim.
+// Opens path as a terminal, without creating, truncating or writing anything: the descriptor, or -1
+// with failure set (a held port's failure names its holder).
+int DeviceClaim::openTerminal(const QString& path, struct stat& named) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &named) != 0) {
+        (void)fail(FailureOf(errno, path, nullptr));
+        return -1;
     }
     if (!S_ISCHR(named.st_mode)) {
-        return fail(Failure(Kind::NotASerialDevice, path, ENOTTY));
+        (void)fail(Failure(Kind::NotASerialDevice, path, S_ISDIR(named.st_mode) ? EISDIR : ENOTTY));
+        return -1;
     }
-    // No O_CREAT, no O_TRUNC: opening never changes what the path names.
     int descriptor = -1;
     do {
         descriptor = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -124,40 +145,80 @@ Status DeviceClaim::acquire(const QString& path) {
             if (holder && holder->way == HoldWay::OpenDescriptor) {
                 holder->way = HoldWay::ExclusiveMode;
             }
-            return fail(
+            (void)fail(
                 HeldFailure(path, holder.value_or(UnseenHolder(HoldWay::ExclusiveMode, named.st_rdev, -1))));
+        } else {
+            (void)fail(FailureOf(error, path, &named));
         }
-        return fail(FailureOf(error, path, &named));
+        return -1;
     }
-    const auto refuse = [&](OpenFailure failure) {
+    struct stat opened {};
+    std::optional<OpenFailure> failure;
+    if (::fstat(descriptor, &opened) != 0) {
+        failure = FailureOf(errno, path, nullptr);
+    } else if (!S_ISCHR(opened.st_mode) || opened.st_rdev != named.st_rdev) {
+        failure = Failure(Kind::NoDevice, path, ENODEV); // the path changed while it was opened
+    } else if (!::isatty(descriptor)) {
+        failure = Failure(Kind::NotASerialDevice, path, errno);
+    }
+    if (failure) {
         ::close(descriptor);
+        (void)fail(std::move(*failure));
+        return -1;
+    }
+    return descriptor;
+}
+
+Status DeviceClaim::acquire(const QString& path) {
+    release();
+    m_failure.reset();
+    struct stat named {};
+    int descriptor = openTerminal(path, named);
+    if (descriptor < 0) {
+        return Status::Fail(m_failure->system);
+    }
+    // A refusal closes the descriptor first, which drops the lock taken, so that a competing opener
+    // does not find this one in its own search; who holds the port is looked for after.
+    const auto refuse = [&](OpenFailure failure) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        m_lockFile.release();
         return fail(std::move(failure));
     };
-    struct stat opened {};
-    if (::fstat(descriptor, &opened) != 0) {
-        return refuse(FailureOf(errno, path, nullptr));
-    }
-    if (!S_ISCHR(opened.st_mode) || opened.st_rdev != named.st_rdev) {
-        return refuse(Failure(Kind::NoDevice, path, ENODEV)); // the path changed while it was opened
-    }
-    if (!::isatty(descriptor)) {
-        return refuse(Failure(Kind::NotASerialDevice, path, errno));
-    }
+    const auto refuseHeld = [&](HoldWay way, const PortHolder* known) {
+        ::close(descriptor);
+        descriptor = -1;
+        std::optional<PortHolder> holder = known ? std::optional(*known) : FindPortHolder(path);
+        if (holder && holder->way == HoldWay::OpenDescriptor) {
+            holder->way = way;
+        }
+        return refuse(HeldFailure(path, holder.value_or(UnseenHolder(way, named.st_rdev, -1))));
+    };
     // The kernel lets a privileged process through another's exclusive mode: it is read here.
     int exclusiveFlag = 0;
     const bool exclusive = ::ioctl(descriptor, TIOCGEXCL, &exclusiveFlag) == 0 && exclusiveFlag != 0;
-    const bool locked = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
-    if (const int error = errno; !locked && error != EWOULDBLOCK) {
-        return refuse(FailureOf(error, path, &named));
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) {
+            return refuse(FailureOf(errno, path, &named));
+        }
+        return refuseHeld(exclusive ? HoldWay::ExclusiveMode : HoldWay::AdvisoryLock, nullptr);
     }
+    if (const std::optional<PortHolder> holder = m_lockFile.take(path)) {
+        return refuseHeld(HoldWay::LockFile, &*holder);
+    }
+    const bool exclusiveHere = ::ioctl(descriptor, TIOCEXCL) == 0;
     // Opening a terminal that another program has open changes nothing for it, so what holds it is
     // looked for only once the path is known to be a terminal.
     bool unseen = false;
-    if (std::optional<PortHolder> holder = FindPortHolder(path, &unseen)) {
-        if (holder->way == HoldWay::OpenDescriptor && (exclusive || !locked)) {
-            holder->way = exclusive ? HoldWay::ExclusiveMode : HoldWay::AdvisoryLock;
+    if (std::optional<PortHolder> holder = plainHolder(path, unseen)) {
+        if (holder->way == HoldWay::OpenDescriptor && exclusive) {
+            holder->way = HoldWay::ExclusiveMode;
         }
-        return refuse(HeldFailure(path, std::move(*holder))); // closing drops the flock taken
+        if (exclusiveHere && !exclusive) {
+            (void)::ioctl(descriptor, TIOCNXCL);
+        }
+        return refuse(HeldFailure(path, std::move(*holder)));
     }
     // Set by this program elsewhere, or by a process out of sight, the exclusive mode holds the port.
     // With every process in sight and none holding it, it is left over (a pseudo-terminal keeps it
@@ -165,21 +226,8 @@ Status DeviceClaim::acquire(const QString& path) {
     if (exclusive && (unseen || OpenElsewhereHere(named.st_rdev, descriptor))) {
         return refuse(HeldFailure(path, UnseenHolder(HoldWay::ExclusiveMode, named.st_rdev, descriptor)));
     }
-    if (!locked) {
-        return refuse(HeldFailure(path, UnseenHolder(HoldWay::AdvisoryLock, named.st_rdev, descriptor)));
-    }
     m_descriptor = descriptor;
-    return Status::Ok();
-}
-
-Status DeviceClaim::makeExclusive() {
-    if (m_descriptor < 0) {
-        return Status::Fail(qt_error_string(EBADF));
-    }
-    if (::ioctl(m_descriptor, TIOCEXCL) != 0) {
-        return Status::Fail(qt_error_string(errno));
-    }
-    m_exclusive = true;
+    m_exclusive = exclusiveHere;
     return Status::Ok();
 }
 
@@ -194,62 +242,7 @@ void DeviceClaim::release() {
         ::close(m_descriptor); // closing drops the flock as well
         m_descriptor = -1;
     }
-}
-
-bool DeviceClaim::isSameDevice(int descriptor) const {
-    struct stat mine {};
-    struct stat theirs {};
-    if (m_descriptor < 0 || ::fstat(m_descriptor, &mine) != 0 || ::fstat(descriptor, &theirs) != 0) {
-        return false;
-    }
-    return S_ISCHR(theirs.st_mode) && mine.st_rdev == theirs.st_rdev;
-}
-
-Result<qsizetype> WriteAvailable(int descriptor, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written =
-            ::write(descriptor, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (written > 0) {
-            done += written;
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else if (written < 0 && errno != EAGAIN) {
-            return Result<qsizetype>::Fail(qt_error_string(errno));
-        } else {
-            break; // full for now
-        }
-    }
-    return done;
-}
-
-std::optional<LineErrorCounts> ReadLineErrorCounts(int descriptor) {
-    serial_icounter_struct counters{};
-    if (descriptor < 0 || ::ioctl(descriptor, TIOCGICOUNT, &counters) != 0) {
-        return std::nullopt;
-    }
-    return LineErrorCounts{.frame = counters.frame,
-                           .parity = counters.parity,
-                           .breaks = counters.brk,
-                           .overrun = counters.overrun + counters.buf_overrun};
-}
-
-QList<std::int16_t> LineErrorEvents(const LineErrorCounts& before, const LineErrorCounts& after) {
-    QList<std::int16_t> events;
-    // The counters are unsigned in the driver and wrap; any change means new errors.
-    if (after.breaks != before.breaks) {
-        events.append(comEventBreak);
-    }
-    if (after.frame != before.frame) {
-        events.append(comEventFrame);
-    }
-    if (after.overrun != before.overrun) {
-        events.append(comEventOverrun);
-    }
-    if (after.parity != before.parity) {
-        events.append(comEventRxParity);
-    }
-    return events;
+    m_lockFile.release();
 }
 
 } // namespace serial

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 
-namespace serial {
+namespace app {
 
 // SIGINT and SIGTERM, turned into a Qt signal on the event loop: the handler only writes a byte to
 // a pipe (the one thing that is safe there), and a notifier on the pipe's other end emits stop().
@@ -30,4 +30,4 @@ private:
     const char* m_received = "";
 };
 
-} // namespace serial
+} // namespace app

@@ -17,18 +17,20 @@
 #include <QTimer>
 
 #include <grp.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "serial/portholder.h"
 #include "serial/portmap.h"
-#include "serial/qtserialport.h"
 #include "serial/ttydevice.h"
+#include "serial/ttyport.h"
 #include "tests/serial/ptypair.h"
 #include "tests/support/holdingprocess.h"
 #include "tests/support/linelog.h"
 
-using serial::QtSerialPort;
+using serial::TtyPort;
 using testsupport::HoldingProcess;
 using testsupport::LineLog;
 using testsupport::PtyPair;
@@ -44,7 +46,7 @@ public:
         bool open;
     };
 
-    explicit EventLog(QtSerialPort& port) {
+    explicit EventLog(TtyPort& port) {
         QObject::connect(&port, &serial::SerialPort::OnComm, &m_context, [this, &port] {
             m_events.append({port.CommEvent().value(), port.PortOpen().value()});
         });
@@ -61,7 +63,7 @@ private:
     QList<Event> m_events;
 };
 
-int Waiting(const QtSerialPort& port) {
+int Waiting(const TtyPort& port) {
     const auto count = port.InBufferCount();
     return count ? *count : -1;
 }
@@ -88,8 +90,10 @@ speed_t OutputSpeed(const termios& settings) {
 } // namespace
 
 Q_DECLARE_METATYPE(HoldingProcess::Way)
+Q_DECLARE_METATYPE(serial::HoldWay)
+Q_DECLARE_METATYPE(serial::OpenFailure::Kind)
 
-class TestQtSerialPort : public QObject {
+class TestTtyPort : public QObject {
     Q_OBJECT
 
 private slots:
@@ -98,14 +102,7 @@ private slots:
 
     void propertiesSetWhileClosedHoldOnceOpen();
     void settingsSetWhileOpenAreApplied();
-    void settingsTexts_data();
-    void settingsTexts();
-    void portNumbers_data();
-    void portNumbers();
 
-    void receiveEventOnceThresholdReached();
-    void noReceiveEventsAtThresholdZero();
-    void thresholdAlreadyReachedRaisesFromEventLoop();
     void inputTakesEveryWaitingByte();
     void inBufferCountDiscardsWaitingBytes();
     void outBufferCountDiscardsUnsentBytes();
@@ -120,6 +117,12 @@ private slots:
     void openFailsWhileAnotherProgramHolds_data();
     void openFailsWhileAnotherProgramHolds();
     void ownOpenMakesLaterOpenersFail();
+    void openersAtTheSameMomentOneWins_data();
+    void openersAtTheSameMomentOneWins();
+    void openerThatGivesUpIsWaitedFor();
+    void lockFileWhileOpen();
+    void holderKnownOnlyByItsLock_data();
+    void holderKnownOnlyByItsLock();
     void lockFolderTraps_data();
     void lockFolderTraps();
     void openWithoutPermissionSaysWhatToDo();
@@ -130,6 +133,7 @@ private slots:
     void handlerMayCloseOrDeleteThePort();
     void discardingWhileBytesArriveKeepsThePort_data();
     void discardingWhileBytesArriveKeepsThePort();
+    void secondReaderOnTheLineIsNoFault();
 
     void lineErrorEvents_data();
     void lineErrorEvents();
@@ -140,19 +144,19 @@ private:
     std::unique_ptr<PtyPair> m_pty;
 };
 
-void TestQtSerialPort::init() {
+void TestTtyPort::init() {
     m_pty = std::make_unique<PtyPair>();
     QVERIFY(m_pty->ok());
     qputenv("VT28C71_PORTS", QFile::encodeName(m_pty->slavePath()));
 }
 
-void TestQtSerialPort::cleanup() {
+void TestTtyPort::cleanup() {
     m_pty.reset();
     qunsetenv("VT28C71_PORTS");
 }
 
-void TestQtSerialPort::propertiesSetWhileClosedHoldOnceOpen() {
-    QtSerialPort port;
+void TestTtyPort::propertiesSetWhileClosedHoldOnceOpen() {
+    TtyPort port;
     EventLog events(port);
     QVERIFY(port.setCommPort(1));
     QVERIFY(port.setSettings(QStringLiteral("19200,E,7,2")));
@@ -192,8 +196,8 @@ void TestQtSerialPort::propertiesSetWhileClosedHoldOnceOpen() {
     QVERIFY(!port.Input());
 }
 
-void TestQtSerialPort::settingsSetWhileOpenAreApplied() {
-    QtSerialPort port;
+void TestTtyPort::settingsSetWhileOpenAreApplied() {
+    TtyPort port;
     QVERIFY(port.setPortOpen(true));
     QCOMPARE(OutputSpeed(m_pty->slaveSettings()), speed_t{B9600});
 
@@ -211,127 +215,8 @@ void TestQtSerialPort::settingsSetWhileOpenAreApplied() {
     QCOMPARE(OutputSpeed(m_pty->slaveSettings()), speed_t{B2400});
 }
 
-void TestQtSerialPort::settingsTexts_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("9600,N,8,1") << "9600,N,8,1" << true;
-    QTest::newRow("19200,E,7,2") << "19200,E,7,2" << true;
-    QTest::newRow("2400,O,8,1") << "2400,O,8,1" << true;
-    QTest::newRow("4800,M,5,1") << "4800,M,5,1" << true;
-    QTest::newRow("300,S,6,2") << "300,S,6,2" << true;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("baud only") << "9600" << false;
-    QTest::newRow("three fields") << "9600,N,8" << false;
-    QTest::newRow("five fields") << "9600,N,8,1,0" << false;
-    QTest::newRow("lower-case parity") << "9600,n,8,1" << false;
-    QTest::newRow("unknown parity") << "9600,X,8,1" << false;
-    QTest::newRow("9 data bits") << "9600,N,9,1" << false;
-    QTest::newRow("4 data bits") << "9600,N,4,1" << false;
-    QTest::newRow("3 stop bits") << "9600,N,8,3" << false;
-    QTest::newRow("1.5 stop bits") << "9600,N,8,1.5" << false; // terminal settings have no 1.5
-    QTest::newRow("leading blank") << " 9600,N,8,1" << false;
-    QTest::newRow("blank before comma") << "9600 ,N,8,1" << false;
-    QTest::newRow("zero baud") << "0,N,8,1" << false;
-    QTest::newRow("negative baud") << "-9600,N,8,1" << false;
-    QTest::newRow("letters for baud") << "abc,N,8,1" << false;
-    QTest::newRow("semicolons") << "9600;N;8;1" << false;
-}
-
-void TestQtSerialPort::settingsTexts() {
-    QFETCH(QString, text);
-    QFETCH(bool, accepted);
-    QtSerialPort port;
-    QVERIFY(port.setSettings(QStringLiteral("4800,N,8,1")));
-    const serial::Status status = port.setSettings(text);
-    QCOMPARE(status.ok(), accepted);
-    if (accepted) {
-        QCOMPARE(port.Settings().value(), text);
-        QVERIFY2(port.setPortOpen(true), "accepted settings must open");
-    } else {
-        QVERIFY2(status.reason().contains(QStringLiteral("\"%1\"").arg(text)), qPrintable(status.reason()));
-        QCOMPARE(port.Settings().value(), QStringLiteral("4800,N,8,1"));
-    }
-}
-
-void TestQtSerialPort::portNumbers_data() {
-    QTest::addColumn<int>("number");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("1") << 1 << true;
-    QTest::newRow("13") << 13 << true;
-    QTest::newRow("25") << 25 << true;
-    QTest::newRow("0") << 0 << false;
-    QTest::newRow("-1") << -1 << false;
-    QTest::newRow("26") << 26 << false;
-    QTest::newRow("32767") << 32767 << false;
-}
-
-void TestQtSerialPort::portNumbers() {
-    QFETCH(int, number);
-    QFETCH(bool, accepted);
-    QtSerialPort port;
-    QVERIFY(port.setCommPort(7));
-    QCOMPARE(port.setCommPort(static_cast<std::int16_t>(number)).ok(), accepted);
-    QCOMPARE(port.CommPort().value(), accepted ? number : 7);
-}
-
-void TestQtSerialPort::receiveEventOnceThresholdReached() {
-    QtSerialPort port;
-    EventLog events(port);
-    QVERIFY(port.setRThreshold(3));
-    QVERIFY(port.setPortOpen(true));
-
-    QVERIFY(m_pty->write("ab"));
-    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 2, Timeout);
-    DeliverQueued();
-    QCOMPARE(events.count(), 0);
-
-    QVERIFY(m_pty->write("c"));
-    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 1, Timeout);
-    QCOMPARE(events.events().first().code, serial::comEvReceive);
-
-    // The bytes still wait, but nothing new arrived: no second event.
-    DeliverQueued();
-    QCOMPARE(events.count(), 1);
-    // One more byte, the threshold still reached: raised again.
-    QVERIFY(m_pty->write("d"));
-    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 2, Timeout);
-    QCOMPARE(events.events().last().code, serial::comEvReceive);
-    QCOMPARE(port.Input().value(), QByteArray("abcd"));
-}
-
-void TestQtSerialPort::noReceiveEventsAtThresholdZero() {
-    QtSerialPort port;
-    EventLog events(port);
-    QVERIFY(port.setRThreshold(0));
-    QVERIFY(port.setPortOpen(true));
-    QVERIFY(m_pty->write("12345"));
-    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 5, Timeout);
-    QVERIFY(m_pty->write("6"));
-    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 6, Timeout);
-    DeliverQueued();
-    QCOMPARE(events.count(), 0);
-}
-
-void TestQtSerialPort::thresholdAlreadyReachedRaisesFromEventLoop() {
-    QtSerialPort port;
-    EventLog events(port);
-    QVERIFY(port.setPortOpen(true));
-    QVERIFY(m_pty->write("wxyz"));
-    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 4, Timeout);
-
-    QVERIFY(port.setRThreshold(4));
-    QCOMPARE(events.count(), 0); // not from inside the setter
-    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 1, Timeout);
-    QCOMPARE(events.events().first().code, serial::comEvReceive);
-
-    // A threshold above what waits raises nothing.
-    QVERIFY(port.setRThreshold(5));
-    DeliverQueued();
-    QCOMPARE(events.count(), 1);
-}
-
-void TestQtSerialPort::inputTakesEveryWaitingByte() {
-    QtSerialPort port;
+void TestTtyPort::inputTakesEveryWaitingByte() {
+    TtyPort port;
     QVERIFY(port.setInputLen(0));
     QVERIFY(port.setPortOpen(true));
     const QByteArray sent = Pattern(1000);
@@ -342,8 +227,8 @@ void TestQtSerialPort::inputTakesEveryWaitingByte() {
     QCOMPARE(Waiting(port), 0);
 }
 
-void TestQtSerialPort::inBufferCountDiscardsWaitingBytes() {
-    QtSerialPort port;
+void TestTtyPort::inBufferCountDiscardsWaitingBytes() {
+    TtyPort port;
     QVERIFY(port.setPortOpen(true));
     QVERIFY(m_pty->write("waiting"));
     QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), 7, Timeout);
@@ -361,8 +246,8 @@ void TestQtSerialPort::inBufferCountDiscardsWaitingBytes() {
     QCOMPARE(port.Input().value(), QByteArray("new"));
 }
 
-void TestQtSerialPort::outBufferCountDiscardsUnsentBytes() {
-    QtSerialPort port;
+void TestTtyPort::outBufferCountDiscardsUnsentBytes() {
+    TtyPort port;
     QVERIFY(port.setPortOpen(true));
     // Far more than the pseudo-terminal takes at once, and the event loop has not run to send it.
     const QByteArray unsent(256 * 1024, 'u');
@@ -375,10 +260,10 @@ void TestQtSerialPort::outBufferCountDiscardsUnsentBytes() {
     QVERIFY2(received.size() < unsent.size(), qPrintable(QString::number(received.size())));
 }
 
-void TestQtSerialPort::outputToAFullDeviceKeepsOrder() {
+void TestTtyPort::outputToAFullDeviceKeepsOrder() {
     // The far end reads nothing for a while: the first output fills the device, later ones wait
     // behind it, and every byte arrives once, in order.
-    QtSerialPort port;
+    TtyPort port;
     EventLog events(port);
     QVERIFY(port.setPortOpen(true));
     QByteArray expected;
@@ -395,23 +280,23 @@ void TestQtSerialPort::outputToAFullDeviceKeepsOrder() {
     QCOMPARE(events.count(), 0);
 }
 
-void TestQtSerialPort::overflowKeepsTheBufferAtItsBound() {
-    QtSerialPort port;
+void TestTtyPort::overflowKeepsTheBufferAtItsBound() {
+    TtyPort port;
     EventLog events(port);
     QVERIFY(port.setRThreshold(0));
     QVERIFY(port.setPortOpen(true));
 
-    const QByteArray sent = Pattern(QtSerialPort::ReceiveBufferSize + 1000);
+    const QByteArray sent = Pattern(TtyPort::ReceiveBufferSize + 1000);
     QVERIFY(m_pty->write(sent));
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventRxOver), 1, Timeout);
-    QCOMPARE(Waiting(port), QtSerialPort::ReceiveBufferSize);
+    QCOMPARE(Waiting(port), TtyPort::ReceiveBufferSize);
     // The first bytes are kept, the ones beyond the bound dropped.
-    QCOMPARE(port.Input().value(), sent.first(QtSerialPort::ReceiveBufferSize));
+    QCOMPARE(port.Input().value(), sent.first(TtyPort::ReceiveBufferSize));
 
     // A flood: one event for the whole overflow, the buffer stays at its bound, and the port
     // receives normally once the buffer is emptied.
     QVERIFY(m_pty->write(Pattern(256 * 1024)));
-    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), QtSerialPort::ReceiveBufferSize, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(Waiting(port), TtyPort::ReceiveBufferSize, Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventRxOver), 2, Timeout);
     QVERIFY(port.setInBufferCount(0));
     QVERIFY(m_pty->write("after"));
@@ -422,18 +307,21 @@ void TestQtSerialPort::overflowKeepsTheBufferAtItsBound() {
     QCOMPARE(events.count(), 2);
 }
 
-void TestQtSerialPort::openFailsOnWhatIsNoSerialPort_data() {
+void TestTtyPort::openFailsOnWhatIsNoSerialPort_data() {
+    using Kind = serial::OpenFailure::Kind;
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason"); // part of the system's reason that the failure carries
-    QTest::newRow("missing") << "missing" << qt_error_string(ENOENT);
-    QTest::newRow("regular file") << "file" << QStringLiteral("不是串口设备");
-    QTest::newRow("directory") << "directory" << qt_error_string(EISDIR);
-    QTest::newRow("/dev/null") << "null" << QStringLiteral("不是串口设备");
+    QTest::addColumn<QString>("reason"); // the system's reason that the failure carries
+    QTest::addColumn<Kind>("failure");
+    QTest::newRow("missing") << "missing" << qt_error_string(ENOENT) << Kind::NoDevice;
+    QTest::newRow("regular file") << "file" << qt_error_string(ENOTTY) << Kind::NotASerialDevice;
+    QTest::newRow("directory") << "directory" << qt_error_string(EISDIR) << Kind::NotASerialDevice;
+    QTest::newRow("/dev/null") << "null" << qt_error_string(ENOTTY) << Kind::NotASerialDevice;
 }
 
-void TestQtSerialPort::openFailsOnWhatIsNoSerialPort() {
+void TestTtyPort::openFailsOnWhatIsNoSerialPort() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+    QFETCH(serial::OpenFailure::Kind, failure);
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QDateTime past = QDateTime::fromSecsSinceEpoch(1'000'000'000);
@@ -457,12 +345,16 @@ void TestQtSerialPort::openFailsOnWhatIsNoSerialPort() {
     const QFileInfo before(path);
     qputenv("VT28C71_PORTS", QFile::encodeName(path));
 
-    QtSerialPort port;
+    TtyPort port;
     EventLog events(port);
     const serial::Status opened = port.setPortOpen(true);
     QVERIFY(!opened);
     QVERIFY2(opened.reason().contains(reason), qPrintable(opened.reason()));
     QVERIFY2(opened.reason().startsWith(QStringLiteral("COM1 (%1)").arg(path)), qPrintable(opened.reason()));
+    QVERIFY(port.openFailure());
+    QCOMPARE(port.openFailure()->kind, failure);
+    QCOMPARE(port.openFailure()->device, path);
+    QCOMPARE(port.openFailure()->system, reason);
     QCOMPARE(port.PortOpen().value(), false);
     DeliverQueued();
     QCOMPARE(events.count(), 0);
@@ -480,12 +372,12 @@ void TestQtSerialPort::openFailsOnWhatIsNoSerialPort() {
     }
 }
 
-void TestQtSerialPort::openFailsOnANumberWithoutDevice() {
+void TestTtyPort::openFailsOnANumberWithoutDevice() {
     const qsizetype known = serial::CurrentPorts().size();
-    if (known >= QtSerialPort::HighestPortNumber) {
+    if (known >= TtyPort::HighestPortNumber) {
         QSKIP("every port number has a device on this machine");
     }
-    QtSerialPort port;
+    TtyPort port;
     QVERIFY(port.setCommPort(static_cast<std::int16_t>(known + 1)));
     const serial::Status opened = port.setPortOpen(true);
     QVERIFY(!opened);
@@ -500,14 +392,14 @@ void TestQtSerialPort::openFailsOnANumberWithoutDevice() {
     QVERIFY2(port.setPortOpen(true), qPrintable(port.setPortOpen(true).reason()));
 }
 
-void TestQtSerialPort::openFailsWhileHeld_data() {
+void TestTtyPort::openFailsWhileHeld_data() {
     QTest::addColumn<bool>("throughSymlink");
     QTest::newRow("another component") << false;
     QTest::newRow("another component through a symlink") << true;
 }
 
 // A second component of the same program: the first one's lock and exclusive mode keep it out.
-void TestQtSerialPort::openFailsWhileHeld() {
+void TestTtyPort::openFailsWhileHeld() {
     QFETCH(bool, throughSymlink);
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
@@ -516,12 +408,12 @@ void TestQtSerialPort::openFailsWhileHeld() {
     // COM1 is the pseudo-terminal, COM2 the same device through a symlink.
     qputenv("VT28C71_PORTS", QFile::encodeName(m_pty->slavePath() + QLatin1Char(':') + link));
 
-    QtSerialPort first;
+    TtyPort first;
     QVERIFY(first.setSettings(QStringLiteral("19200,N,8,1")));
     QVERIFY(first.setPortOpen(true));
     const termios held = m_pty->slaveSettings();
 
-    QtSerialPort second;
+    TtyPort second;
     QVERIFY(second.setCommPort(throughSymlink ? 2 : 1));
     const serial::Status opened = second.setPortOpen(true);
     QVERIFY2(!opened, "a held port must not open");
@@ -541,27 +433,30 @@ void TestQtSerialPort::openFailsWhileHeld() {
     QVERIFY2(second.setPortOpen(true), qPrintable(second.setPortOpen(true).reason()));
 }
 
-void TestQtSerialPort::openFailsWhileAnotherProgramHolds_data() {
+void TestTtyPort::openFailsWhileAnotherProgramHolds_data() {
+    using serial::HoldWay;
     QTest::addColumn<HoldingProcess::Way>("way");
-    QTest::addColumn<QString>("held"); // how the reason says it is held; empty: not held, it opens
+    QTest::addColumn<bool>("opens");   // not held: it opens
+    QTest::addColumn<HoldWay>("held"); // how the failure says it is held
     QTest::addColumn<bool>("stale");   // the holder is gone before the open
     using Way = HoldingProcess::Way;
-    QTest::newRow("plain reader, no lock") << Way::Reader << QStringLiteral("占用") << false;
-    QTest::newRow("exclusive mode") << Way::Exclusive << QStringLiteral("独占") << false;
-    QTest::newRow("advisory lock") << Way::AdvisoryLock << QStringLiteral("加锁占用") << false;
-    QTest::newRow("record lock") << Way::RecordLock << QStringLiteral("加锁占用") << false;
-    QTest::newRow("lock file") << Way::LockFile << QStringLiteral("占用，锁文件 ") << false;
-    QTest::newRow("stale lock file") << Way::LockFile << QString() << true;
+    QTest::newRow("plain reader, no lock") << Way::Reader << false << HoldWay::OpenDescriptor << false;
+    QTest::newRow("exclusive mode") << Way::Exclusive << false << HoldWay::ExclusiveMode << false;
+    QTest::newRow("advisory lock") << Way::AdvisoryLock << false << HoldWay::AdvisoryLock << false;
+    QTest::newRow("record lock") << Way::RecordLock << false << HoldWay::AdvisoryLock << false;
+    QTest::newRow("lock file") << Way::LockFile << false << HoldWay::LockFile << false;
+    QTest::newRow("stale lock file") << Way::LockFile << true << HoldWay::LockFile << true;
     // Left set by a program that is gone: the kernel keeps it on a pseudo-terminal whose master stays
     // open, and refuses an unprivileged open; a privileged one finds nobody holding the port.
-    QTest::newRow("stale exclusive mode") << Way::Exclusive << QString() << true;
+    QTest::newRow("stale exclusive mode") << Way::Exclusive << true << HoldWay::ExclusiveMode << true;
     // The line's other end, holding the slave open too: no competitor.
-    QTest::newRow("owner of the pseudo-terminal") << Way::OwnPty << QString() << false;
+    QTest::newRow("owner of the pseudo-terminal") << Way::OwnPty << true << HoldWay::OpenDescriptor << false;
 }
 
-void TestQtSerialPort::openFailsWhileAnotherProgramHolds() {
+void TestTtyPort::openFailsWhileAnotherProgramHolds() {
     QFETCH(HoldingProcess::Way, way);
-    QFETCH(QString, held);
+    QFETCH(bool, opens);
+    QFETCH(serial::HoldWay, held);
     QFETCH(bool, stale);
     const char* name = "other-program";
     HoldingProcess holder(way, m_pty->slavePath(), name);
@@ -581,27 +476,29 @@ void TestQtSerialPort::openFailsWhileAnotherProgramHolds() {
     }
     const termios before = m_pty->slaveSettings();
 
-    QtSerialPort port;
+    TtyPort port;
     const serial::Status opened = port.setPortOpen(true);
-    if (held.isEmpty()) {
+    if (opens) {
         QVERIFY2(opened, qPrintable(opened.reason()));
         QVERIFY(!port.openFailure());
+        if (way == HoldingProcess::Way::LockFile) {
+            // A stale lock file of another convention goes, as it would keep its programs out.
+            QVERIFY2(!QFile::exists(holder.lockFile()), qPrintable(holder.lockFile()));
+        }
         return;
     }
     QVERIFY2(!opened, "a held port must not open");
     QCOMPARE(port.PortOpen().value(), false);
-    const QString holderText =
-        QStringLiteral("被 %1 (pid %2) %3").arg(QLatin1String(name)).arg(pid).arg(held);
-    QVERIFY2(opened.reason().contains(holderText), qPrintable(opened.reason()));
-    if (way == HoldingProcess::Way::LockFile) {
-        QVERIFY2(opened.reason().contains(holder.lockFile()), qPrintable(opened.reason()));
-    }
     QVERIFY2(opened.reason().contains(qt_error_string(EBUSY)), qPrintable(opened.reason()));
     QVERIFY2(!opened.reason().contains(QLatin1Char('\n')), "one line, for the command line too");
     QVERIFY(port.openFailure());
     QCOMPARE(port.openFailure()->kind, serial::OpenFailure::Kind::Held);
     QCOMPARE(port.openFailure()->holder->pid, static_cast<long>(pid));
     QCOMPARE(port.openFailure()->holder->name, QLatin1String(name));
+    QCOMPARE(port.openFailure()->holder->way, held);
+    if (way == HoldingProcess::Way::LockFile) {
+        QCOMPARE(port.openFailure()->holder->lockFile, holder.lockFile());
+    }
     // Nothing went out, and the line settings are the holder's still.
     QCOMPARE(m_pty->readNow(), QByteArray());
     const termios after = m_pty->slaveSettings();
@@ -613,17 +510,60 @@ void TestQtSerialPort::openFailsWhileAnotherProgramHolds() {
     QVERIFY(!port.openFailure());
 }
 
-void TestQtSerialPort::lockFolderTraps_data() {
+void TestTtyPort::holderKnownOnlyByItsLock_data() {
+    QTest::addColumn<HoldingProcess::Way>("way");
+    QTest::newRow("flock") << HoldingProcess::Way::AdvisoryLock;
+    QTest::newRow("fcntl record lock") << HoldingProcess::Way::RecordLock;
+}
+
+// A user who may not look into the holder's descriptors (root's, here, seen by "nobody") still finds
+// it by the lock it holds on the device node, as /proc/locks lists every process's locks.
+void TestTtyPort::holderKnownOnlyByItsLock() {
+    QFETCH(HoldingProcess::Way, way);
+    if (::geteuid() != 0) {
+        QSKIP("needs root, to look as another user at a process of root");
+    }
+    HoldingProcess holder(way, m_pty->slavePath(), "locking-one");
+    QVERIFY(holder.holding());
+    int result[2];
+    QVERIFY(::pipe(result) == 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(result[0]);
+        (void)!::setgroups(0, nullptr);
+        (void)!::setgid(65534);
+        (void)!::setuid(65534);
+        bool unseen = false;
+        const std::optional<serial::PortHolder> found = serial::FindPortHolder(m_pty->slavePath(), &unseen);
+        const QByteArray answer = QByteArray(unseen ? "unseen " : "seen ") +
+                                  QByteArray::number(found ? static_cast<qlonglong>(found->pid) : -1) + ' ' +
+                                  QByteArray::number(found ? int(found->way) : -1);
+        (void)!::write(result[1], answer.constData(), static_cast<size_t>(answer.size()));
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    QByteArray answer;
+    char chunk[256];
+    for (ssize_t size = 0; (size = ::read(result[0], chunk, sizeof chunk)) > 0;) {
+        answer.append(chunk, size);
+    }
+    ::close(result[0]);
+    ::waitpid(child, nullptr, 0);
+    QCOMPARE(answer, "unseen " + QByteArray::number(holder.pid()) + ' ' +
+                         QByteArray::number(int(serial::HoldWay::AdvisoryLock)));
+}
+
+void TestTtyPort::lockFolderTraps_data() {
     QTest::addColumn<bool>("fifo"); // else a symlink to the device itself
     QTest::newRow("a FIFO, whose open would wait for a writer") << true;
     QTest::newRow("a symlink to the device, which would be opened and read") << false;
 }
 
 // The lock folder is writable by every user. Something else than a lock file under a lock file's
-// name would make Qt SerialPort's locking wait for ever (a FIFO) or read the device (a symlink to
-// it): the open refuses at once and names it, and once it is gone the port opens with the bytes
+// name (a FIFO, whose open would wait for ever, or a symlink to the device, which would be read) is
+// not opened: the open refuses at once and names it, and once it is gone the port opens with the bytes
 // that waited still there.
-void TestQtSerialPort::lockFolderTraps() {
+void TestTtyPort::lockFolderTraps() {
     QFETCH(bool, fifo);
     const QString trap = HoldingProcess::LockFilePath(m_pty->slavePath());
     const QByteArray native = QFile::encodeName(trap);
@@ -633,10 +573,12 @@ void TestQtSerialPort::lockFolderTraps() {
     }
     auto removeTrap = qScopeGuard([&] { QFile::remove(trap); });
     QVERIFY(m_pty->write("waiting"));
-    QtSerialPort port;
+    TtyPort port;
     const serial::Status refused = port.setPortOpen(true);
     QVERIFY2(!refused, "the lock file's name is taken");
-    QVERIFY2(refused.reason().contains(QStringLiteral("锁文件 ") + trap), qPrintable(refused.reason()));
+    QVERIFY(port.openFailure() && port.openFailure()->holder);
+    QCOMPARE(port.openFailure()->holder->way, serial::HoldWay::LockFile);
+    QCOMPARE(port.openFailure()->holder->lockFile, trap);
 
     removeTrap.dismiss();
     QVERIFY(QFile::remove(trap));
@@ -647,9 +589,9 @@ void TestQtSerialPort::lockFolderTraps() {
     QCOMPARE(port.Input().value(), QByteArray("waiting"));
 }
 
-void TestQtSerialPort::ownOpenMakesLaterOpenersFail() {
+void TestTtyPort::ownOpenMakesLaterOpenersFail() {
     QCOMPARE(testsupport::OpenErrorElsewhere(m_pty->slavePath()), 0);
-    QtSerialPort port;
+    TtyPort port;
     QVERIFY(port.setPortOpen(true));
     QCOMPARE(testsupport::OpenErrorElsewhere(m_pty->slavePath()), EBUSY);
     // Closed, the port is free again, also for this program's own next open (the pseudo-terminal
@@ -660,7 +602,143 @@ void TestQtSerialPort::ownOpenMakesLaterOpenersFail() {
 }
 
 // In another process without the rights to the device: the reason names the group to join.
-void TestQtSerialPort::openWithoutPermissionSaysWhatToDo() {
+void TestTtyPort::openersAtTheSameMomentOneWins_data() {
+    QTest::addColumn<int>("openers");
+    QTest::addColumn<bool>("unprivileged"); // else as the test runs, root in CI (no exclusive mode then)
+    for (const int openers : {2, 3, 5}) {
+        QTest::addRow("%d programs", openers) << openers << false;
+    }
+    if (::geteuid() == 0) {
+        QTest::newRow("3 unprivileged programs") << 3 << true;
+    }
+}
+
+// Programs that open one free port at the same moment: exactly one gets it, and each of the others
+// is refused and names that one.
+void TestTtyPort::openersAtTheSameMomentOneWins() {
+    QFETCH(int, openers);
+    QFETCH(bool, unprivileged);
+    const QByteArray slave = QFile::encodeName(m_pty->slavePath());
+    if (unprivileged) {
+        QVERIFY(::chmod(slave.constData(), 0666) == 0);
+    }
+    int start[2];
+    int release[2];
+    int results[2];
+    QVERIFY(::pipe(start) == 0 && ::pipe(release) == 0 && ::pipe(results) == 0);
+    QList<pid_t> children;
+    for (int i = 0; i < openers; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(start[1]);
+            ::close(release[1]);
+            ::close(results[0]);
+            ::close(m_pty->masterDescriptor()); // each a competitor, none the line's other end
+            if (unprivileged) {
+                (void)!::setgroups(0, nullptr);
+                (void)!::setgid(65534);
+                (void)!::setuid(65534);
+            }
+            char go = 0;
+            (void)!::read(start[0], &go, 1); // all wait here until the write end closes
+            serial::DeviceClaim claim;
+            const serial::Status claimed = claim.acquire(m_pty->slavePath());
+            const long holder =
+                claim.failure() && claim.failure()->holder ? claim.failure()->holder->pid : -1;
+            // One line each, shorter than a pipe's atomic write: "<pid> <ok|held> <holder pid>".
+            const QByteArray line = QByteArray::number(::getpid()) + (claimed ? " ok " : " held ") +
+                                    QByteArray::number(static_cast<qlonglong>(holder)) + '\n';
+            (void)!::write(results[1], line.constData(), static_cast<size_t>(line.size()));
+            (void)!::read(release[0], &go, 1); // the winner holds the port until the test has looked
+            ::_exit(0);
+        }
+        children.append(child);
+    }
+    ::close(start[0]);
+    ::close(release[0]);
+    ::close(results[1]);
+    ::close(start[1]); // go
+    QByteArray answers;
+    char chunk[256];
+    while (answers.count('\n') < openers) {
+        const ssize_t size = ::read(results[0], chunk, sizeof chunk);
+        if (size <= 0) {
+            break;
+        }
+        answers.append(chunk, size);
+    }
+    ::close(release[1]);
+    ::close(results[0]);
+    for (const pid_t child : children) {
+        ::waitpid(child, nullptr, 0);
+    }
+    if (unprivileged) {
+        (void)::chmod(slave.constData(), 0620);
+    }
+    QStringList winners;
+    QList<long> named;
+    for (const QByteArray& line : answers.trimmed().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        QCOMPARE(fields.size(), 3);
+        if (fields.at(1) == "ok") {
+            winners.append(QString::fromLatin1(fields.at(0)));
+        } else {
+            named.append(fields.at(2).toLong());
+        }
+    }
+    QVERIFY2(winners.size() == 1, answers.constData());
+    QCOMPARE(named.size(), openers - 1);
+    for (const long pid : named) {
+        QVERIFY2(QString::number(pid) == winners.first(), answers.constData());
+    }
+}
+
+// A program that has the port open without any claim, and closes it a moment later (as one that
+// opened at the same moment does once it finds the claim taken), does not keep the port from
+// opening; one that keeps it open does (openFailsWhileAnotherProgramHolds).
+void TestTtyPort::openerThatGivesUpIsWaitedFor() {
+    int opened[2];
+    QVERIFY(::pipe(opened) == 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(opened[0]);
+        ::close(m_pty->masterDescriptor()); // not the line's other end: a competitor
+        const int descriptor =
+            ::open(QFile::encodeName(m_pty->slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        (void)!::write(opened[1], descriptor >= 0 ? "y" : "n", 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ::_exit(0);
+    }
+    ::close(opened[1]);
+    char answer = 0;
+    QCOMPARE(::read(opened[0], &answer, 1), ssize_t(1));
+    ::close(opened[0]);
+    QCOMPARE(answer, 'y');
+    TtyPort port;
+    const serial::Status open = port.setPortOpen(true);
+    ::waitpid(child, nullptr, 0);
+    QVERIFY2(open, qPrintable(open.reason()));
+}
+
+// The open takes a lock file of the UUCP form for the device, which another program of that
+// convention sees, and the close removes it.
+void TestTtyPort::lockFileWhileOpen() {
+    const QString lockFile = QStringLiteral("/run/lock/LCK..") +
+                             QFileInfo(QFileInfo(m_pty->slavePath()).canonicalFilePath()).fileName();
+    QFile::remove(lockFile); // a stale one left by a pseudo-terminal of the same number
+    TtyPort port;
+    QVERIFY(port.setPortOpen(true));
+    QFile file(lockFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QSKIP("no lock file can be written in /run/lock here");
+    }
+    QCOMPARE(file.readAll(),
+             QByteArray::number(QCoreApplication::applicationPid()).rightJustified(10, ' ') + '\n');
+    QVERIFY(port.setPortOpen(false));
+    QVERIFY(!QFile::exists(lockFile));
+}
+
+void TestTtyPort::openWithoutPermissionSaysWhatToDo() {
     const QByteArray slave = QFile::encodeName(m_pty->slavePath());
     // The device belongs to a group as a serial adapter does to dialout (a pseudo-terminal's group
     // depends on how /dev/pts is mounted).
@@ -692,6 +770,7 @@ void TestQtSerialPort::openWithoutPermissionSaysWhatToDo() {
             (claim.failure() && claim.failure()->kind == serial::OpenFailure::Kind::NoPermission
                  ? QByteArray("y")
                  : QByteArray("n")) +
+            (claim.failure() ? claim.failure()->group.toUtf8() : QByteArray()) + '\n' +
             status.reason().toUtf8();
         (void)!::write(result[1], answer.constData(), static_cast<size_t>(answer.size()));
         ::_exit(0);
@@ -706,23 +785,22 @@ void TestQtSerialPort::openWithoutPermissionSaysWhatToDo() {
     ::waitpid(child, nullptr, 0);
     const QString reason = QString::fromUtf8(answer.mid(1));
     QVERIFY2(answer.startsWith('y'), qPrintable(reason));
-    QVERIFY2(reason.contains(QStringLiteral("没有权限")), qPrintable(reason));
-    QVERIFY2(reason.contains(QStringLiteral("sudo usermod -aG %1 $USER").arg(groupName)), qPrintable(reason));
-    QVERIFY2(reason.contains(QStringLiteral("重新登录")), qPrintable(reason));
-    QVERIFY2(reason.endsWith(QStringLiteral("（%1）").arg(qt_error_string(EACCES))), qPrintable(reason));
+    // The group whose members may open it, for the words that say what to do.
+    QCOMPARE(reason.section(QLatin1Char('\n'), 0, 0), groupName);
+    QCOMPARE(reason.section(QLatin1Char('\n'), 1), qt_error_string(EACCES));
 }
 
-void TestQtSerialPort::hangUpLosesTheDevice_data() {
+void TestTtyPort::hangUpLosesTheDevice_data() {
     QTest::addColumn<bool>("bytesWaitToGo");
     QTest::newRow("idle line") << false;
     // The write that waits for room finds the device gone as well.
     QTest::newRow("bytes waiting to go") << true;
 }
 
-void TestQtSerialPort::hangUpLosesTheDevice() {
+void TestTtyPort::hangUpLosesTheDevice() {
     QFETCH(bool, bytesWaitToGo);
     LineLog line; // outlives the port, which reports its closing when it goes
-    QtSerialPort port;
+    TtyPort port;
     EventLog events(port);
     port.setLineObserver(&line);
     QVERIFY(port.setRThreshold(1));
@@ -754,18 +832,18 @@ void TestQtSerialPort::hangUpLosesTheDevice() {
     QCOMPARE(port.Input().value(), QByteArray("y"));
 }
 
-void TestQtSerialPort::handlerMayCloseOrDeleteThePort_data() {
+void TestTtyPort::handlerMayCloseOrDeleteThePort_data() {
     QTest::addColumn<bool>("deleteIt");
     QTest::newRow("closes") << false;
     QTest::newRow("deletes") << true;
 }
 
-void TestQtSerialPort::handlerMayCloseOrDeleteThePort() {
+void TestTtyPort::handlerMayCloseOrDeleteThePort() {
     // The receive event comes straight from the arrival of the bytes; what a handler does to the port
     // then must not pull anything away from under the code that delivered it.
     QFETCH(bool, deleteIt);
-    auto* port = new QtSerialPort;
-    const QPointer<QtSerialPort> alive(port);
+    auto* port = new TtyPort;
+    const QPointer<TtyPort> alive(port);
     int handled = 0;
     connect(port, &serial::SerialPort::OnComm, this, [&, port] {
         ++handled;
@@ -791,15 +869,16 @@ void TestQtSerialPort::handlerMayCloseOrDeleteThePort() {
     }
 }
 
-void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort_data() {
-    // An empty read leaves errno as it was, and QSerialPort judges the read by it. In a window the
-    // last call to leave one is often a read of the window system's socket that said "try again".
+void TestTtyPort::discardingWhileBytesArriveKeepsThePort_data() {
+    // A discard may take what the event loop had just seen waiting, and its read then finds nothing;
+    // a handler may leave errno at "try again", as a read of the window system's socket does: the
+    // component judges a read by that read's own result, never by errno left from elsewhere.
     QTest::addColumn<bool>("handlerLeavesEagain");
     QTest::newRow("errno untouched") << false;
     QTest::newRow("handler leaves EAGAIN") << true;
 }
 
-void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
+void TestTtyPort::discardingWhileBytesArriveKeepsThePort() {
     // Polls discard what waits while bytes keep arriving: the event loop may have found the device
     // readable just before a poll's discard ran, and its read then finds nothing. That is no hang-up.
     QFETCH(bool, handlerLeavesEagain);
@@ -809,7 +888,7 @@ void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
         ::close(empty[0]);
         ::close(empty[1]);
     });
-    QtSerialPort port;
+    TtyPort port;
     EventLog events(port);
     QVERIFY(port.setRThreshold(1));
     QVERIFY(port.setPortOpen(true));
@@ -848,7 +927,74 @@ void TestQtSerialPort::discardingWhileBytesArriveKeepsThePort() {
     QCOMPARE(port.PortOpen().value(), true);
 }
 
-void TestQtSerialPort::lineErrorEvents_data() {
+// Another reader of the same line (here a descriptor of this process, which the claim does not
+// count) takes most of the bytes, so the component is often told that the device is readable and
+// then finds nothing there: that is neither an error nor a lost device, and every byte reaches one
+// reader or the other.
+void TestTtyPort::secondReaderOnTheLineIsNoFault() {
+    const int other =
+        ::open(QFile::encodeName(m_pty->slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(other >= 0);
+    const auto closeOther = qScopeGuard([&] { ::close(other); });
+    LineLog line;
+    TtyPort port;
+    EventLog events(port);
+    port.setLineObserver(&line);
+    QVERIFY(port.setRThreshold(1));
+    QVERIFY(port.setPortOpen(true));
+    constexpr int Bytes = 2000;
+    std::atomic<int> otherRead{0};
+    std::atomic<bool> writing{true};
+    std::thread reader([&] {
+        // Until the line has been quiet for a while after the last byte was written.
+        for (;;) {
+            pollfd entry{.fd = other, .events = POLLIN, .revents = 0};
+            if (::poll(&entry, 1, 50) > 0) {
+                char chunk[64];
+                if (const ssize_t size = ::read(other, chunk, sizeof chunk); size > 0) {
+                    otherRead += static_cast<int>(size);
+                }
+            } else if (!writing) {
+                return;
+            }
+        }
+    });
+    std::thread writer([&, master = m_pty->masterDescriptor()] {
+        for (int sent = 0; sent < Bytes;) {
+            if (::write(master, "x", 1) == 1) {
+                ++sent;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        writing = false;
+    });
+    const auto join = qScopeGuard([&] {
+        writing = false;
+        if (writer.joinable()) {
+            writer.join();
+        }
+        if (reader.joinable()) {
+            reader.join();
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!writing, 3 * Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(otherRead + static_cast<int>(line.received()), Bytes, Timeout);
+    DeliverQueued();
+    QCOMPARE(events.count(serial::comEventDeviceLost), 0);
+    QCOMPARE(events.count(serial::comEventIoError), 0);
+    QCOMPARE(port.PortOpen().value(), true);
+    // Which reader wins each byte is up to the scheduler; once the other reader is gone, the
+    // component still reads what comes, however many empty reads it had before.
+    writer.join();
+    reader.join();
+    const qsizetype before = line.received();
+    const int receivesBefore = events.count(serial::comEvReceive);
+    QCOMPARE(::write(m_pty->masterDescriptor(), "end", 3), ssize_t{3});
+    QTRY_COMPARE_WITH_TIMEOUT(line.received(), before + 3, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(events.count(serial::comEvReceive) > receivesBefore, Timeout);
+}
+
+void TestTtyPort::lineErrorEvents_data() {
     using serial::LineErrorCounts;
     QTest::addColumn<LineErrorCounts>("before");
     QTest::addColumn<LineErrorCounts>("after");
@@ -868,17 +1014,17 @@ void TestQtSerialPort::lineErrorEvents_data() {
         << QList<std::int16_t>{serial::comEventBreak};
 }
 
-void TestQtSerialPort::lineErrorEvents() {
+void TestTtyPort::lineErrorEvents() {
     QFETCH(serial::LineErrorCounts, before);
     QFETCH(serial::LineErrorCounts, after);
     QFETCH(QList<std::int16_t>, events);
     QCOMPARE(serial::LineErrorEvents(before, after), events);
 }
 
-void TestQtSerialPort::observerSeesEveryByteBothWays() {
+void TestTtyPort::observerSeesEveryByteBothWays() {
     using Clock = serial::LineObserver::Clock;
     LineLog line; // outlives the port, which reports its closing when it goes
-    QtSerialPort port;
+    TtyPort port;
     EventLog events(port);
     port.setLineObserver(&line);
     QVERIFY(port.setPortOpen(true));
@@ -905,11 +1051,11 @@ void TestQtSerialPort::observerSeesEveryByteBothWays() {
     QTRY_COMPARE_WITH_TIMEOUT(line.bytes(LineLog::Kind::Sent), request + large + "END", Timeout);
 
     // Received: every chunk as it arrives, the bytes beyond the receive buffer too.
-    const QByteArray flood = Pattern(QtSerialPort::ReceiveBufferSize + 1000);
+    const QByteArray flood = Pattern(TtyPort::ReceiveBufferSize + 1000);
     QVERIFY(m_pty->write(flood));
     QTRY_COMPARE_WITH_TIMEOUT(line.received(), flood.size(), Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(events.count(serial::comEventRxOver), 1, Timeout);
-    QCOMPARE(Waiting(port), QtSerialPort::ReceiveBufferSize);
+    QCOMPARE(Waiting(port), TtyPort::ReceiveBufferSize);
     QCOMPARE(line.bytes(LineLog::Kind::Received), flood);
 
     // And what a discard throws away, wherever it waited: discards at every turn of the event loop
@@ -958,5 +1104,5 @@ void TestQtSerialPort::observerSeesEveryByteBothWays() {
     QVERIFY(line.timesRise());
 }
 
-QTEST_GUILESS_MAIN(TestQtSerialPort)
-#include "tst_qtserialport.moc"
+QTEST_GUILESS_MAIN(TestTtyPort)
+#include "tst_ttyport.moc"

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "serial/porttooltip.h"
+#include "ui/porttooltip.h"
 #include "tests/serial/ptypair.h"
 #include "tests/support/holdingprocess.h"
 
@@ -60,7 +60,7 @@ private slots:
         QFETCH(PortDevice, device);
         QFETCH(std::optional<PortHolder>, holder);
         QFETCH(QString, tooltip);
-        QCOMPARE(serial::PortTooltip(device, holder), tooltip);
+        QCOMPARE(ui::PortTooltip(device, holder), tooltip);
     }
 
     // Over real devices: the holder is found for the entry it holds, and only there.
@@ -71,7 +71,7 @@ private slots:
         testsupport::HoldingProcess reader(testsupport::HoldingProcess::Way::Reader, held.slavePath(), "cat");
         QVERIFY(reader.holding());
         const QList<PortDevice> devices{{free.slavePath(), ""}, PortDevice(), {held.slavePath(), ""}};
-        const QStringList tips = serial::PortTooltips(devices, 5);
+        const QStringList tips = ui::PortTooltips(devices, 5);
         QCOMPARE(tips,
                  (QStringList{free.slavePath(), QStringLiteral("无设备"),
                               held.slavePath() + QStringLiteral("\n被 cat (pid %1) 占用").arg(reader.pid()),

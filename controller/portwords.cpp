@@ -1,6 +1,10 @@
-#include "serial/openfailure.h"
+#include "controller/portwords.h"
 
-namespace serial {
+namespace controller {
+
+using serial::HoldWay;
+using serial::OpenFailure;
+using serial::PortHolder;
 
 namespace {
 QString WithSystemText(const QString& reason, const QString& system) {
@@ -8,7 +12,26 @@ QString WithSystemText(const QString& reason, const QString& system) {
 }
 } // namespace
 
-QString Describe(const OpenFailure& failure) {
+QString HolderText(const PortHolder& holder) {
+    // A name set off by blanks reads well between the Chinese words; "另一个程序" needs none.
+    const QString who =
+        holder.known() ? QLatin1Char(' ') + (holder.name.isEmpty() ? QStringLiteral("进程") : holder.name) +
+                             QStringLiteral(" (pid ") + QString::number(holder.pid) + QStringLiteral(") ")
+                       : QStringLiteral("另一个程序");
+    switch (holder.way) {
+    case HoldWay::OpenDescriptor:
+        break;
+    case HoldWay::ExclusiveMode:
+        return QStringLiteral("被") + who + QStringLiteral("独占");
+    case HoldWay::AdvisoryLock:
+        return QStringLiteral("被") + who + QStringLiteral("加锁占用");
+    case HoldWay::LockFile:
+        return QStringLiteral("被") + who + QStringLiteral("占用，锁文件 ") + holder.lockFile;
+    }
+    return QStringLiteral("被") + who + QStringLiteral("占用");
+}
+
+QString OpenFailureText(const OpenFailure& failure) {
     using Kind = OpenFailure::Kind;
     switch (failure.kind) {
     case Kind::NoDevice:
@@ -34,4 +57,4 @@ QString Describe(const OpenFailure& failure) {
     return WithSystemText(QStringLiteral("打开失败"), failure.system);
 }
 
-} // namespace serial
+} // namespace controller

@@ -5,10 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QSerialPort>
-#include <QSocketNotifier>
 #include <QString>
-#include <QTimer>
 
 #include "serial/propertyvalues.h"
 #include "serial/receivebuffer.h"
@@ -16,29 +13,33 @@
 #include "serial/settings.h"
 #include "serial/ttydevice.h"
 
+class QSocketNotifier;
+
 namespace serial {
 
-// The serial component over Qt SerialPort, on real serial devices and pseudo-terminals.
+// The serial component on a terminal device (a serial adapter or a pseudo-terminal), through the
+// system's own calls: the claim opens the device (DeviceClaim), and its descriptor is the only one
+// the component reads and writes, watched by one read and one write notifier of its own.
 //
 // CommPort names a device through the port mapping (portmap.h), looked up again at every open. The
-// port is held exclusively while open (DeviceClaim). Received bytes collect in a receive buffer of
+// port is held exclusively while open. Received bytes collect in a receive buffer of
 // ReceiveBufferSize bytes; bytes beyond it are dropped and reported once per overflow by OnComm with
 // comEventRxOver. Line errors, a lost device (the port is then closed) and receive events reach the
 // program as OnComm, always emitted from the event loop of the object's thread, never from inside
-// one of its own calls, so a handler may call any property.
+// one of its own calls, so a handler may call any property, close the port or delete it.
 //
 // Every byte written and received passes the line observer, when there is one (serialport.h).
 //
 // Frames and events are traced through the logging category "vt28c71.serial" (debug, off by
 // default): QT_LOGGING_RULES="vt28c71.serial.debug=true".
-class QtSerialPort final : public SerialPort {
+class TtyPort final : public SerialPort {
     Q_OBJECT
 public:
     static constexpr qsizetype ReceiveBufferSize = serial::ReceiveBufferSize;
     static constexpr std::int16_t HighestPortNumber = serial::HighestPortNumber;
 
-    explicit QtSerialPort(QObject* parent = nullptr);
-    ~QtSerialPort() override;
+    explicit TtyPort(QObject* parent = nullptr);
+    ~TtyPort() override;
 
     Status setCommPort(std::int16_t number) override;
     Result<std::int16_t> CommPort() const override;
@@ -56,6 +57,7 @@ public:
     Status Output(const QByteArray& bytes) override;
     Result<QByteArray> Input() override;
     Result<std::int16_t> CommEvent() const override;
+    std::optional<OpenFailure> openFailure() const override { return m_openFailure; }
 
     // A device path to open instead of the device CommPort maps to (empty: CommPort's again), for a
     // program that is given a path. Only while closed.
@@ -63,14 +65,21 @@ public:
 
     // The device path in use while the port is open; empty while closed.
     const QString& devicePath() const { return m_devicePath; }
-    // Why the last open failed (the reason of setPortOpen(true) in parts); nullopt after one that
-    // succeeded.
-    const std::optional<OpenFailure>& openFailure() const { return m_openFailure; }
 
 private:
+    // Whether OnComm is on its way. A delivery goes out at once when the event loop's read brings
+    // the bytes that make a receive event due and nothing is posted; everything else (a threshold
+    // reached inside one of the component's own calls, a line event) posts one delivery, which
+    // takes whatever is due when it runs. See deliveryDue for the table.
+    enum class Delivery { Idle, Posted };
+    enum class Source { Read, Other };
+    enum class Call { Read, Write };
+
     Status open();
+    Status openFailed(const QString& label, OpenFailure failure);
     void close(LineEnd how = LineEnd::Closed);
-    Status applyLineSettings(const LineSettings& line);
+    bool isOpen() const { return m_claim.held(); }
+    int descriptor() const { return m_claim.descriptor(); }
     QString portLabel() const;
 
     void writeUnsent();
@@ -78,23 +87,20 @@ private:
     void reportReceived(const QByteArray& bytes);
     void discardWaiting();
 
-    void readArrived();
+    void readable();
     void takeChunk(const QByteArray& chunk);
-    std::optional<QString> goneEvidence() const; // hung up, or its node names another device
-    std::optional<QString> lossEvidence();       // also what a read of the device says
-    void readFoundNothing();
-    void errorReported(QSerialPort::SerialPortError error);
+    std::optional<QString> lossEvidence(Call call, int error) const; // error 0: a read's end of file
+    void deviceFailed(Call call, int error);
     void checkLineErrors();
-    void loseDevice(const QString& why);
 
     void queueEvent(std::int16_t code);
-    void scheduleDelivery();
+    void deliveryDue(Source from);
+    void deliverPosted();
     void deliverEvents();
     bool receiveDue() const;
 
-    QSerialPort* m_port;
-    DeviceClaim m_claim;
-    QString m_device; // set by setDevice; empty: the port number's device
+    DeviceClaim m_claim; // holds the device, and its descriptor, while the port is open
+    QString m_device;    // set by setDevice; empty: the port number's device
     QString m_devicePath;
     std::optional<OpenFailure> m_openFailure;
 
@@ -103,21 +109,18 @@ private:
     LineSettings m_line;
     std::int16_t m_inputLen = 0;
 
+    // Both go with deleteLater, as either may be the one whose signal is running when the port
+    // closes or is deleted.
+    QSocketNotifier* m_readable = nullptr;
+    QSocketNotifier* m_writable = nullptr; // on while m_unsent waits for room
     QByteArray m_unsent;                   // what the device could not take yet, in order
-    QSocketNotifier* m_writable = nullptr; // watches the device for room while m_unsent waits
 
     ReceiveBuffer m_received;
-    int m_emptyReads = 0;                        // reads in a row that found nothing on a device still there
-    QTimer m_rewatch;                            // lets QSerialPort watch the device again after empty reads
     std::optional<LineErrorCounts> m_lineErrors; // last counters read; nullopt when the device has none
 
     QList<std::int16_t> m_pendingEvents; // line events waiting for the next delivery
-    bool m_deliveryQueued = false;
+    Delivery m_delivery = Delivery::Idle;
     std::int16_t m_event = 0;
-
-    bool m_inCall = false;    // one of our own calls into QSerialPort is running
-    bool m_closing = false;   // QSerialPort::close is running
-    int m_readyReadDepth = 0; // OnComm handlers running from inside QSerialPort's readyRead
 };
 
 } // namespace serial

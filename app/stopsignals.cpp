@@ -1,4 +1,4 @@
-#include "serial/stopsignals.h"
+#include "app/stopsignals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -7,7 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-namespace serial {
+namespace app {
 
 namespace {
 
@@ -64,4 +64,4 @@ void StopSignals::readPipe() {
     }
 }
 
-} // namespace serial
+} // namespace app
