@@ -37,6 +37,7 @@
 #include "cli/commandline.h"
 #include "master/session.h"
 #include "protocol/linetiming.h"
+#include "record/exchange.h"
 #include "protocol/modbus.h"
 #include "protocol/replyparser.h"
 #include "protocol/requestframe.h"
@@ -192,9 +193,10 @@ void Scan(int from) {
     const protocol::RequestFrame poll =
         protocol::MeasurementPollFrame(1, protocol::FunctionReadHolding, 0, 2);
     const int replyBytes = protocol::ExpectedReplyLength(poll);
+    const double bits = record::CharacterBits(line.settings(Baud));
     const double timeoutMs = Milliseconds(session.scanTimeout(replyBytes)).count();
-    const double requestMs = Milliseconds(protocol::WireTime(static_cast<int>(poll.size()), Baud)).count();
-    const double replyMs = Milliseconds(protocol::WireTime(replyBytes, Baud)).count();
+    const double requestMs = Milliseconds(protocol::WireTime(static_cast<int>(poll.size()), Baud, bits)).count();
+    const double replyMs = Milliseconds(protocol::WireTime(replyBytes, Baud, bits)).count();
     const int addresses = Module - from + 1;
 
     const bench::ChildRun run = MustRun({Tool, "scan", "-p", device, "-b", std::to_string(Baud), "--from",

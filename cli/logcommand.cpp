@@ -66,7 +66,7 @@ LogRun::LogRun(const Invocation& invocation, Session& session)
     : m_invocation(invocation), m_session(session), m_schedule(invocation.interval, std::nullopt) {
     m_header.program = QStringLiteral("vt28c71 " VT_VERSION);
     m_header.port = PortText(session.target());
-    m_header.line = record::LineText(QStringLiteral("%1,N,8,1").arg(invocation.line.baud));
+    m_header.line = record::LineText(serial::SettingsText(invocation.line.settings(invocation.line.baud)));
     m_header.started = QDateTime::currentDateTime();
     m_header.startedAt = Clock::now();
     if (invocation.duration) {

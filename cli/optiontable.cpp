@@ -170,6 +170,27 @@ std::optional<QString> ParseBauds(const QString& value, Invocation& into) {
     return std::nullopt;
 }
 
+std::optional<QString> ParseParity(const QString& value, Invocation& into) {
+    if (value == QLatin1String("none")) {
+        into.line.parity = 'N';
+    } else if (value == QLatin1String("even")) {
+        into.line.parity = 'E';
+    } else if (value == QLatin1String("odd")) {
+        into.line.parity = 'O';
+    } else {
+        return QStringLiteral("none, even or odd");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ParseStopBits(const QString& value, Invocation& into) {
+    if (value != QLatin1String("1") && value != QLatin1String("2")) {
+        return QStringLiteral("1 or 2");
+    }
+    into.line.stopBits = value.toInt();
+    return std::nullopt;
+}
+
 constexpr CommandSet PrintsData = Bit(Command::Read) | Bit(Command::Address) | Bit(Command::Scan);
 
 const OptionSpec OptionTable[] = {
@@ -177,6 +198,9 @@ const OptionSpec OptionTable[] = {
      "A device path (ttyUSB0 for /dev/ttyUSB0), or COMn by the tool's port mapping (default COM1).",
      EveryCommand, ParsePort},
     {"baud", 'b', "BAUD", "The line's baud rate (default 9600).", EveryCommand, ParseBaud},
+    {"parity", 0, "none|even|odd", "The line's parity (default none); the data bits are always 8.",
+     EveryCommand, ParseParity},
+    {"stop-bits", 0, "1|2", "The line's stop bits (default 1).", EveryCommand, ParseStopBits},
     {"address", 'a', "A", "The module's address, 1 to 250 (default 1); for set-address its current one.",
      EveryCommand, ParseAddress},
     {"timeout", 0, "MS",
@@ -237,8 +261,11 @@ const CommandSpec CommandTable[] = {
 };
 
 // The shortest log: one exchange, the poll and its reply, on the wire at the line's rate.
-std::chrono::milliseconds ShortestLog(int baud) {
-    const auto wire = protocol::WireTime(protocol::RequestLength + protocol::MeasurementReplyLength(2), baud);
+std::chrono::milliseconds ShortestLog(const master::LineOptions& line) {
+    const serial::LineSettings settings = line.settings(line.baud);
+    const auto wire =
+        protocol::WireTime(protocol::RequestLength + protocol::MeasurementReplyLength(2), line.baud,
+                           protocol::CharacterBits(settings.dataBits, settings.parity != 'N', settings.stopBits));
     return std::chrono::ceil<std::chrono::milliseconds>(wire);
 }
 
@@ -246,7 +273,7 @@ std::optional<QString> FinishLog(Invocation& invocation) {
     if (invocation.count && invocation.duration) {
         return QStringLiteral("give --count or --duration, not both");
     }
-    const std::chrono::milliseconds shortest = ShortestLog(invocation.line.baud);
+    const std::chrono::milliseconds shortest = ShortestLog(invocation.line);
     if (invocation.duration && *invocation.duration < shortest) {
         return QStringLiteral("--duration is shorter than one exchange; give at least %1 seconds at %2 baud")
             .arg(shortest.count() / 1000.0)

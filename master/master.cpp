@@ -16,7 +16,7 @@ std::chrono::milliseconds CeilMs(Clock::duration time) {
 } // namespace
 
 Master::Master(serial::SerialPort& port, int baud, QObject* parent)
-    : QObject(parent), m_port(port), m_baud(baud) {
+    : QObject(parent), m_port(port), m_line{baud, 'N', 8, 1} {
     m_deadline.setSingleShot(true);
     m_deadline.setTimerType(Qt::PreciseTimer);
     m_silence.setSingleShot(true);
@@ -54,7 +54,7 @@ Transaction Master::attempt(const protocol::RequestFrame& request, std::chrono::
     transaction.request = request;
     record::Exchange& exchange = transaction.exchange;
     exchange.request = protocol::ToByteArray(request);
-    exchange.wireTime = record::WireTime(exchange.request, serial::LineSettings{m_baud, 'N', 8, 1});
+    exchange.wireTime = record::WireTime(exchange.request, m_line);
     if (m_aborted) {
         transaction.ending = Ending::Aborted;
         return transaction;
@@ -79,7 +79,7 @@ Transaction Master::attempt(const protocol::RequestFrame& request, std::chrono::
     m_assembler = &assembler;
     m_current = &transaction;
     m_lastByte.reset();
-    const Clock::time_point deadline = exchange.sent + protocol::WireTime(8, m_baud) + timeout;
+    const Clock::time_point deadline = exchange.sent + record::CharacterTime(m_line) * 8 + timeout;
     m_deadline.start(CeilMs(deadline - Clock::now()));
     m_finished = false;
     waitForFinish();
@@ -127,7 +127,7 @@ void Master::received() {
         return;
     }
     if (m_assembler->awaitsSilence()) {
-        m_silence.start(CeilMs(protocol::FrameSilence(m_baud)));
+        m_silence.start(CeilMs(protocol::FrameSilence(m_line.baudRate, record::CharacterBits(m_line))));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "record/exchange.h"
 #include "serial/lineobserver.h"
 #include "serial/serialport.h"
+#include "serial/settings.h"
 
 namespace master {
 
@@ -59,13 +60,16 @@ struct Transaction {
 class Master : public QObject {
     Q_OBJECT
 public:
-    // port must be open at baud (8N1) and outlive the master.
+    // port must be open at baud (8N1 unless setLine says otherwise) and outlive the master.
     Master(serial::SerialPort& port, int baud, QObject* parent = nullptr);
     ~Master() override;
 
     void setRetries(int retries) { m_retries = retries; }
     // After the port has changed to another baud rate.
-    void setBaud(int baud) { m_baud = baud; }
+    void setBaud(int baud) { m_line.baudRate = baud; }
+    // The line's format, whose character time every wait is counted in.
+    void setLine(const serial::LineSettings& line) { m_line = line; }
+    const serial::LineSettings& line() const { return m_line; }
     // Called with every attempt that went out on the line, as it ends (a retry is an exchange of its
     // own).
     void setAttemptObserver(std::function<void(const Transaction&)> observer) {
@@ -90,7 +94,7 @@ private:
     void waitForFinish();
 
     serial::SerialPort& m_port;
-    int m_baud;
+    serial::LineSettings m_line;
     int m_retries = 0;
     std::function<void(const Transaction&)> m_observer;
     bool m_aborted = false;

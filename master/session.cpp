@@ -1,6 +1,7 @@
 #include "master/session.h"
 
 #include "protocol/linetiming.h"
+#include "record/exchange.h"
 
 namespace master {
 
@@ -12,15 +13,13 @@ constexpr std::chrono::milliseconds Turnaround{200};
 // pass quickly.
 constexpr std::chrono::milliseconds ScanTurnaround{30};
 
-QString SettingsText(int baud) {
-    return QStringLiteral("%1,N,8,1").arg(baud);
-}
 
 } // namespace
 
 Session::Session(const LineOptions& options)
     : m_options(options), m_target(ResolvePort(options.port)), m_baud(options.baud),
       m_master(m_port, options.baud) {
+    m_master.setLine(options.settings(options.baud));
     m_master.setRetries(options.retries);
 }
 
@@ -29,7 +28,7 @@ std::optional<OpenError> Session::open(int baud) {
         return OpenError{OpenError::Kind::NoDevice, baud, {}, std::nullopt};
     }
     const bool open = m_port.PortOpen().ok() && *m_port.PortOpen();
-    serial::Status done = m_port.setSettings(SettingsText(baud));
+    serial::Status done = m_port.setSettings(serial::SettingsText(m_options.settings(baud)));
     if (done && !open) {
         done = m_port.setDevice(m_target.device);
         if (done) {
@@ -41,7 +40,7 @@ std::optional<OpenError> Session::open(int baud) {
                     : OpenError{OpenError::Kind::CannotOpen, baud, done.reason(), m_port.openFailure()};
     }
     m_baud = baud;
-    m_master.setBaud(baud);
+    m_master.setLine(m_options.settings(baud));
     return std::nullopt;
 }
 
@@ -49,14 +48,14 @@ std::chrono::microseconds Session::timeout(int replyBytes) const {
     if (m_options.timeout) {
         return *m_options.timeout;
     }
-    return protocol::WireTime(replyBytes, m_baud) + Turnaround;
+    return protocol::WireTime(replyBytes, m_baud, record::CharacterBits(m_options.settings(m_baud))) + Turnaround;
 }
 
 std::chrono::microseconds Session::scanTimeout(int replyBytes) const {
     if (m_options.timeout) {
         return *m_options.timeout;
     }
-    return protocol::WireTime(replyBytes, m_baud) + ScanTurnaround;
+    return protocol::WireTime(replyBytes, m_baud, record::CharacterBits(m_options.settings(m_baud))) + ScanTurnaround;
 }
 
 } // namespace master

@@ -9,6 +9,7 @@
 #include "master/master.h"
 #include "master/porttarget.h"
 #include "serial/openfailure.h"
+#include "serial/settings.h"
 #include "serial/ttyport.h"
 
 namespace master {
@@ -21,6 +22,11 @@ struct LineOptions {
     std::uint8_t address = 1;
     std::optional<std::chrono::milliseconds> timeout; // none: derived from the baud rate
     int retries = 0;
+    char parity = 'N'; // N, E or O; the data bits are always 8, as RTU has them
+    int stopBits = 1;  // 1 or 2
+
+    // The line at baud with these options, as the serial component takes it.
+    serial::LineSettings settings(int baud) const { return {baud, parity, 8, double(stopBits)}; }
 };
 
 // Why the port did not open at a rate: the facts, for the program to word.

@@ -8,16 +8,21 @@ namespace {
 constexpr std::chrono::microseconds ShortestFrameSilence{1750};
 }
 
-std::chrono::microseconds CharacterTime(int baud) {
-    return WireTime(1, baud);
+double CharacterBits(int dataBits, bool parity, double stopBits) {
+    return 1 + dataBits + (parity ? 1 : 0) + stopBits;
 }
 
-std::chrono::microseconds WireTime(int bytes, int baud) {
-    return std::chrono::microseconds(1'000'000LL * BitsPerCharacter * bytes / std::max(baud, 1));
+std::chrono::microseconds CharacterTime(int baud, double bits) {
+    return WireTime(1, baud, bits);
 }
 
-std::chrono::microseconds FrameSilence(int baud) {
-    return std::max(std::chrono::microseconds(CharacterTime(baud).count() * 7 / 2), ShortestFrameSilence);
+std::chrono::microseconds WireTime(int bytes, int baud, double bits) {
+    return std::chrono::microseconds(static_cast<long long>(1e6 * bits * bytes / std::max(baud, 1)));
+}
+
+std::chrono::microseconds FrameSilence(int baud, double bits) {
+    return std::max(std::chrono::microseconds(static_cast<long long>(1e6 * bits * 3.5 / std::max(baud, 1))),
+                    ShortestFrameSilence);
 }
 
 } // namespace protocol

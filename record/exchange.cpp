@@ -5,6 +5,7 @@
 #include <span>
 
 #include "protocol/hextext.h"
+#include "protocol/linetiming.h"
 #include "protocol/replyparser.h"
 
 namespace record {
@@ -156,9 +157,12 @@ Judgement Judge(const QByteArray& request, const QByteArray& received, bool fina
     return judgement;
 }
 
+double CharacterBits(const serial::LineSettings& settings) {
+    return protocol::CharacterBits(settings.dataBits, settings.parity != 'N', settings.stopBits);
+}
+
 std::chrono::microseconds CharacterTime(const serial::LineSettings& settings) {
-    const double bits = 1 + settings.dataBits + (settings.parity == 'N' ? 0 : 1) + settings.stopBits;
-    return std::chrono::microseconds(std::llround(bits * 1e6 / std::max(settings.baudRate, 1)));
+    return protocol::CharacterTime(settings.baudRate, CharacterBits(settings));
 }
 
 std::chrono::microseconds WireTime(const QByteArray& request, const serial::LineSettings& settings) {

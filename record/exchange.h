@@ -102,6 +102,8 @@ Judgement Judge(const QByteArray& request, const QByteArray& received, bool fina
 
 // What request and its whole reply take on the wire with settings (start bit, data, parity, stop).
 std::chrono::microseconds WireTime(const QByteArray& request, const serial::LineSettings& settings);
+// The bits of one character with settings (protocol::CharacterBits).
+double CharacterBits(const serial::LineSettings& settings);
 // The time one character takes on the wire with settings.
 std::chrono::microseconds CharacterTime(const serial::LineSettings& settings);
 

@@ -48,4 +48,12 @@ std::optional<LineSettings> ParseSettings(QStringView text) {
     return result;
 }
 
+QString SettingsText(const LineSettings& settings) {
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(settings.baudRate)
+        .arg(QLatin1Char(settings.parity))
+        .arg(settings.dataBits)
+        .arg(settings.stopBits);
+}
+
 } // namespace serial

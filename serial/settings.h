@@ -18,5 +18,7 @@ struct LineSettings {
 // nullopt for any text not of that form (blanks, lower-case parity letters and an empty text are
 // all refused).
 std::optional<LineSettings> ParseSettings(QStringView text);
+// The Settings text of settings: "9600,E,8,1".
+QString SettingsText(const LineSettings& settings);
 
 } // namespace serial
