@@ -191,6 +191,19 @@ std::optional<QString> ParseStopBits(const QString& value, Invocation& into) {
     return std::nullopt;
 }
 
+std::optional<QString> ParseEcho(const QString& value, Invocation& into) {
+    if (value == QLatin1String("auto")) {
+        into.line.echo = serial::EchoMode::Auto;
+    } else if (value == QLatin1String("on")) {
+        into.line.echo = serial::EchoMode::On;
+    } else if (value == QLatin1String("off")) {
+        into.line.echo = serial::EchoMode::Off;
+    } else {
+        return QStringLiteral("auto, on or off");
+    }
+    return std::nullopt;
+}
+
 constexpr CommandSet PrintsData = Bit(Command::Read) | Bit(Command::Address) | Bit(Command::Scan);
 
 const OptionSpec OptionTable[] = {
@@ -201,6 +214,10 @@ const OptionSpec OptionTable[] = {
     {"parity", 0, "none|even|odd", "The line's parity (default none); the data bits are always 8.",
      EveryCommand, ParseParity},
     {"stop-bits", 0, "1|2", "The line's stop bits (default 1).", EveryCommand, ParseStopBits},
+    {"echo", 0, "auto|on|off",
+     "The adapter's echo of each request: found on the first read (auto, the default), always there "
+     "(on), or none (off).",
+     EveryCommand, ParseEcho},
     {"address", 'a', "A", "The module's address, 1 to 250 (default 1); for set-address its current one.",
      EveryCommand, ParseAddress},
     {"timeout", 0, "MS",

@@ -204,6 +204,10 @@ Failure DescribeFailure(const Transaction& transaction, std::chrono::microsecond
     case record::Result::Noise:
         return {QStringLiteral("bytes that are no good reply (%1)").arg(bytes),
                 QStringLiteral("check the baud rate (-b), the wiring and the bus termination"), ExitBadReply};    // The record's own results; the master's transactions end in none of them.
+    case record::Result::WrongEcho:
+        return {QStringLiteral("the adapter's echo of the request came back changed (%1)").arg(bytes),
+                QStringLiteral("check the adapter and its wiring; a line without echo needs --echo off"),
+                ExitBadReply};
     case record::Result::LateReply:
     case record::Result::LineLost:
     case record::Result::LineBack:

@@ -97,6 +97,12 @@ Transaction Master::attempt(const protocol::RequestFrame& request, std::chrono::
     if (m_lastByte) {
         exchange.roundTrip = *m_lastByte - exchange.sent;
     }
+    if (transaction.wrongEcho) {
+        exchange.result = record::Result::WrongEcho;
+        exchange.exceptionCode = 0;
+        exchange.pm25.reset();
+        exchange.pm10.reset();
+    }
     transaction.frame = assembler.frame();
     transaction.reply =
         protocol::ParseReply(request, {reinterpret_cast<const std::uint8_t*>(transaction.frame.constData()),
@@ -112,6 +118,10 @@ void Master::received() {
     if (*event == serial::comEventDeviceLost) {
         m_current->deviceLost = true;
         finish(Ending::LineFailure);
+        return;
+    }
+    if (*event == serial::comEventWrongEcho) {
+        m_current->wrongEcho = true; // what follows is still taken in, for the record
         return;
     }
     if (*event != serial::comEvReceive) {

@@ -41,6 +41,7 @@ struct Transaction {
     bool sent = false;       // the request went out (a port that fails first sends nothing)
     QString failure;         // LineFailure: the port's reason, when it gave one
     bool deviceLost = false; // LineFailure: the device went away (adapter unplugged, line hung up)
+    bool wrongEcho = false;  // the adapter's echo of the request came back changed
 
     record::Result result() const { return exchange.result; }
     bool ok() const { return ending == Ending::Judged && exchange.result == record::Result::Ok; }

@@ -20,6 +20,7 @@ Session::Session(const LineOptions& options)
     : m_options(options), m_target(ResolvePort(options.port)), m_baud(options.baud),
       m_master(m_port, options.baud) {
     m_master.setLine(options.settings(options.baud));
+    m_port.setEchoMode(options.echo);
     m_master.setRetries(options.retries);
 }
 

@@ -9,6 +9,7 @@
 #include "master/master.h"
 #include "master/porttarget.h"
 #include "serial/openfailure.h"
+#include "serial/echofilter.h"
 #include "serial/settings.h"
 #include "serial/ttyport.h"
 
@@ -24,6 +25,7 @@ struct LineOptions {
     int retries = 0;
     char parity = 'N'; // N, E or O; the data bits are always 8, as RTU has them
     int stopBits = 1;  // 1 or 2
+    serial::EchoMode echo = serial::EchoMode::Auto; // the adapter's echo of each request, taken out
 
     // The line at baud with these options, as the serial component takes it.
     serial::LineSettings settings(int baud) const { return {baud, parity, 8, double(stopBits)}; }

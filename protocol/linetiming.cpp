@@ -1,6 +1,7 @@
 #include "protocol/linetiming.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace protocol {
 
@@ -17,11 +18,11 @@ std::chrono::microseconds CharacterTime(int baud, double bits) {
 }
 
 std::chrono::microseconds WireTime(int bytes, int baud, double bits) {
-    return std::chrono::microseconds(static_cast<long long>(1e6 * bits * bytes / std::max(baud, 1)));
+    return std::chrono::microseconds(std::llround(1e6 * bits * bytes / std::max(baud, 1)));
 }
 
 std::chrono::microseconds FrameSilence(int baud, double bits) {
-    return std::max(std::chrono::microseconds(static_cast<long long>(1e6 * bits * 3.5 / std::max(baud, 1))),
+    return std::max(std::chrono::microseconds(std::llround(1e6 * bits * 3.5 / std::max(baud, 1))),
                     ShortestFrameSilence);
 }
 

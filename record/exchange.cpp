@@ -62,7 +62,7 @@ std::optional<std::uint8_t> Exchange::address() const {
 const char* ResultNameStem(Result result) {
     static constexpr std::array<const char*, ResultCount> Names{
         "ok",    "no-reply",   "crc-error", "exception-", "short",    "wrong-address", "wrong-function",
-        "noise", "late-reply", "line-lost", "line-back"};
+        "noise", "late-reply", "line-lost", "line-back", "wrong-echo"};
     return Names[static_cast<std::size_t>(result)];
 }
 

@@ -27,8 +27,9 @@ enum class Result : std::uint8_t {
     LateReply,     // a whole reply to an earlier request, which stays NoReply (see ExchangeTracker)
     LineLost,      // the device went away: a line of the record, no request, no reply
     LineBack,      // the port opened again after the device went away
+    WrongEcho,     // the adapter's echo of the request came back changed: a fault of the line
 };
-inline constexpr int ResultCount = 11;
+inline constexpr int ResultCount = 12;
 
 // The checks that can fire on one exchange, as bits of Exchange::flags (Checks sets them).
 enum Flag : std::uint8_t {
@@ -66,13 +67,13 @@ struct Exchange {
     // The module answered this request: anything but no reply, noise, a late reply and the line's rows.
     bool answered() const {
         return result != Result::NoReply && result != Result::Noise && result != Result::LateReply &&
-               !lineEvent();
+               result != Result::WrongEcho && !lineEvent();
     }
     bool lineEvent() const { return result == Result::LineLost || result == Result::LineBack; }
 };
 
 // "ok", "no-reply", "crc-error", "exception-02" (the code in hex), "short", "wrong-address",
-// "wrong-function", "noise", "late-reply", "line-lost", "line-back": the result as the record file
+// "wrong-function", "noise", "late-reply", "line-lost", "line-back", "wrong-echo": the result as the record file
 // writes it.
 QString ResultName(Result result, std::uint8_t exceptionCode = 0);
 // The same name as plain text, "exception-" without its code for an exception.

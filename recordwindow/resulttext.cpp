@@ -56,6 +56,8 @@ QString ResultWords(record::Result result, std::uint8_t exceptionCode) {
         return QCoreApplication::translate("RecordWindow", "串口断开");
     case Result::LineBack:
         return QCoreApplication::translate("RecordWindow", "串口恢复");
+    case Result::WrongEcho:
+        return QCoreApplication::translate("RecordWindow", "回显错误");
     }
     return {};
 }
@@ -90,6 +92,9 @@ QString ResultHint(record::Result result, std::uint8_t exceptionCode, bool withR
         return QCoreApplication::translate("RecordWindow", "设备已断开（USB 转换器拔出？），串口已关闭");
     case Result::LineBack:
         return QCoreApplication::translate("RecordWindow", "串口重新打开");
+    case Result::WrongEcho:
+        return QCoreApplication::translate(
+            "RecordWindow", "转换器回显的请求与发出的不同：请检查转换器和接线；没有回显的线路请在串口选项中关闭回显");
     }
     return {};
 }

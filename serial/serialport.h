@@ -24,6 +24,7 @@ enum CommEventCode : std::int16_t {
     comEventRxParity = 1009,   // parity error
     comEventDeviceLost = 1100, // the device went away (adapter unplugged, far end hung up); port closed
     comEventIoError = 1101,    // any other read or write error reported by the system
+    comEventWrongEcho = 1102,  // the echo of the request came back changed (EchoMode)
 };
 
 // The program's view of the serial communications component: properties addressed by name, each

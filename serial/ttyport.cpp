@@ -239,6 +239,7 @@ Status TtyPort::Output(const QByteArray& bytes) {
         return PortClosed();
     }
     qCDebug(lcSerial).noquote() << portLabel() << ">" << protocol::ReceiveText(bytes);
+    m_echo.sent(bytes);
     // The bytes are written straight to the device, so that the request is on its way when this call
     // returns; what the device cannot take now waits, in order, until it has room again.
     if (!m_unsent.isEmpty()) {
@@ -325,6 +326,7 @@ Status TtyPort::open() {
     }
     m_devicePath = *devicePath;
     m_received.clear();
+    m_echo.restart();
     m_pendingEvents.clear();
     m_lineErrors = ReadLineErrorCounts(descriptor());
     m_readable = new QSocketNotifier(descriptor(), QSocketNotifier::Read, this);
@@ -389,7 +391,15 @@ void TtyPort::readable() {
 void TtyPort::takeChunk(const QByteArray& chunk) {
     reportReceived(chunk);
     qCDebug(lcSerial).noquote() << portLabel() << "<" << protocol::ReceiveText(chunk);
-    if (m_received.take(chunk)) {
+    const EchoFilter::Taken taken = m_echo.take(chunk);
+    if (m_observer && (taken.wrong || !taken.echo.isEmpty())) {
+        m_observer->echoReceived(taken.echo, taken.wrong, LineObserver::Clock::now());
+    }
+    if (taken.wrong) {
+        qCDebug(lcSerial).noquote() << portLabel() << "wrong echo";
+        queueEvent(comEventWrongEcho);
+    }
+    if (!taken.passed.isEmpty() && m_received.take(taken.passed)) {
         qCDebug(lcSerial).noquote() << portLabel() << "receive buffer full, bytes dropped";
         queueEvent(comEventRxOver);
     }

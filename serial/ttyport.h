@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include "serial/echofilter.h"
 #include "serial/propertyvalues.h"
 #include "serial/receivebuffer.h"
 #include "serial/serialport.h"
@@ -63,6 +64,13 @@ public:
     // program that is given a path. Only while closed.
     Status setDevice(const QString& path);
 
+    // Whether the component takes the request's echo out of what comes back (Off unless set). A
+    // wrong echo is reported by OnComm with comEventWrongEcho, the bytes passed on as they came.
+    void setEchoMode(EchoMode mode) { m_echo.setMode(mode); }
+    EchoMode echoMode() const { return m_echo.mode(); }
+    // The echo is being taken out: On, or Auto once the first read found one.
+    bool echoes() const { return m_echo.echoes(); }
+
     // The device path in use while the port is open; empty while closed.
     const QString& devicePath() const { return m_devicePath; }
 
@@ -116,6 +124,7 @@ private:
     QByteArray m_unsent;                   // what the device could not take yet, in order
 
     ReceiveBuffer m_received;
+    EchoFilter m_echo;
     std::optional<LineErrorCounts> m_lineErrors; // last counters read; nullopt when the device has none
 
     QList<std::int16_t> m_pendingEvents; // line events waiting for the next delivery

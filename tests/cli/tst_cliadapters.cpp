@@ -17,6 +17,10 @@ using testsupport::RecordFile;
 namespace {
 
 constexpr int GenerousWaitMs = 5000;
+const QByteArray Poll = testsupport::HexBytes(QStringLiteral("01 03 00 00 00 02 C4 0B"));
+const QByteArray Reply = testsupport::HexBytes(QStringLiteral("01 03 04 00 7B 01 C8 8A 2C"));
+// The poll as an adapter that changed a bit of it gives it back.
+const QByteArray Mangled = testsupport::HexBytes(QStringLiteral("01 03 00 00 00 03 C4 0B"));
 
 QStringList Results(const RecordFile& record) {
     QStringList results;
@@ -36,6 +40,10 @@ private slots:
     void lineSettings();
     void lineSettingsRefused_data();
     void lineSettingsRefused();
+    void echoOfTheSimulator_data();
+    void echoOfTheSimulator();
+    void echoOnAWrittenLine_data();
+    void echoOnAWrittenLine();
 
 private:
     testsupport::SimProcess m_sim;
@@ -89,6 +97,83 @@ void CliAdapters::lineSettingsRefused() {
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(QRegularExpression(err).match(QString::fromUtf8(run.err)).hasMatch(), run.err.constData());
+}
+
+void CliAdapters::echoOfTheSimulator_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("auto finds it") << QStringList{"read", "--format", "csv"} << 0 << ",12.3,45.6,ok,";
+    QTest::newRow("on") << QStringList{"read", "--echo", "on", "--format", "csv"} << 0 << ",12.3,45.6,ok,";
+    // Function 06's reply is the echo of its request: with the echo on, two copies come back.
+    QTest::newRow("set-address, two copies") << QStringList{"set-address", "7", "--echo", "on"} << 0 << "7";
+    QTest::newRow("off: the echo taken for the reply")
+        << QStringList{"read", "--echo", "off", "--format", "csv"} << 2 << "";
+}
+
+// The simulator plays an adapter that hears its own requests.
+void CliAdapters::echoOfTheSimulator() {
+    QFETCH(QStringList, arguments);
+    QVERIFY2(m_sim.start(testsupport::FixedValues + QStringList{"--echo"}), qPrintable(m_sim.error()));
+    const CliRun run = testsupport::RunCli(
+        arguments + QStringList{"--timeout", QString::number(GenerousWaitMs), "-p", m_sim.portPath()});
+    QVERIFY(run.finished);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QVERIFY2(run.out.contains(out.toUtf8()), run.out.constData());
+}
+
+void CliAdapters::echoOnAWrittenLine_data() {
+    using Answer = testsupport::ScriptedModule::Answer;
+    QTest::addColumn<QString>("echo");
+    QTest::addColumn<QList<Answer>>("script");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QString>("err");
+    const QStringList twoOk{"ok", "ok"};
+    QTest::newRow("auto, echo before the reply") << "auto" << QList<Answer>{{Poll, Reply}, {Poll + Reply}}
+                                                 << twoOk << "results: ok 2\n";
+    QTest::newRow("auto, echo and reply in odd pieces")
+        << "auto" << QList<Answer>{{Poll.first(3), Poll.sliced(3) + Reply.first(2), Reply.sliced(2)}, {Poll, Reply}}
+        << twoOk << "results: ok 2\n";
+    QTest::newRow("auto, no echo") << "auto" << QList<Answer>{{Reply}, {Reply}} << twoOk << "results: ok 2\n";
+    QTest::newRow("auto, a mangled echo after a good one")
+        << "auto" << QList<Answer>{{Poll, Reply}, {Mangled, Reply}} << QStringList{"ok", "wrong-echo"}
+        << "results: ok 1, wrong-echo 1\n";
+    QTest::newRow("on, a mangled echo")
+        << "on" << QList<Answer>{{Mangled + Reply}, {Poll, Reply}} << QStringList{"wrong-echo", "ok"}
+        << "results: ok 1, wrong-echo 1\n";
+    QTest::newRow("on, an echo with no reply")
+        << "on" << QList<Answer>{{Poll}, {Poll, Reply}} << QStringList{"no-reply", "ok"}
+        << "results: ok 1, no-reply 1\n";
+    // As a tool without echo handling sees it: the echo and the reply's first byte, a bad CRC.
+    QTest::newRow("off, the echo spoils the reply")
+        << "off" << QList<Answer>{{Poll, Reply}, {Poll, Reply}} << QStringList{"crc-error", "crc-error"}
+        << "results: crc-error 2\n";
+}
+
+// The test writes the line: the echo as an adapter gives it back, whole, in pieces or changed.
+void CliAdapters::echoOnAWrittenLine() {
+    QFETCH(QString, echo);
+    QFETCH(QList<testsupport::ScriptedModule::Answer>, script);
+    QFETCH(QStringList, results);
+    QFETCH(QString, err);
+    testsupport::ScriptedModule module;
+    QVERIFY(module.ok());
+    const QString path = m_dir->filePath(QStringLiteral("run.csv"));
+    const CliRun run = module.run({"log", "--count", "2", "--interval", "0", "--timeout", "1000", "--echo", echo,
+                                   "-o", path},
+                                  script);
+    QVERIFY(run.finished);
+    QVERIFY2(QRegularExpression(err).match(QString::fromUtf8(run.err)).hasMatch(), run.err.constData());
+    const RecordFile record = testsupport::ReadRecordFile(path);
+    QVERIFY2(record.ok(), qPrintable(record.error));
+    QCOMPARE(Results(record), results);
+    for (qsizetype row = 0; row < record.rows.size(); ++row) {
+        if (results.at(row) == QLatin1String("ok")) {
+            QCOMPARE(record.field(row, "reply"), QStringLiteral("01 03 04 00 7B 01 C8 8A 2C"));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(CliAdapters)

@@ -24,9 +24,9 @@ void LineTimes::times_data() {
     QTest::addColumn<qint64>("replyUs"); // nine reply characters on the wire
 
     QTest::newRow("8N1") << 9600 << 'N' << 1 << "9600,N,8,1" << qint64(9375);
-    QTest::newRow("8E1") << 9600 << 'E' << 1 << "9600,E,8,1" << qint64(10312);
-    QTest::newRow("8O1") << 9600 << 'O' << 1 << "9600,O,8,1" << qint64(10312);
-    QTest::newRow("8N2") << 9600 << 'N' << 2 << "9600,N,8,2" << qint64(10312);
+    QTest::newRow("8E1") << 9600 << 'E' << 1 << "9600,E,8,1" << qint64(10313);
+    QTest::newRow("8O1") << 9600 << 'O' << 1 << "9600,O,8,1" << qint64(10313);
+    QTest::newRow("8N2") << 9600 << 'N' << 2 << "9600,N,8,2" << qint64(10313);
     QTest::newRow("8E1 at 2400") << 2400 << 'E' << 1 << "2400,E,8,1" << qint64(41250);
 }
 
@@ -55,7 +55,7 @@ void LineTimes::times() {
 
 void LineTimes::silence() {
     // 3.5 characters, and never under 1.75 ms.
-    QCOMPARE(protocol::FrameSilence(9600, 10).count(), 3645);
+    QCOMPARE(protocol::FrameSilence(9600, 10).count(), 3646);
     QCOMPARE(protocol::FrameSilence(9600, 11).count(), 4010);
     QCOMPARE(protocol::FrameSilence(115200, 11).count(), 1750);
     QCOMPARE(protocol::CharacterBits(8, true, 1), 11.0);
