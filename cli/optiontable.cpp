@@ -204,6 +204,23 @@ std::optional<QString> ParseEcho(const QString& value, Invocation& into) {
     return std::nullopt;
 }
 
+std::optional<QString> ParseRtsDelay(const QString& value, int& into) {
+    const std::optional<qint64> ms = Integer(value, 0, 1000);
+    if (!ms) {
+        return QStringLiteral("milliseconds from 0 to 1000");
+    }
+    into = static_cast<int>(*ms);
+    return std::nullopt;
+}
+
+std::optional<QString> ParseRtsActive(const QString& value, Invocation& into) {
+    if (value != QLatin1String("high") && value != QLatin1String("low")) {
+        return QStringLiteral("high or low");
+    }
+    into.line.rs485.rtsActiveHigh = value == QLatin1String("high");
+    return std::nullopt;
+}
+
 constexpr CommandSet PrintsData = Bit(Command::Read) | Bit(Command::Address) | Bit(Command::Scan);
 
 const OptionSpec OptionTable[] = {
@@ -218,6 +235,20 @@ const OptionSpec OptionTable[] = {
      "The adapter's echo of each request: found on the first read (auto, the default), always there "
      "(on), or none (off).",
      EveryCommand, ParseEcho},
+    {"rs485", 0, nullptr,
+     "Ask the driver for its RS-485 mode (RTS switches the direction); for on-board UARTs with an RS-485 "
+     "transceiver.",
+     EveryCommand,
+     [](const QString&, Invocation& into) -> std::optional<QString> {
+         into.line.rs485.enabled = true;
+         return std::nullopt;
+     }},
+    {"rts-before", 0, "MS", "With --rs485: RTS set this long before sending (default 0).", EveryCommand,
+     [](const QString& value, Invocation& into) { return ParseRtsDelay(value, into.line.rs485.delayBeforeMs); }},
+    {"rts-after", 0, "MS", "With --rs485: RTS kept this long after sending (default 0).", EveryCommand,
+     [](const QString& value, Invocation& into) { return ParseRtsDelay(value, into.line.rs485.delayAfterMs); }},
+    {"rts-active", 0, "high|low", "With --rs485: RTS high (default) or low while sending.", EveryCommand,
+     ParseRtsActive},
     {"address", 'a', "A", "The module's address, 1 to 250 (default 1); for set-address its current one.",
      EveryCommand, ParseAddress},
     {"timeout", 0, "MS",
@@ -385,6 +416,9 @@ std::optional<QString> FinishCommand(const QStringList& positional, Invocation& 
     const CommandSpec& spec = CommandOf(invocation.command);
     if (positional.size() > spec.positional) {
         return QStringLiteral("unexpected argument '%1'").arg(positional.at(spec.positional));
+    }
+    if (!invocation.line.rs485.enabled && invocation.line.rs485 != serial::Rs485Options{}) {
+        return QStringLiteral("--rts-before, --rts-after and --rts-active go with --rs485");
     }
     switch (invocation.command) {
     case Command::Log:

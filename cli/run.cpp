@@ -45,6 +45,7 @@ int Run(const QStringList& arguments) {
     const Invocation& invocation = std::get<Invocation>(parsed);
     FrameTrace trace; // outlives the session that reports to it
     Session session(invocation.line);
+    session.setNotice([](const QString& text) { WriteError(QStringLiteral("vt28c71: ") + text + u'\n'); });
     if (invocation.verbose) {
         session.setLineObserver(&trace);
     }

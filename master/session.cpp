@@ -21,6 +21,7 @@ Session::Session(const LineOptions& options)
       m_master(m_port, options.baud) {
     m_master.setLine(options.settings(options.baud));
     m_port.setEchoMode(options.echo);
+    (void)m_port.setRs485(options.rs485); // the port is closed here
     m_master.setRetries(options.retries);
 }
 
@@ -39,6 +40,10 @@ std::optional<OpenError> Session::open(int baud) {
     if (!done) {
         return open ? OpenError{OpenError::Kind::BaudRefused, baud, done.reason(), std::nullopt}
                     : OpenError{OpenError::Kind::CannotOpen, baud, done.reason(), m_port.openFailure()};
+    }
+    if (!open && m_port.rs485Refusal() && m_notice && !m_noticeGiven) {
+        m_noticeGiven = true;
+        m_notice(QStringLiteral("RS-485 mode on %1: %2").arg(m_target.device, *m_port.rs485Refusal()));
     }
     m_baud = baud;
     m_master.setLine(m_options.settings(baud));

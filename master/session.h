@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -26,6 +27,7 @@ struct LineOptions {
     char parity = 'N'; // N, E or O; the data bits are always 8, as RTU has them
     int stopBits = 1;  // 1 or 2
     serial::EchoMode echo = serial::EchoMode::Auto; // the adapter's echo of each request, taken out
+    serial::Rs485Options rs485; // the driver's RS-485 direction control
 
     // The line at baud with these options, as the serial component takes it.
     serial::LineSettings settings(int baud) const { return {baud, parity, 8, double(stopBits)}; }
@@ -53,6 +55,9 @@ public:
     std::optional<OpenError> open(int baud);
 
     Master& master() { return m_master; }
+    // Told once, at the first open that finds it, what the program should say about the line (the
+    // driver refused the RS-485 mode).
+    void setNotice(std::function<void(const QString&)> notice) { m_notice = std::move(notice); }
     // Sees every byte on the line with its time (observer outlives the session); null: none.
     void setLineObserver(serial::LineObserver* observer) { m_port.setLineObserver(observer); }
     const PortTarget& target() const { return m_target; }
@@ -69,6 +74,8 @@ private:
     int m_baud;
     serial::TtyPort m_port;
     Master m_master;
+    std::function<void(const QString&)> m_notice;
+    bool m_noticeGiven = false;
 };
 
 } // namespace master

@@ -139,6 +139,14 @@ Status TtyPort::setSettings(const QString& settings) {
     return Status::Ok();
 }
 
+Status TtyPort::setRs485(const Rs485Options& options) {
+    if (isOpen()) {
+        return Status::Fail(QStringLiteral("the RS-485 mode cannot change while the port is open"));
+    }
+    m_rs485 = options;
+    return Status::Ok();
+}
+
 Result<QString> TtyPort::Settings() const {
     return m_settings;
 }
@@ -323,6 +331,10 @@ Status TtyPort::open() {
         OpenFailure failure = FailureOf(OpenFailure::Kind::Other, *devicePath, 0);
         failure.system = line.reason();
         return openFailed(label, std::move(failure));
+    }
+    m_rs485Refusal = m_rs485.enabled ? ApplyRs485(descriptor(), m_rs485) : std::nullopt;
+    if (m_rs485Refusal) {
+        qCDebug(lcSerial).noquote() << label << "RS-485:" << *m_rs485Refusal;
     }
     m_devicePath = *devicePath;
     m_received.clear();

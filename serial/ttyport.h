@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "serial/echofilter.h"
+#include "serial/linux/rs485.h"
 #include "serial/propertyvalues.h"
 #include "serial/receivebuffer.h"
 #include "serial/serialport.h"
@@ -71,6 +72,12 @@ public:
     // The echo is being taken out: On, or Auto once the first read found one.
     bool echoes() const { return m_echo.echoes(); }
 
+    // The driver's RS-485 mode, asked for at each open (only while closed). A driver that refuses it
+    // does not keep the port from opening: rs485Refusal() says why, until the next open.
+    Status setRs485(const Rs485Options& options);
+    const Rs485Options& rs485() const { return m_rs485; }
+    const std::optional<QString>& rs485Refusal() const { return m_rs485Refusal; }
+
     // The device path in use while the port is open; empty while closed.
     const QString& devicePath() const { return m_devicePath; }
 
@@ -125,6 +132,8 @@ private:
 
     ReceiveBuffer m_received;
     EchoFilter m_echo;
+    Rs485Options m_rs485;
+    std::optional<QString> m_rs485Refusal;
     std::optional<LineErrorCounts> m_lineErrors; // last counters read; nullopt when the device has none
 
     QList<std::int16_t> m_pendingEvents; // line events waiting for the next delivery

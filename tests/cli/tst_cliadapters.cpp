@@ -44,6 +44,7 @@ private slots:
     void echoOfTheSimulator();
     void echoOnAWrittenLine_data();
     void echoOnAWrittenLine();
+    void rs485RefusedOnAPty();
 
 private:
     testsupport::SimProcess m_sim;
@@ -88,6 +89,10 @@ void CliAdapters::lineSettingsRefused_data() {
     QTest::addColumn<QString>("err");
     QTest::newRow("parity letter") << QStringList{"--parity", "E"} << "--parity.*none, even or odd";
     QTest::newRow("1.5 stop bits") << QStringList{"--stop-bits", "1.5"} << "--stop-bits.*1 or 2";
+    QTest::newRow("echo") << QStringList{"--echo", "yes"} << "--echo.*auto, on or off";
+    QTest::newRow("RTS times without --rs485") << QStringList{"--rts-before", "2"} << "go with --rs485";
+    QTest::newRow("RTS level") << QStringList{"--rs485", "--rts-active", "up"} << "--rts-active.*high or low";
+    QTest::newRow("RTS delay") << QStringList{"--rs485", "--rts-after", "-1"} << "--rts-after.*0 to 1000";
 }
 
 void CliAdapters::lineSettingsRefused() {
@@ -174,6 +179,23 @@ void CliAdapters::echoOnAWrittenLine() {
             QCOMPARE(record.field(row, "reply"), QStringLiteral("01 03 04 00 7B 01 C8 8A 2C"));
         }
     }
+}
+
+// A pseudo-terminal has no RS-485 mode: one line says so, and the read goes on as without it.
+void CliAdapters::rs485RefusedOnAPty() {
+    QVERIFY2(m_sim.start(testsupport::FixedValues), qPrintable(m_sim.error()));
+    const CliRun run = testsupport::RunCli({"read", "--format", "csv", "--rs485", "--rts-before", "1",
+                                            "--rts-active", "low", "-p", m_sim.portPath()});
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY(run.out.contains(",12.3,45.6,ok,"));
+    const QStringList lines = QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^vt28c71: RS-485 mode on /dev/pts/[0-9]+: the driver has no RS-485 "
+                                               "mode \\(.+\\): .*the port works without it$"))
+                 .match(lines.first())
+                 .hasMatch(),
+             qPrintable(lines.first()));
 }
 
 QTEST_GUILESS_MAIN(CliAdapters)

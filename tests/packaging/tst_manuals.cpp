@@ -225,7 +225,7 @@ void TestManuals::completes_data() {
         << QStringList{"vt28c71", "-p", "COM2"} << Sorted(PortNumbers("COM2"));
     QTest::newRow("a command begun") << QStringList{"vt28c71", "s"} << QStringList{"scan", "set-address"};
     QTest::newRow("options after a value")
-        << QStringList{"vt28c71", "set-address", "17", "-b", "9600", "--r"} << QStringList{"--retries"};
+        << QStringList{"vt28c71", "set-address", "17", "-b", "9600", "--ret"} << QStringList{"--retries"};
     QTest::newRow("formats") << QStringList{"vt28c71", "read", "--format", ""}
                              << QStringList{"csv", "json", "text"};
     QTest::newRow("format begun") << QStringList{"vt28c71", "read", "--format", "j"} << QStringList{"json"};
