@@ -32,6 +32,7 @@ struct Invocation {
     std::optional<std::chrono::milliseconds> duration;
     QString output;     // empty: standard output
     bool force = false; // an existing output file is replaced
+    bool reconnect = false; // a device that went away is waited for and reopened
     // set-address
     std::uint8_t newAddress = 0;
     // scan

@@ -25,6 +25,8 @@ namespace {
 
 // The status line is redrawn at most this often, however fast the line polls.
 constexpr std::chrono::milliseconds StatusEvery{100};
+// How often a device that went away is looked for: a few times a second.
+constexpr std::chrono::milliseconds LookForDeviceEvery{250};
 
 // "COM1 = /dev/ttyUSB0 (/dev/serial/by-id/...)", "/tmp/vt28c71 = /dev/pts/3" for a link, or the path.
 QString PortText(const master::PortTarget& target) {
@@ -43,6 +45,9 @@ public:
 private:
     bool openOutput();
     void record(const Transaction& attempt);
+    void record(record::Exchange exchange);
+    void recordLine(record::Result result, Clock::time_point at);
+    bool reconnect();
     void poll();
     int finish();
 
@@ -60,6 +65,8 @@ private:
     std::chrono::microseconds m_timeout{};
     std::optional<Transaction> m_lastFailure;
     bool m_anyAnswer = false;
+    int m_losses = 0;
+    Clock::duration m_withoutLine{};
 };
 
 LogRun::LogRun(const Invocation& invocation, Session& session)
@@ -94,7 +101,10 @@ bool LogRun::openOutput() {
 }
 
 void LogRun::record(const Transaction& attempt) {
-    record::Exchange exchange = attempt.exchange;
+    record(attempt.exchange);
+}
+
+void LogRun::record(record::Exchange exchange) {
     m_checks.apply(exchange);
     m_statistics.add(exchange);
     if (!m_writeFailed && !m_output.write(exchange)) {
@@ -105,6 +115,47 @@ void LogRun::record(const Transaction& attempt) {
         m_lastStatus = Clock::now();
         m_status.show(StatusText(m_statistics, Since(m_header.startedAt)));
     }
+}
+
+void LogRun::recordLine(record::Result result, Clock::time_point at) {
+    record::Exchange line;
+    line.sent = at;
+    line.result = result;
+    record(std::move(line));
+}
+
+// The device went away: a line-lost row, the wait for it on the status line, and once it is back
+// (and opens) the device it came back as and a line-back row. False when the run ended first.
+bool LogRun::reconnect() {
+    master::Master& master = m_session.master();
+    const Clock::time_point lost = Clock::now();
+    recordLine(record::Result::LineLost, lost);
+    ++m_losses;
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        if (master.aborted() || m_writeFailed || (m_end && now >= *m_end)) {
+            m_withoutLine += now - lost;
+            return false;
+        }
+        if (m_session.deviceBack() && !m_session.open(m_session.baud())) {
+            break;
+        }
+        if (!m_invocation.quiet && m_status.enabled()) {
+            m_status.show(QStringLiteral("waiting for %1 to come back: %2")
+                              .arg(m_session.waitPath(), ClockText(Since(lost))));
+        }
+        Clock::time_point next = now + LookForDeviceEvery;
+        master.waitUntil(m_end ? std::min(next, *m_end) : next);
+    }
+    const Clock::time_point back = Clock::now();
+    m_withoutLine += back - lost;
+    if (!m_writeFailed && !m_output.writeEvent(back, QStringLiteral("port: ") + PortText(m_session.target()))) {
+        m_writeFailed = true;
+        master.abort();
+    }
+    m_checks.lineOpened(back);
+    recordLine(record::Result::LineBack, back);
+    return true;
 }
 
 void LogRun::poll() {
@@ -122,6 +173,16 @@ void LogRun::poll() {
             m_anyAnswer = true;
         } else {
             m_lastFailure = poll;
+        }
+        if (poll.ending == Ending::LineFailure && m_invocation.reconnect) {
+            if (!reconnect()) {
+                break;
+            }
+            m_lastFailure.reset(); // the line is back: the loss is in the record and the summary
+            if (m_invocation.count && polls >= *m_invocation.count) {
+                break;
+            }
+            continue;
         }
         if (poll.ending == Ending::LineFailure || (m_invocation.count && polls >= *m_invocation.count)) {
             break;
@@ -156,6 +217,11 @@ int LogRun::run() {
 int LogRun::finish() {
     if (!m_invocation.quiet) {
         QString summary = SummaryText(m_statistics, m_checks, m_header, Since(m_header.startedAt));
+        if (m_losses > 0) {
+            summary += QStringLiteral("  line lost: %1 times, %2 s without a line\n")
+                           .arg(m_losses)
+                           .arg(std::chrono::duration<double>(m_withoutLine).count(), 0, 'f', 1);
+        }
         if (m_schedule.skipped() > 0) {
             summary +=
                 QStringLiteral("  skipped: %1 of the interval's polls, their time taken by a slow exchange\n")

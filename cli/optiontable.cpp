@@ -284,6 +284,14 @@ const OptionSpec OptionTable[] = {
          into.force = true;
          return std::nullopt;
      }},
+    {"reconnect", 0, nullptr,
+     "When the device goes away (an adapter pulled out), wait for it to come back by its stable name and "
+     "go on.",
+     Bit(Command::Log),
+     [](const QString&, Invocation& into) -> std::optional<QString> {
+         into.reconnect = true;
+         return std::nullopt;
+     }},
     {"from", 0, "A", "First address to try (default 1).", Bit(Command::Scan), ParseFrom},
     {"to", 0, "B", "Last address to try (default 250).", Bit(Command::Scan), ParseTo},
     {"bauds", 0, "LIST", "Baud rates to try, in this order (default {module bauds}; with -b only that one).",

@@ -51,6 +51,19 @@ bool RecordOutput::write(const record::Exchange& exchange) {
     return true;
 }
 
+bool RecordOutput::writeEvent(record::Clock::time_point at, const QString& text) {
+    if (!m_path.isEmpty()) {
+        if (!m_file.writeEvent(at, text)) {
+            m_error = m_file.error();
+            return false;
+        }
+        return true;
+    }
+    m_line.clear();
+    m_format->appendEvent(m_line, at, text);
+    return writeOut(m_line);
+}
+
 void RecordOutput::discard() {
     if (!m_path.isEmpty() && m_file.isOpen() && QFileInfo(m_path).isFile()) {
         m_file.close();

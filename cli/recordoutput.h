@@ -19,6 +19,8 @@ public:
     // is. An empty path, "-" and /dev/stdout are standard output.
     bool open(const QString& path, const record::RecordHeader& header, bool replace);
     bool write(const record::Exchange& exchange);
+    // A '#' line of what happened at at ("port: ..."), after the rows before it.
+    bool writeEvent(record::Clock::time_point at, const QString& text);
     // Removes the file again: nothing was recorded (the port could not be opened).
     void discard();
 

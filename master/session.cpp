@@ -1,7 +1,13 @@
 #include "master/session.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+
 #include "protocol/linetiming.h"
 #include "record/exchange.h"
+#include "serial/portmap.h"
 
 namespace master {
 
@@ -41,6 +47,10 @@ std::optional<OpenError> Session::open(int baud) {
         return open ? OpenError{OpenError::Kind::BaudRefused, baud, done.reason(), std::nullopt}
                     : OpenError{OpenError::Kind::CannotOpen, baud, done.reason(), m_port.openFailure()};
     }
+    if (!open && m_waitPath.isEmpty()) {
+        const QString stable = serial::StableName(QFileInfo(m_target.device).canonicalFilePath());
+        m_waitPath = stable.isEmpty() ? m_target.device : stable;
+    }
     if (!open && m_port.rs485Refusal() && m_notice && !m_noticeGiven) {
         m_noticeGiven = true;
         m_notice(QStringLiteral("RS-485 mode on %1: %2").arg(m_target.device, *m_port.rs485Refusal()));
@@ -48,6 +58,21 @@ std::optional<OpenError> Session::open(int baud) {
     m_baud = baud;
     m_master.setLine(m_options.settings(baud));
     return std::nullopt;
+}
+
+bool Session::deviceBack() {
+    if (m_waitPath.isEmpty()) {
+        return false;
+    }
+    if (m_target.number && m_waitPath == m_target.device) {
+        m_target = ResolvePort(m_options.port); // COMn may name the adapter at another device now
+        m_waitPath = m_target.device;
+    } else {
+        m_target.device = m_waitPath;
+    }
+    struct stat node {};
+    return !m_waitPath.isEmpty() && ::stat(QFile::encodeName(m_waitPath).constData(), &node) == 0 &&
+           S_ISCHR(node.st_mode);
 }
 
 std::chrono::microseconds Session::timeout(int replyBytes) const {

@@ -63,6 +63,12 @@ public:
     const PortTarget& target() const { return m_target; }
     const LineOptions& options() const { return m_options; }
     int baud() const { return m_baud; }
+    // After the device went away: whether a device is there again to reopen, by the path waited on.
+    bool deviceBack();
+    // The path a lost device is waited on: its stable name (/dev/serial/by-id) where one led to it
+    // at the first open, else the path opened (a link, made again at another device), or for COMn
+    // the mapping's device, looked up afresh.
+    const QString& waitPath() const { return m_waitPath; }
     // The wait for a reply of replyBytes: the timeout given, or its wire time and a module's turnaround.
     std::chrono::microseconds timeout(int replyBytes) const;
     // The wait of a scan: the timeout given, or no longer than the reply's wire time and 30 ms.
@@ -75,6 +81,7 @@ private:
     serial::TtyPort m_port;
     Master m_master;
     std::function<void(const QString&)> m_notice;
+    QString m_waitPath;
     bool m_noticeGiven = false;
 };
 

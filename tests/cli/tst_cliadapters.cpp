@@ -45,6 +45,7 @@ private slots:
     void echoOnAWrittenLine_data();
     void echoOnAWrittenLine();
     void rs485RefusedOnAPty();
+    void reconnectAfterReplugs();
 
 private:
     testsupport::SimProcess m_sim;
@@ -196,6 +197,62 @@ void CliAdapters::rs485RefusedOnAPty() {
                  .match(lines.first())
                  .hasMatch(),
              qPrintable(lines.first()));
+}
+
+// Ten times the link is removed and made again at another pseudo-terminal, as a USB adapter comes
+// back under another name: each gap is a line-lost row, the device it came back as and a line-back
+// row, and every poll before and after is answered (or, the one under way when the line went, in
+// the record as unanswered).
+void CliAdapters::reconnectAfterReplugs() {
+    constexpr int Cycles = 10;
+    const QString link = m_dir->filePath(QStringLiteral("sensor"));
+    QVERIFY2(m_sim.start(testsupport::FixedValues + QStringList{"--link", link, "--unplug-after", "1",
+                                                                 "--replug-after", "1", "--replug-cycles",
+                                                                 QString::number(Cycles)}),
+             qPrintable(m_sim.error()));
+    const QString path = m_dir->filePath(QStringLiteral("run.csv"));
+    const CliRun run = testsupport::RunCli({"log", "--reconnect", "--interval", "50", "--duration", "24",
+                                            "--timeout", "1000", "-o", path, "-p", link},
+                                           QProcessEnvironment::systemEnvironment(), 120000);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains(QStringLiteral("line lost: %1 times, ").arg(Cycles).toUtf8()), run.err.constData());
+    const RecordFile record = testsupport::ReadRecordFile(path);
+    QVERIFY2(record.ok(), qPrintable(record.error));
+    const QStringList results = Results(record);
+    QCOMPARE(results.count(QStringLiteral("line-lost")), Cycles);
+    QCOMPARE(results.count(QStringLiteral("line-back")), Cycles);
+    QStringList backAt;
+    for (const QString& comment : record.comments) {
+        static const QRegularExpression port(QStringLiteral("^\\S+ port: \\S+ = (/dev/pts/[0-9]+)$"));
+        if (const auto match = port.match(comment); match.hasMatch()) {
+            backAt.append(match.captured(1));
+        }
+    }
+    QCOMPARE(backAt.size(), Cycles);
+    // Each time another device than the one that went (numbers come round again later).
+    QVERIFY(backAt.first() != m_sim.devicePath());
+    for (qsizetype i = 1; i < backAt.size(); ++i) {
+        QVERIFY2(backAt.at(i) != backAt.at(i - 1), qPrintable(backAt.join(u' ')));
+    }
+    // Between the gaps only answers; at most the poll under way when the line went is unanswered.
+    int lost = 0;
+    int okRows = 0;
+    for (qsizetype row = 0; row < results.size(); ++row) {
+        const QString& result = results.at(row);
+        if (result == QLatin1String("line-lost")) {
+            ++lost;
+            QCOMPARE(results.value(row + 1), QStringLiteral("line-back"));
+        } else if (result == QLatin1String("ok")) {
+            ++okRows;
+        } else if (result != QLatin1String("line-back")) {
+            QVERIFY2(results.value(row + 1) == QLatin1String("line-lost"),
+                     qPrintable(QStringLiteral("row %1: %2").arg(row).arg(result)));
+        }
+    }
+    QCOMPARE(lost, Cycles);
+    QVERIFY2(okRows > 100, qPrintable(QString::number(okRows))); // polls went on after every gap
+    QCOMPARE(results.last(), QStringLiteral("ok"));
 }
 
 QTEST_GUILESS_MAIN(CliAdapters)

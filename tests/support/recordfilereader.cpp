@@ -63,7 +63,7 @@ RecordFile ParseRecord(const QByteArray& bytes) {
         const QString line = QString::fromUtf8(lines.at(n));
         if (line.contains(u'\r')) {
             file.error = QStringLiteral("line %1 has a carriage return").arg(n + 1);
-        } else if (file.columns.isEmpty() && line.startsWith(u'#')) {
+        } else if (line.startsWith(u'#')) { // the header, and what happened during the run
             file.comments.append(line.mid(line.startsWith(QLatin1String("# ")) ? 2 : 1));
         } else if (file.columns.isEmpty()) {
             SplitFields(line, file.columns);
