@@ -25,6 +25,11 @@ void FrameTrace::bytesReceived(const QByteArray& bytes, Clock::time_point at) {
     print(at, QStringLiteral("< ") + protocol::ReceiveText(bytes).trimmed());
 }
 
+void FrameTrace::echoReceived(const QByteArray& echo, bool wrong, Clock::time_point at) {
+    print(at, wrong ? QStringLiteral("< (the echo differs from the request)")
+                    : QStringLiteral("< (echo) ") + protocol::ReceiveText(echo).trimmed());
+}
+
 void FrameTrace::print(Clock::time_point at, const QString& text) {
     // The wall clock now, less what has passed since the bytes passed.
     const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - at);

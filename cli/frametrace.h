@@ -13,6 +13,7 @@ public:
     void lineClosed(serial::LineEnd how) override;
     void bytesSent(const QByteArray& bytes, Clock::time_point at) override;
     void bytesReceived(const QByteArray& bytes, Clock::time_point at) override;
+    void echoReceived(const QByteArray& echo, bool wrong, Clock::time_point at) override;
 
 private:
     void print(Clock::time_point at, const QString& text);

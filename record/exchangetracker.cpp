@@ -54,6 +54,12 @@ void ExchangeTracker::bytesSent(const QByteArray& bytes, Clock::time_point at) {
     m_open = std::move(exchange);
 }
 
+void ExchangeTracker::echoReceived(const QByteArray&, bool wrong, Clock::time_point at) {
+    expire(at);
+    if (wrong && m_open && !m_open->request.isEmpty())
+        m_openWrongEcho = true;
+}
+
 void ExchangeTracker::bytesReceived(const QByteArray& bytes, Clock::time_point at) {
     expire(at);
     if (m_completing) {
@@ -206,6 +212,7 @@ void ExchangeTracker::close() {
     Exchange exchange = std::move(*m_open);
     m_open.reset();
     const bool maybeLate = std::exchange(m_openMaybeLate, false);
+    const bool wrongEcho = std::exchange(m_openWrongEcho, false);
     const Judgement judgement = Judge(exchange.request, exchange.reply, true);
     if (maybeLate) {
         if (judgement.result == Result::Ok || judgement.result == Result::Exception) {
@@ -226,6 +233,12 @@ void ExchangeTracker::close() {
     exchange.exceptionCode = judgement.exceptionCode;
     exchange.pm25 = judgement.pm25;
     exchange.pm10 = judgement.pm10;
+    if (wrongEcho) {
+        exchange.result = Result::WrongEcho;
+        exchange.exceptionCode = 0;
+        exchange.pm25.reset();
+        exchange.pm10.reset();
+    }
     if (!exchange.reply.isEmpty())
         exchange.roundTrip = m_lastByte - exchange.sent;
     if (exchange.result == Result::NoReply && !exchange.request.isEmpty()) {

@@ -59,6 +59,8 @@ public:
     void lineClosed(serial::LineEnd how) override;
     void bytesSent(const QByteArray& bytes, Clock::time_point at) override;
     void bytesReceived(const QByteArray& bytes, Clock::time_point at) override;
+    // The echo taken out is not the reply; a wrong one makes the open exchange wrong-echo.
+    void echoReceived(const QByteArray& echo, bool wrong, Clock::time_point at) override;
 
     // Closes the open exchange when its deadline lies at or before now.
     void expire(Clock::time_point now);
@@ -92,6 +94,7 @@ private:
     // The open exchange holds bytes that came while no request was open, tried as the late reply
     // to m_unanswered's request (it is noise unless they make one).
     bool m_openMaybeLate = false;
+    bool m_openWrongEcho = false; // the open request's echo came back changed
     Clock::time_point m_lastByte{};
     Clock::time_point m_firstByte{};
     std::optional<Unanswered> m_unanswered; // the last exchange closed, a request with no reply

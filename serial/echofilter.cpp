@@ -20,10 +20,19 @@ void EchoFilter::restart() {
     m_probing = false;
 }
 
-void EchoFilter::sent(const QByteArray& request) {
+QByteArray EchoFilter::abandon() {
+    const QByteArray held = m_due.first(m_seen);
+    if (m_probing && m_seen > 0) {
+        m_learnt = Learnt::NoEcho; // bytes that began like the request and stopped: no echo
+    }
     m_due.clear();
     m_seen = 0;
     m_probing = false;
+    return held;
+}
+
+void EchoFilter::sent(const QByteArray& request) {
+    (void)abandon();
     if (echoes()) {
         m_due = request;
     } else if (m_mode == EchoMode::Auto && m_learnt == Learnt::Nothing && request.size() > 1 &&

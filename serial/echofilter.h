@@ -39,6 +39,9 @@ public:
     void sent(const QByteArray& request);
     // Bytes that came in.
     Taken take(const QByteArray& chunk);
+    // The bytes held as the possible start of an echo, given up (the next request, the port
+    // closing): they were the line's after all.
+    QByteArray abandon();
 
 private:
     enum class Learnt { Nothing, Echo, NoEcho };

@@ -31,9 +31,10 @@ public:
     virtual void bytesSent(const QByteArray& bytes, Clock::time_point at) = 0;
     // bytes came in from the device at time at.
     virtual void bytesReceived(const QByteArray& bytes, Clock::time_point at) = 0;
-    // Of the bytes received, echo (reported by bytesReceived already) was the request's own echo,
-    // which the program does not see; wrong: the bytes where an echo was due differ from the request
-    // (echo is then empty). Only where the port takes the echo out (EchoMode).
+    // Where the port takes the adapter's echo out (EchoMode): echo came in at at, the request's own
+    // bytes, which the program does not see and bytesReceived does not report; or (wrong, echo
+    // empty) the bytes where an echo was due differ from the request: bytesReceived reports them
+    // next, as they came.
     virtual void echoReceived(const QByteArray& echo, bool wrong, Clock::time_point at) {
         (void)echo;
         (void)wrong;

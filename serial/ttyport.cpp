@@ -247,6 +247,7 @@ Status TtyPort::Output(const QByteArray& bytes) {
         return PortClosed();
     }
     qCDebug(lcSerial).noquote() << portLabel() << ">" << protocol::ReceiveText(bytes);
+    reportReceived(m_echo.abandon());
     m_echo.sent(bytes);
     // The bytes are written straight to the device, so that the request is on its way when this call
     // returns; what the device cannot take now waits, in order, until it has room again.
@@ -365,6 +366,7 @@ void TtyPort::close(LineEnd how) {
     }
     m_unsent.clear();
     if (isOpen()) {
+        reportReceived(m_echo.abandon());
         m_claim.release();
         qCDebug(lcSerial).noquote() << portLabel() << "closed";
         if (m_observer) {
@@ -401,12 +403,13 @@ void TtyPort::readable() {
 }
 
 void TtyPort::takeChunk(const QByteArray& chunk) {
-    reportReceived(chunk);
     qCDebug(lcSerial).noquote() << portLabel() << "<" << protocol::ReceiveText(chunk);
+    // The observer sees every byte: the echo as the echo, the rest as received bytes.
     const EchoFilter::Taken taken = m_echo.take(chunk);
     if (m_observer && (taken.wrong || !taken.echo.isEmpty())) {
         m_observer->echoReceived(taken.echo, taken.wrong, LineObserver::Clock::now());
     }
+    reportReceived(taken.passed);
     if (taken.wrong) {
         qCDebug(lcSerial).noquote() << portLabel() << "wrong echo";
         queueEvent(comEventWrongEcho);
