@@ -333,9 +333,17 @@ Status TtyPort::open() {
         failure.system = line.reason();
         return openFailed(label, std::move(failure));
     }
+    if (m_optionsFor) {
+        const DeviceOptions options = m_optionsFor(*devicePath);
+        m_echo.setMode(options.echo);
+        m_rs485 = options.rs485;
+    }
     m_rs485Refusal = m_rs485.enabled ? ApplyRs485(descriptor(), m_rs485) : std::nullopt;
     if (m_rs485Refusal) {
         qCDebug(lcSerial).noquote() << label << "RS-485:" << *m_rs485Refusal;
+        QMetaObject::invokeMethod(
+            this, [this, device = *devicePath, reason = *m_rs485Refusal] { emit rs485Refused(device, reason); },
+            Qt::QueuedConnection);
     }
     m_devicePath = *devicePath;
     m_received.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
@@ -78,6 +79,23 @@ public:
     const Rs485Options& rs485() const { return m_rs485; }
     const std::optional<QString>& rs485Refusal() const { return m_rs485Refusal; }
 
+signals:
+    // The driver of device refused the RS-485 mode at an open, for the reason given; delivered
+    // from the event loop, after the open.
+    void rs485Refused(const QString& device, const QString& reason);
+
+public:
+
+    // The echo mode and RS-485 mode of a device, asked for at each open with the device's path,
+    // for a program that keeps them per device; unset: those set above.
+    struct DeviceOptions {
+        EchoMode echo = EchoMode::Off;
+        Rs485Options rs485;
+    };
+    void setOptionsFor(std::function<DeviceOptions(const QString& device)> optionsFor) {
+        m_optionsFor = std::move(optionsFor);
+    }
+
     // The device path in use while the port is open; empty while closed.
     const QString& devicePath() const { return m_devicePath; }
 
@@ -134,6 +152,7 @@ private:
     EchoFilter m_echo;
     Rs485Options m_rs485;
     std::optional<QString> m_rs485Refusal;
+    std::function<DeviceOptions(const QString& device)> m_optionsFor;
     std::optional<LineErrorCounts> m_lineErrors; // last counters read; nullopt when the device has none
 
     QList<std::int16_t> m_pendingEvents; // line events waiting for the next delivery

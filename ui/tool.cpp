@@ -7,6 +7,9 @@
 #include <QTranslator>
 
 #include "record/portdescription.h"
+#include "serial/portmap.h"
+#include "ui/portoptions.h"
+#include "ui/portoptionsdialog.h"
 
 namespace ui {
 
@@ -18,7 +21,15 @@ Tool::Tool()
         return record::DescribePort(number ? *number : 0, device);
     });
     m_port.setLineObserver(&m_session);
+    // The echo and RS-485 mode remembered for the device, at each open; the window's port is at
+    // echo off and without RS-485 mode unless chosen in "串口选项…".
+    m_port.setOptionsFor([](const QString& device) { return LoadPortOptions(device); });
+    QObject::connect(&m_port, &serial::TtyPort::rs485Refused, &m_window,
+                     [this](const QString& device, const QString& reason) {
+                         m_session.addNote(QStringLiteral("rs485"), device + QStringLiteral(": ") + reason);
+                     });
     addRecordWindowAction();
+    addPortOptionsAction();
     m_window.load(m_controller);
 }
 
@@ -34,6 +45,33 @@ void Tool::addRecordWindowAction() {
     m_window.addAction(action);
     m_window.setContextMenuPolicy(Qt::ActionsContextMenu);
     m_window.installEventFilter(&m_closeWatch);
+}
+
+void Tool::addPortOptionsAction() {
+    auto* action = new QAction(QCoreApplication::translate("Tool", "串口选项…"), &m_window);
+    action->setObjectName(QStringLiteral("actPortOptions"));
+    QObject::connect(action, &QAction::triggered, &m_window, [this] { editPortOptions(); });
+    m_window.addAction(action);
+}
+
+// The options of the device the chosen port number names now; the echo takes effect at once, the
+// RS-485 mode at the next open.
+void Tool::editPortOptions() {
+    const auto number = m_port.CommPort();
+    const QString device = m_port.devicePath().isEmpty()
+                               ? serial::DevicePathForPort(number ? *number : 1).value_or(QString())
+                               : m_port.devicePath();
+    if (device.isEmpty()) {
+        QMessageBox::information(&m_window, m_window.windowTitle(),
+                                 QCoreApplication::translate("Tool", "该串口号没有对应的设备。"));
+        return;
+    }
+    PortOptionsDialog dialog(device, LoadPortOptions(device),
+                             m_port.devicePath().isEmpty() ? std::nullopt : m_port.rs485Refusal(), &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SavePortOptions(device, dialog.options());
+    m_port.setEchoMode(dialog.options().echo);
 }
 
 // Closing the main window ends the tool: the record window, which does not keep the tool running,

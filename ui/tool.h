@@ -37,6 +37,8 @@ public:
 
 private:
     void addRecordWindowAction();
+    void addPortOptionsAction();
+    void editPortOptions();
 
     class CloseWatch : public QObject {
     public:

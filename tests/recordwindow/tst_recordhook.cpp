@@ -57,7 +57,8 @@ private slots:
         QTimer::singleShot(0, [&offered] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QVERIFY(menu);
-            QCOMPARE(menu->actions().size(), 1);
+            QCOMPARE(menu->actions().size(), 2); // the record window and the port options
+            QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("串口选项…"));
             offered = menu->actions().at(0)->text();
             menu->actions().at(0)->trigger();
             menu->close();
