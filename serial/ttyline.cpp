@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 
 #include "serial/linux/customspeed.h"
@@ -92,6 +94,16 @@ tcflag_t ParityFlags(char parity) {
     }
 }
 
+// The slave sides of pseudo-terminals (/dev/pts/N) have these major numbers.
+constexpr unsigned FirstPtyMajor = 136;
+constexpr unsigned LastPtyMajor = 143;
+
+bool IsPseudoTerminal(int descriptor) {
+    struct stat node {};
+    return ::fstat(descriptor, &node) == 0 && S_ISCHR(node.st_mode) && major(node.st_rdev) >= FirstPtyMajor &&
+           major(node.st_rdev) <= LastPtyMajor;
+}
+
 Status SystemFailure(const char* step) {
     return Status::Fail(QStringLiteral("%1: %2").arg(QLatin1String(step), qt_error_string(errno)));
 }
@@ -123,7 +135,16 @@ Status ApplyLineSettings(int descriptor, const LineSettings& line) {
         return SystemFailure("cfsetspeed");
     }
     if (::tcsetattr(descriptor, TCSANOW, &settings) != 0) {
-        return SystemFailure("tcsetattr");
+        // A pseudo-terminal carries bytes, not bits: it has no parity to set, and some kernels
+        // refuse the flag (EINVAL) rather than drop it. The line's timing still counts the bit.
+        const int error = errno;
+        settings.c_cflag &= ~(PARENB | PARODD | CMSPAR);
+        settings.c_iflag &= ~INPCK;
+        if (error != EINVAL || line.parity == 'N' || !IsPseudoTerminal(descriptor) ||
+            ::tcsetattr(descriptor, TCSANOW, &settings) != 0) {
+            errno = error;
+            return SystemFailure("tcsetattr");
+        }
     }
     if (speed == B0) {
         return SetCustomSpeed(descriptor, line.baudRate);

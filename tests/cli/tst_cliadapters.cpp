@@ -83,6 +83,9 @@ void CliAdapters::lineSettings() {
     QVERIFY2(record.ok(), qPrintable(record.error));
     QCOMPARE(record.comment(QStringLiteral("line")), header);
     QCOMPARE(Results(record), QStringList(5, QStringLiteral("ok")));
+    // Again on the same pseudo-terminal, which now has the settings of the first run.
+    const CliRun again = testsupport::RunCli(QStringList{"read", "-p", m_sim.portPath()} + line);
+    QVERIFY2(again.finished && again.exitCode == 0, again.err.constData());
 }
 
 void CliAdapters::lineSettingsRefused_data() {
