@@ -43,6 +43,9 @@ void EchoFilter::sent(const QByteArray& request) {
 }
 
 EchoFilter::Taken EchoFilter::take(const QByteArray& chunk) {
+    if (m_due.isEmpty()) {
+        return Taken{chunk, {}, false}; // no echo due: the chunk itself, shared, not copied
+    }
     Taken taken;
     qsizetype at = 0;
     while (!m_due.isEmpty() && at < chunk.size()) {
