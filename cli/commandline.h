@@ -15,7 +15,7 @@ namespace cli {
 
 using master::LineOptions;
 
-enum class Command { Read, Log, Address, SetAddress, Scan };
+enum class Command { Read, Log, Address, SetAddress, Scan, Assign };
 // How a command that prints data prints it.
 enum class OutputFormat { Text, Csv, Json };
 
@@ -39,6 +39,11 @@ struct Invocation {
     std::uint8_t to = 250;
     QList<int> bauds;
     bool first = false;
+    // assign (count: the modules to address, none: until stopped)
+    std::optional<int> start;
+    QString stationDir; // empty: the documents folder's "VT28C71 station"
+    QString station;    // empty: the machine's host name
+    QString operatorName;
 };
 
 // The command line is done with before any command runs: help, the version, or a usage error.

@@ -14,5 +14,6 @@ int RunLog(const Invocation& invocation, Session& session);
 int RunAddress(const Invocation& invocation, Session& session);
 int RunSetAddress(const Invocation& invocation, Session& session);
 int RunScan(const Invocation& invocation, Session& session);
+int RunAssign(const Invocation& invocation, Session& session);
 
 } // namespace cli

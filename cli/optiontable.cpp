@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "master/assigner.h"
 #include "protocol/linetiming.h"
 #include "protocol/modbus.h"
 #include "protocol/requestframe.h"
@@ -128,6 +129,34 @@ std::optional<QString> ParseCount(const QString& value, Invocation& into) {
     return std::nullopt;
 }
 
+std::optional<QString> ParseStart(const QString& value, Invocation& into) {
+    const std::optional<qint64> start = Integer(value, master::LowestGivenAddress, master::HighestGivenAddress);
+    if (!start) {
+        return QStringLiteral("an address from %1 to %2 (250 is the address request's)")
+            .arg(master::LowestGivenAddress)
+            .arg(master::HighestGivenAddress);
+    }
+    into.start = static_cast<int>(*start);
+    return std::nullopt;
+}
+
+// A name typed by a person, kept in the station log: one line, some text.
+std::optional<QString> StoreName(const QString& value, QString& target) {
+    if (value.trimmed().isEmpty() || value.contains(u'\n') || value.contains(u'\r')) {
+        return QStringLiteral("a name on one line");
+    }
+    target = value;
+    return std::nullopt;
+}
+
+std::optional<QString> ParseStationDir(const QString& value, Invocation& into) {
+    if (value.isEmpty()) {
+        return QStringLiteral("a folder");
+    }
+    into.stationDir = value;
+    return std::nullopt;
+}
+
 std::optional<QString> ParseDuration(const QString& value, Invocation& into) {
     bool ok = false;
     const double seconds = value.toDouble(&ok);
@@ -202,7 +231,8 @@ const OptionSpec OptionTable[] = {
     {"interval", 0, "MS",
      "Milliseconds from the start of one poll to the next (default 1000; 0: as fast as the line allows).",
      Bit(Command::Log), ParseInterval},
-    {"count", 0, "N", "Stop after N polls.", Bit(Command::Log), ParseCount},
+    {"count", 0, "N", "Stop after N polls (log), or after N modules addressed (assign).",
+     Bit(Command::Log) | Bit(Command::Assign), ParseCount},
     {"duration", 0, "SECONDS", "Stop after SECONDS.", Bit(Command::Log), ParseDuration},
     {"output", 'o', "FILE",
      "Write the record to FILE, a new file unless --force (default and -: standard output).",
@@ -221,6 +251,16 @@ const OptionSpec OptionTable[] = {
          into.first = true;
          return std::nullopt;
      }},
+    {"start", 0, "N", "The first address to give (those the station log names as given are skipped).",
+     Bit(Command::Assign), ParseStart},
+    {"station-dir", 0, "DIR",
+     "The station's folder, with its log station-log.csv (default: Documents/VT28C71 station).",
+     Bit(Command::Assign), ParseStationDir},
+    {"station", 0, "NAME", "The station's name in the log (default: the machine's host name).",
+     Bit(Command::Assign),
+     [](const QString& value, Invocation& into) { return StoreName(value, into.station); }},
+    {"operator", 0, "NAME", "The operator's name in the log.", Bit(Command::Assign),
+     [](const QString& value, Invocation& into) { return StoreName(value, into.operatorName); }},
 };
 
 const CommandSpec CommandTable[] = {
@@ -234,6 +274,9 @@ const CommandSpec CommandTable[] = {
     {"scan", Command::Scan,
      "[options] [--from A] [--to B] [--bauds {module bauds}] [--first] [--format text|csv|json]",
      "look for modules at each address and baud rate", 0},
+    {"assign", Command::Assign,
+     "--start N [--count K] [options] [--station-dir DIR] [--station NAME] [--operator NAME]",
+     "give fresh modules, connected one at a time, the next free addresses", 0},
 };
 
 // The shortest log: one exchange, the poll and its reply, on the wire at the line's rate.
@@ -279,6 +322,14 @@ std::optional<QString> FinishScan(Invocation& invocation) {
         } else {
             invocation.bauds = QList<int>(protocol::ModuleBauds.begin(), protocol::ModuleBauds.end());
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> FinishAssign(const Invocation& invocation) {
+    if (!invocation.start) {
+        return QStringLiteral("assign needs --start N, the first address to give (e.g. '%1 assign --start 10')")
+            .arg(Program);
     }
     return std::nullopt;
 }
@@ -349,6 +400,8 @@ std::optional<QString> FinishCommand(const QStringList& positional, Invocation& 
         return FinishSetAddress(positional, invocation);
     case Command::Scan:
         return FinishScan(invocation);
+    case Command::Assign:
+        return FinishAssign(invocation);
     case Command::Read:
     case Command::Address:
         break;

@@ -29,6 +29,8 @@ int RunCommand(const Invocation& invocation, Session& session) {
         return RunSetAddress(invocation, session);
     case Command::Scan:
         return RunScan(invocation, session);
+    case Command::Assign:
+        return RunAssign(invocation, session);
     }
     return ExitUsage;
 }

@@ -76,6 +76,14 @@ public:
     // the wire; again up to the retries when no good answer came. The last attempt's result.
     Transaction transact(const protocol::RequestFrame& request, std::chrono::microseconds timeout);
 
+    // What arrives on the line, with no request open, until the time has passed: nothing on a quiet
+    // line; a second voice after a reply (a collision). deviceLost: the device went away meanwhile.
+    struct Heard {
+        QByteArray bytes;
+        bool deviceLost = false;
+    };
+    Heard listen(Clock::duration time);
+
     // Waits, the event loop running, until the time comes or abort() is called; false when aborted.
     bool waitUntil(Clock::time_point when);
 
@@ -86,6 +94,7 @@ public:
 private:
     Transaction attempt(const protocol::RequestFrame& request, std::chrono::microseconds timeout);
     void received();
+    void hear(std::int16_t event);
     void finish(Ending ending);
     void waitForFinish();
 
@@ -100,6 +109,7 @@ private:
     Transaction* m_current = nullptr;
     std::optional<Clock::time_point> m_lastByte;
     bool m_finished = false; // the request or pause under way has ended
+    Heard* m_heard = nullptr; // listen() under way: where the bytes go
     QTimer m_deadline;
     QTimer m_silence;
     QTimer m_pause;
