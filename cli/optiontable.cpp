@@ -130,7 +130,8 @@ std::optional<QString> ParseCount(const QString& value, Invocation& into) {
 }
 
 std::optional<QString> ParseStart(const QString& value, Invocation& into) {
-    const std::optional<qint64> start = Integer(value, master::LowestGivenAddress, master::HighestGivenAddress);
+    const std::optional<qint64> start =
+        Integer(value, master::LowestGivenAddress, master::HighestGivenAddress);
     if (!start) {
         return QStringLiteral("an address from %1 to %2 (250 is the address request's)")
             .arg(master::LowestGivenAddress)
@@ -328,7 +329,8 @@ std::optional<QString> FinishScan(Invocation& invocation) {
 
 std::optional<QString> FinishAssign(const Invocation& invocation) {
     if (!invocation.start) {
-        return QStringLiteral("assign needs --start N, the first address to give (e.g. '%1 assign --start 10')")
+        return QStringLiteral(
+                   "assign needs --start N, the first address to give (e.g. '%1 assign --start 10')")
             .arg(Program);
     }
     return std::nullopt;

@@ -108,7 +108,7 @@ private:
     ReplyAssembler* m_assembler = nullptr;
     Transaction* m_current = nullptr;
     std::optional<Clock::time_point> m_lastByte;
-    bool m_finished = false; // the request or pause under way has ended
+    bool m_finished = false;  // the request or pause under way has ended
     Heard* m_heard = nullptr; // listen() under way: where the bytes go
     QTimer m_deadline;
     QTimer m_silence;

@@ -11,9 +11,9 @@
 
 namespace sim {
 
-const char* const ModuleSpecSyntax =
-    "ADDRESS:SETTING[,SETTING...] with the settings silent, bad-crc, frozen, twin, keeps-address, silent-after-change, stop-after=SECONDS,"
-    " pm25=X, pm10=Y, gain=G, offset=UGM3, high=FACTOR, turnaround=MS";
+const char* const ModuleSpecSyntax = "ADDRESS:SETTING[,SETTING...] with the settings silent, bad-crc, "
+                                     "frozen, twin, keeps-address, silent-after-change, stop-after=SECONDS,"
+                                     " pm25=X, pm10=Y, gain=G, offset=UGM3, high=FACTOR, turnaround=MS";
 
 namespace {
 
