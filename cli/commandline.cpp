@@ -241,7 +241,7 @@ std::variant<Invocation, Finished> ParseCommandLine(const QStringList& arguments
         return Finished{0, words.command ? HelpText(*words.command) : OverviewText(version), {}};
     }
     if (!words.command) {
-        return UsageError(QStringLiteral("no command given (read, log, address, set-address, scan or assign)"),
+        return UsageError(QStringLiteral("no command given (read, log, address, set-address, scan, assign or plan)"),
                           nullptr);
     }
     Invocation invocation;

@@ -15,7 +15,7 @@ namespace cli {
 
 using master::LineOptions;
 
-enum class Command { Read, Log, Address, SetAddress, Scan, Assign };
+enum class Command { Read, Log, Address, SetAddress, Scan, Assign, Plan };
 // How a command that prints data prints it.
 enum class OutputFormat { Text, Csv, Json };
 
@@ -44,6 +44,8 @@ struct Invocation {
     QString stationDir; // empty: the documents folder's "VT28C71 station"
     QString station;    // empty: the machine's host name
     QString operatorName;
+    // plan
+    QString planFile; // empty: the built-in plan
 };
 
 // The command line is done with before any command runs: help, the version, or a usage error.

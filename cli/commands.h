@@ -15,5 +15,7 @@ int RunAddress(const Invocation& invocation, Session& session);
 int RunSetAddress(const Invocation& invocation, Session& session);
 int RunScan(const Invocation& invocation, Session& session);
 int RunAssign(const Invocation& invocation, Session& session);
+// Needs no port.
+int RunPlan(const Invocation& invocation);
 
 } // namespace cli

@@ -260,6 +260,15 @@ const OptionSpec OptionTable[] = {
     {"station", 0, "NAME", "The station's name in the log (default: the machine's host name).",
      Bit(Command::Assign),
      [](const QString& value, Invocation& into) { return StoreName(value, into.station); }},
+    {"plan", 0, "FILE", "A test plan file (JSON) to check and show instead of the built-in plan.",
+     Bit(Command::Plan),
+     [](const QString& value, Invocation& into) -> std::optional<QString> {
+         if (value.isEmpty()) {
+             return QStringLiteral("a file name");
+         }
+         into.planFile = value;
+         return std::nullopt;
+     }},
     {"operator", 0, "NAME", "The operator's name in the log.", Bit(Command::Assign),
      [](const QString& value, Invocation& into) { return StoreName(value, into.operatorName); }},
 };
@@ -278,6 +287,8 @@ const CommandSpec CommandTable[] = {
     {"assign", Command::Assign,
      "--start N [--count K] [options] [--station-dir DIR] [--station NAME] [--operator NAME]",
      "give fresh modules, connected one at a time, the next free addresses", 0},
+    {"plan", Command::Plan, "[--plan FILE]",
+     "show the test plan (the built-in one, or FILE checked) and its sha256; no port is opened", 0},
 };
 
 // The shortest log: one exchange, the poll and its reply, on the wire at the line's rate.
@@ -404,6 +415,7 @@ std::optional<QString> FinishCommand(const QStringList& positional, Invocation& 
         return FinishScan(invocation);
     case Command::Assign:
         return FinishAssign(invocation);
+    case Command::Plan:
     case Command::Read:
     case Command::Address:
         break;

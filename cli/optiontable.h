@@ -18,7 +18,7 @@ constexpr CommandSet Bit(Command command) {
 }
 inline constexpr CommandSet EveryCommand = Bit(Command::Read) | Bit(Command::Log) | Bit(Command::Address) |
                                            Bit(Command::SetAddress) | Bit(Command::Scan) |
-                                           Bit(Command::Assign);
+                                           Bit(Command::Assign) | Bit(Command::Plan);
 
 // Stores an option's value in the invocation; on a value that does not fit, what it needs
 // ("an address from 1 to 250"). A flag's value is empty.

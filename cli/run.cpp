@@ -12,6 +12,9 @@ namespace cli {
 namespace {
 
 int RunCommand(const Invocation& invocation, Session& session) {
+    if (invocation.command == Command::Plan) {
+        return RunPlan(invocation);
+    }
     if (invocation.command != Command::Scan && invocation.command != Command::Log) {
         // The scan opens the port at each of its rates; log makes its file first.
         if (const std::optional<master::OpenError> error = session.open(invocation.line.baud)) {
@@ -31,6 +34,8 @@ int RunCommand(const Invocation& invocation, Session& session) {
         return RunScan(invocation, session);
     case Command::Assign:
         return RunAssign(invocation, session);
+    case Command::Plan:
+        break;
     }
     return ExitUsage;
 }
