@@ -152,6 +152,8 @@ void TestManuals::pageNamesEveryOption_data() {
         cliHelps.append({command, QStringLiteral("--help")});
     }
     QTest::newRow("vt28c71") << Cli() << cliHelps << ManPage(QStringLiteral("vt28c71"));
+    QTest::newRow("vt28c71-station") << qEnvironmentVariable("VT28C71_STATION") << QList<QStringList>{{"--help"}}
+                                     << ManPage(QStringLiteral("vt28c71-station"));
 }
 
 void TestManuals::pageNamesEveryOption() {
