@@ -18,6 +18,7 @@ namespace {
 // The new address, to be read from a metre away and copied onto the module's label.
 constexpr int AddressPointSize = 96;
 constexpr int PortCount = 25;
+constexpr int StateLines = 5;
 
 QString PortError(const master::OpenError& error) {
     switch (error.kind) {
@@ -63,6 +64,9 @@ AddressingPage::AddressingPage(QWidget* parent)
     m_address->setMinimumHeight(AddressPointSize * 2);
     m_state->setObjectName(QStringLiteral("assignState"));
     m_state->setWordWrap(true);
+    // Room for a fault's words and the stop that may follow them, however they wrap.
+    m_state->setMinimumHeight(m_state->fontMetrics().lineSpacing() * StateLines);
+    m_state->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_state->setText(tr("一次只接一个新模块，然后按“开始编址”。"));
     m_given->setObjectName(QStringLiteral("givenAddresses"));
 
