@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -19,6 +20,7 @@ namespace {
 constexpr int AddressPointSize = 96;
 constexpr int PortCount = 25;
 constexpr int StateLines = 5;
+constexpr int MaxNameLength = 80;
 
 QString PortError(const master::OpenError& error) {
     switch (error.kind) {
@@ -36,6 +38,7 @@ QString PortError(const master::OpenError& error) {
 
 AddressingPage::AddressingPage(QWidget* parent)
     : QWidget(parent), m_port(new QComboBox(this)), m_baud(new QComboBox(this)), m_start(new QSpinBox(this)),
+      m_stationName(new QLineEdit(this)), m_operatorName(new QLineEdit(this)),
       m_startButton(new QPushButton(tr("开始编址"), this)), m_stopButton(new QPushButton(tr("停止"), this)),
       m_address(new QLabel(QStringLiteral("—"), this)), m_state(new QLabel(this)),
       m_given(new QListWidget(this)) {
@@ -52,6 +55,11 @@ AddressingPage::AddressingPage(QWidget* parent)
     m_start->setObjectName(QStringLiteral("startAddress"));
     m_start->setRange(master::LowestGivenAddress, master::HighestGivenAddress);
     m_start->setValue(10);
+    m_stationName->setObjectName(QStringLiteral("stationName"));
+    m_operatorName->setObjectName(QStringLiteral("operatorName"));
+    // One line each in the station log; the log quotes and guards whatever is typed.
+    m_stationName->setMaxLength(MaxNameLength);
+    m_operatorName->setMaxLength(MaxNameLength);
     m_startButton->setObjectName(QStringLiteral("startAssign"));
     m_stopButton->setObjectName(QStringLiteral("stopAssign"));
     m_stopButton->setEnabled(false);
@@ -74,6 +82,8 @@ AddressingPage::AddressingPage(QWidget* parent)
     form->addRow(tr("端口"), m_port);
     form->addRow(tr("波特率"), m_baud);
     form->addRow(tr("起始地址"), m_start);
+    form->addRow(tr("工位"), m_stationName);
+    form->addRow(tr("操作员"), m_operatorName);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_startButton);
     buttons->addWidget(m_stopButton);
@@ -98,6 +108,10 @@ AddressingPage::~AddressingPage() {
     stop();
 }
 
+void AddressingPage::setStationName(const QString& name) {
+    m_stationName->setText(name);
+}
+
 QString AddressingPage::port() const {
     return m_port->currentText().trimmed();
 }
@@ -117,8 +131,10 @@ void AddressingPage::start() {
     }
     m_log = std::make_unique<master::StationLog>(
         m_directory.isEmpty() ? master::StationLog::defaultDirectory() : m_directory);
-    m_assigner = std::make_unique<master::Assigner>(
-        *m_line, *m_log, master::AssignSettings{m_start->value(), m_stationName, m_operatorName});
+    m_assigner = std::make_unique<master::Assigner>(*m_line, *m_log,
+                                                    master::AssignSettings{m_start->value(),
+                                                                           m_stationName->text().trimmed(),
+                                                                           m_operatorName->text().trimmed()});
     if (const std::optional<QString> problem = m_assigner->prepare()) {
         m_state->setText(tr("站点记录不能用：%1").arg(*problem));
         m_line.reset();
@@ -219,6 +235,8 @@ void AddressingPage::setRunning(bool running) {
     m_port->setEnabled(!running);
     m_baud->setEnabled(!running);
     m_start->setEnabled(!running);
+    m_stationName->setEnabled(!running);
+    m_operatorName->setEnabled(!running);
     emit runningChanged(running);
 }
 

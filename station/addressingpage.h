@@ -26,8 +26,7 @@ public:
 
     // Where the station's log lives (the window's setting, or --station-dir).
     void setStationDirectory(const QString& directory) { m_directory = directory; }
-    void setStationName(const QString& name) { m_stationName = name; }
-    void setOperatorName(const QString& name) { m_operatorName = name; }
+    void setStationName(const QString& name);
     bool running() const { return m_running; }
     // The port typed or chosen, as the assigner opens it.
     QString port() const;
@@ -54,6 +53,8 @@ private:
     QComboBox* m_port;
     QComboBox* m_baud;
     QSpinBox* m_start;
+    QLineEdit* m_stationName;
+    QLineEdit* m_operatorName;
     QPushButton* m_startButton;
     QPushButton* m_stopButton;
     QLabel* m_address;
@@ -61,8 +62,6 @@ private:
     QListWidget* m_given;
 
     QString m_directory;
-    QString m_stationName;
-    QString m_operatorName;
     std::unique_ptr<master::Session> m_line;
     std::unique_ptr<master::StationLog> m_log;
     std::unique_ptr<master::Assigner> m_assigner;

@@ -61,6 +61,7 @@ void TestStationWindow::addressing() {
     station::AddressingPage* page = window.addressing();
     page->findChild<QComboBox*>(QStringLiteral("port"))->setCurrentText(sim.portPath());
     page->findChild<QSpinBox*>(QStringLiteral("startAddress"))->setValue(10);
+    page->findChild<QLineEdit*>(QStringLiteral("operatorName"))->setText(QStringLiteral("@王, \"5\""));
 
     QList<master::AssignStep> steps;
     connect(page, &station::AddressingPage::stepDone, this, [&](const master::AssignStep& step) {
@@ -90,7 +91,9 @@ void TestStationWindow::addressing() {
     }
     QFile log(folder.filePath(QStringLiteral("station-log.csv")));
     QVERIFY(log.open(QIODevice::ReadOnly));
-    QCOMPARE(log.readAll().count('\n'), 2); // the header and the module's line
+    const QByteArray lines = log.readAll();
+    QCOMPARE(lines.count('\n'), 2);                                       // the header and the module's line
+    QVERIFY2(lines.contains(",\"'@王, \"\"5\"\"\","), lines.constData()); // quoted, and no formula
 }
 
 void TestStationWindow::scannerFillsTheSlots() {
