@@ -190,7 +190,9 @@ std::optional<QString> StationLog::append(const StationEvent& event) {
 
 std::optional<QString> StationLog::read(QList<StationEvent>& events) const {
     QFile file(path());
-    if (!file.exists()) {
+    // Nothing yet, or a device (the log sent to /dev/null, say): nothing to remember, and a device
+    // such as /dev/zero would never end.
+    if (!QFileInfo(file).isFile()) {
         return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly)) {

@@ -63,7 +63,8 @@ public:
     // One line, flushed; the problem in words when it could not be written whole.
     std::optional<QString> append(const StationEvent& event);
 
-    // The events the log holds (none when it does not exist yet), or the problem in words.
+    // The events the log holds (none when it does not exist yet or is no regular file), or the
+    // problem in words.
     std::optional<QString> read(QList<StationEvent>& events) const;
 
 private:

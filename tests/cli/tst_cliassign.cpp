@@ -60,6 +60,7 @@ private slots:
     void fiveFreshModulesOneByOne();
     void faultsAreSaidAndLogged_data();
     void faultsAreSaidAndLogged();
+    void fullDiskSendsNothing();
     void usage_data();
     void usage();
 };
@@ -181,6 +182,21 @@ void CliAssign::faultsAreSaidAndLogged() {
         {"assign", "--start", "20", "--count", "1", "-p", fresh.portPath(), "--station-dir", station.path()});
     QCOMPARE(again.exitCode, 0);
     QCOMPARE(QString::fromUtf8(again.out), next + u'\n');
+}
+
+// A log that cannot be written is found before any module is touched.
+void CliAssign::fullDiskSendsNothing() {
+    QTemporaryDir station;
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), station.filePath(QStringLiteral("station-log.csv"))));
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues), qPrintable(sim.error()));
+    const testsupport::CliRun run = testsupport::RunCli(
+        {"assign", "--start", "30", "--count", "1", "-p", sim.portPath(), "--station-dir", station.path()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("No space left on device"), run.err.constData());
+    QVERIFY2(run.err.contains("choose another --station-dir"), run.err.constData());
+    const testsupport::CliRun address = testsupport::RunCli({"address", "-p", sim.portPath()});
+    QCOMPARE(address.out, QByteArray("1\n")); // still at its own address
 }
 
 void CliAssign::usage_data() {
