@@ -287,8 +287,8 @@ const CommandSpec CommandTable[] = {
     {"assign", Command::Assign,
      "--start N [--count K] [options] [--station-dir DIR] [--station NAME] [--operator NAME]",
      "give fresh modules, connected one at a time, the next free addresses", 0},
-    {"plan", Command::Plan, "[--plan FILE]",
-     "show the test plan (the built-in one, or FILE checked) and its sha256; no port is opened", 0},
+    {"plan", Command::Plan, "[--plan FILE]", "show the test plan (built in, or FILE checked) and its sha256",
+     0},
 };
 
 // The shortest log: one exchange, the poll and its reply, on the wire at the line's rate.
