@@ -1,12 +1,17 @@
 #include "cli/run.h"
 
 #include "cli/commands.h"
+#include "cli/comparecommand.h"
 #include "cli/exitcode.h"
 #include "cli/report.h"
 
 namespace cli {
 
 int Run(const QStringList& arguments) {
+    // compare reads files and opens no port: it has its own options and runs apart from the rest.
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("compare"))
+        return RunCompare(arguments.mid(2));
+
     const std::variant<Invocation, Finished> parsed = ParseCommandLine(arguments, QStringLiteral(VT_VERSION));
     if (const auto* finished = std::get_if<Finished>(&parsed)) {
         WriteOut(finished->standardOutput);

@@ -1,0 +1,160 @@
+#include "cli/comparecommand.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "analysis/comparison.h"
+#include "analysis/recordset.h"
+#include "cli/compareoutput.h"
+#include "cli/exitcode.h"
+#include "cli/report.h"
+#include "report/comparisonreport.h"
+
+namespace cli {
+
+namespace {
+
+int Fail(const QString& what, const QString& hint) {
+    WriteError(QStringLiteral("vt28c71: %1; %2\n").arg(what, hint));
+    return ExitUsage;
+}
+
+analysis::Quantity QuantityOf(const CompareOptions& options) {
+    if (options.quantity)
+        return *options.quantity;
+    QString name = options.reference.valueColumn.toLower();
+    name.remove(QRegularExpression(QStringLiteral("[^a-z0-9]")));
+    return name.startsWith(QStringLiteral("pm10")) && !name.startsWith(QStringLiteral("pm100")) ? analysis::Quantity::Pm10
+                                                                                             : analysis::Quantity::Pm25;
+}
+
+// The reference unit taken out of the units; an error text when it is not one of them, or not one only.
+std::optional<QString> TakeReferenceUnit(const CompareOptions& options, analysis::RecordSet& set,
+                                         analysis::ComparisonInput& input, analysis::ComparisonSources& sources) {
+    std::vector<std::size_t> found;
+    QStringList ports;
+    for (std::size_t i = 0; i < set.units.size(); ++i) {
+        const analysis::RecordedUnit& unit = set.units[i];
+        if (unit.id.address != *options.referenceAddress)
+            continue;
+        ports.append(unit.label.section(u':', 0, 0));
+        if (options.referencePort.isEmpty() || analysis::PortMatches(options.referencePort, unit.id.port, unit.portLine))
+            found.push_back(i);
+    }
+    if (found.empty())
+        return QStringLiteral("no unit at address %1%2 in the record files")
+            .arg(*options.referenceAddress)
+            .arg(options.referencePort.isEmpty() ? QString() : QStringLiteral(" on ") + options.referencePort);
+    if (found.size() > 1)
+        return QStringLiteral("address %1 is on several ports (%2); give --reference-port")
+            .arg(*options.referenceAddress)
+            .arg(ports.join(QStringLiteral(", ")));
+    analysis::RecordedUnit& unit = set.units[found.front()];
+    input.reference = {unit.label, unit.series(input.quantity)};
+    sources.reference.label = unit.label;
+    sources.reference.isUnit = true;
+    set.units.erase(set.units.begin() + std::ptrdiff_t(found.front()));
+    return std::nullopt;
+}
+
+bool Write(const QString& path, const QString& text) {
+    if (path.isEmpty()) {
+        WriteOut(text);
+        return true;
+    }
+    // Written whole or not at all: a report cut short by a full disk would look complete.
+    QSaveFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        Fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()), QStringLiteral("choose another --output"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunCompare(const QStringList& arguments) {
+    const std::variant<CompareOptions, CompareUsage> parsed = ParseCompareOptions(arguments);
+    if (const auto* usage = std::get_if<CompareUsage>(&parsed)) {
+        WriteOut(usage->standardOutput);
+        WriteError(usage->standardError);
+        return usage->exitCode;
+    }
+    const CompareOptions& options = std::get<CompareOptions>(parsed);
+
+    analysis::ComparisonSources sources;
+    sources.targets = analysis::DefaultTargets();
+    if (!options.targetsFile.isEmpty()) {
+        auto targets = analysis::ReadTargets(options.targetsFile);
+        if (const auto* error = std::get_if<QString>(&targets))
+            return Fail(*error, QStringLiteral("see 'man vt28c71' for the targets file's form"));
+        sources.targets = std::get<analysis::Targets>(std::move(targets));
+    }
+    auto records = analysis::ReadRecordFiles(options.records);
+    if (const auto* error = std::get_if<QString>(&records))
+        return Fail(*error, QStringLiteral("give record files written by vt28c71 log or the tool's record"));
+    analysis::RecordSet& set = std::get<analysis::RecordSet>(records);
+
+    analysis::ComparisonInput input;
+    input.quantity = QuantityOf(options);
+    input.targets = sources.targets;
+    if (options.referenceAddress) {
+        if (const auto problem = TakeReferenceUnit(options, set, input, sources))
+            return Fail(*problem, QStringLiteral("check --reference-address and --reference-port"));
+    } else {
+        analysis::ReferenceOptions referenceOptions = options.reference;
+        referenceOptions.quantity = input.quantity;
+        auto reference = analysis::ReadReferenceFile(options.referenceFile, referenceOptions);
+        if (const auto* error = std::get_if<QString>(&reference))
+            return Fail(*error, QStringLiteral("see 'vt28c71 compare --help' for the reference's options"));
+        analysis::ReferenceFile& file = std::get<analysis::ReferenceFile>(reference);
+        input.reference = {QFileInfo(file.path).fileName(), std::move(file.series)};
+        sources.reference.label = input.reference.label;
+        sources.reference.file = std::move(file);
+    }
+    if (set.units.empty())
+        return Fail(QStringLiteral("the record files hold no unit to compare"), QStringLiteral("give record files with readings"));
+    const analysis::Series& ref = input.reference.series;
+    sources.reference.readings = qint64(ref.size());
+    if (!ref.empty()) {
+        sources.reference.firstMs = ref.utcMs.front();
+        sources.reference.lastMs = ref.utcMs.back();
+    }
+    for (analysis::RecordedUnit& unit : set.units)
+        input.units.push_back({unit.label, std::move(input.quantity == analysis::Quantity::Pm25 ? unit.pm25 : unit.pm10)});
+    sources.files = std::move(set.files);
+    sources.offsetMinutes = sources.files.empty() ? 0 : sources.files.front().firstOffsetMinutes;
+
+    input.offsetMs = std::int64_t(sources.offsetMinutes) * 60'000;
+    input.decidingMs = options.averageMs;
+    if (options.averageMs < analysis::OneHourMs)
+        input.intervalsMs.push_back(options.averageMs);
+    input.intervalsMs.push_back(analysis::OneHourMs);
+    input.intervalsMs.push_back(analysis::OneDayMs);
+
+    analysis::Comparison comparison = analysis::Compare(input);
+    comparison.notes += sources.reference.file.notes;
+    for (const analysis::RecordFileSummary& file : sources.files) {
+        if (file.droppedCutLine)
+            comparison.notes.append(QStringLiteral("%1: its last line was cut short and is left out").arg(file.path));
+    }
+    QString text;
+    switch (options.format) {
+    case CompareFormat::Text:
+        text = CompareText(comparison, sources);
+        break;
+    case CompareFormat::Json:
+        text = CompareJson(comparison, sources);
+        break;
+    case CompareFormat::Html:
+        text = report::ComparisonHtml(comparison, sources);
+        break;
+    }
+    if (!Write(options.output, text))
+        return ExitUsage;
+    return comparison.passed ? ExitDone : ExitMissed;
+}
+
+} // namespace cli
