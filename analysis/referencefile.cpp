@@ -314,7 +314,10 @@ bool Reader::findTimeFormat() {
         }
         const std::vector<std::string_view> samples(texts.begin(), texts.end());
         bool ambiguous = false;
-        const std::optional<TimeFormat> detected = DetectTimeFormat(samples, ambiguous);
+        std::optional<TimeFormat> detected = DetectTimeFormat(samples, ambiguous);
+        // A form that reads the first time: the line it does not read is named below.
+        if (!detected)
+            detected = DetectTimeFormat({samples.front()}, ambiguous);
         if (!detected)
             return fail(QStringLiteral("the times of column %1 ('%2') are in no form this reader knows; give "
                                        "--time-format (a pattern such as dd.MM.yyyy HH:mm:ss)")

@@ -105,7 +105,8 @@ bool RecordReader::open(const QString& path) {
     }
 }
 
-bool RecordReader::readColumns(std::string_view text) {
+bool RecordReader::readColumns(std::string_view line) {
+    std::string_view text = line;
     std::size_t index = 0;
     while (true) {
         const std::size_t comma = text.find(',');
@@ -130,7 +131,7 @@ bool RecordReader::readColumns(std::string_view text) {
     if (m_time < 0 || m_address < 0 || m_pm25 < 0 || m_pm10 < 0 || m_result < 0)
         return fail(QStringLiteral("'%1' is no record column line: it needs the columns time, address, "
                                    "pm2_5, pm10 and result (is this a record file of vt28c71?)")
-                        .arg(Shown(text)));
+                        .arg(Shown(line)));
     return true;
 }
 

@@ -52,7 +52,7 @@ public:
 private:
     enum class LineKind { Line, Cut, End };
     LineKind nextRawLine(std::string_view& text);
-    bool readColumns(std::string_view text);
+    bool readColumns(std::string_view line);
     bool parseLine(std::string_view text, RecordLine& line);
     bool fail(const QString& why);
 
