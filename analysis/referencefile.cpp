@@ -165,23 +165,28 @@ bool Reader::findSeparator() {
     if (m_options.separator) {
         m_out.separator = *m_options.separator;
     } else {
-        // The data at the end decides: an instrument's preamble at the top has other lines.
-        const std::size_t from = m_lines.size() > 50 ? m_lines.size() - 50 : 0;
-        bool found = false;
+        // The data at the end decides: the separator that splits the most lines from the end into
+        // as many fields as the last line (at least two); an instrument's preamble at the top has
+        // lines of its own shape. On a tie the earlier of tab, ';', ',' and '|' wins, so that ','
+        // decimals under ';' do not count as fields.
+        constexpr std::size_t enough = 200;
+        std::size_t best = 0;
         for (const char separator : Separators) {
-            const std::size_t count = SplitFields(m_lines[from].second, separator).size();
-            bool same = count >= 2;
-            for (std::size_t i = from + 1; same && i < m_lines.size(); ++i)
-                same = SplitFields(m_lines[i].second, separator).size() == count;
-            if (same) {
+            const std::size_t count = SplitFields(m_lines.back().second, separator).size();
+            if (count < 2)
+                continue;
+            std::size_t run = 0;
+            while (run < enough && run < m_lines.size() &&
+                   SplitFields(m_lines[m_lines.size() - 1 - run].second, separator).size() == count)
+                ++run;
+            if (run > best) {
+                best = run;
                 m_out.separator = separator;
-                found = true;
-                break;
             }
         }
-        if (!found)
-            return fail(QStringLiteral("cannot tell how the fields are separated (tab, ';', ',' or '|' give "
-                                       "lines of different lengths); give --separator"));
+        if (best == 0)
+            return fail(QStringLiteral("cannot tell how the fields are separated (no tab, ';', ',' or '|' in the "
+                                       "last line); give --separator"));
     }
     m_rows.reserve(m_lines.size());
     for (const auto& [number, text] : m_lines)
