@@ -7,6 +7,17 @@ namespace analysis {
 
 namespace {
 
+// "2 h 59 min", "29 min", "under a minute"
+QString SpanText(std::int64_t ms) {
+    const std::int64_t minutes = ms / OneMinuteMs;
+    if (minutes < 1)
+        return QStringLiteral("under a minute");
+    if (minutes < 60)
+        return QStringLiteral("%1 min").arg(minutes);
+    return minutes % 60 ? QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60)
+                        : QStringLiteral("%1 h").arg(minutes / 60);
+}
+
 bool Passes(Verdict verdict) { return verdict == Verdict::Pass || verdict == Verdict::NoTarget; }
 
 // The units' means over the reference's, at the median: about 1000 (or 1/1000) when the reference
@@ -37,6 +48,10 @@ void Explain(const ComparisonInput& input, const LabeledSeries& unit, UnitCompar
     } else if (a.utcMs.back() < r.utcMs.front() || r.utcMs.back() < a.utcMs.front()) {
         result.agreement.reason = QStringLiteral("the unit's readings and the reference's do not overlap in time "
                                                  "(a wrong time zone?)");
+    } else if (const std::int64_t span = std::min(a.utcMs.back(), r.utcMs.back()) - std::max(a.utcMs.front(), r.utcMs.front());
+               double(span) < Completeness * double(interval.intervalMs)) {
+        result.agreement.reason = QStringLiteral("the unit and the reference overlap for %1, less than 75 % of %2")
+                                      .arg(SpanText(span), IntervalName(interval.intervalMs));
     } else {
         result.agreement.reason +=
             QStringLiteral(" (%1 counted %2 means of the unit, %3 of the reference)")

@@ -57,7 +57,7 @@ QString ReferenceText(const analysis::ComparisonSources& sources) {
     const analysis::ReferenceSource& ref = sources.reference;
     if (ref.isUnit)
         return QStringLiteral("the unit %1").arg(ref.label);
-    return QStringLiteral("%1 (time %2, values %3 in %4; times %5, zone %6)")
+    return QStringLiteral("%1 (time column \"%2\", value column \"%3\" in %4; times %5, zone %6)")
         .arg(ref.label, ref.file.timeColumn, ref.file.valueColumn, ref.file.unit, ref.file.timeFormat, ref.file.timeZone);
 }
 

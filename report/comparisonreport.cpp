@@ -12,7 +12,7 @@ QString E(const QString& text) { return text.toHtmlEscaped(); }
 
 const QString Style = QStringLiteral(
     "body{font-family:sans-serif;margin:24px;color:#222;max-width:1100px}"
-    "table{border-collapse:collapse;margin:8px 0 16px}td,th{border:1px solid #ccc;padding:3px 8px;text-align:right}"
+    "table{border-collapse:collapse;margin:8px 0 16px}td,th{border:1px solid #ccc;padding:3px 8px;text-align:right;white-space:nowrap}td.l{white-space:normal}"
     "th{background:#f0f0f0}td.l,th.l{text-align:left}.pass{color:#17692a}.miss{color:#b00020;font-weight:bold}"
     ".none{color:#777}.verdict{font-size:1.3em;padding:8px 12px;display:inline-block;border-radius:4px}"
     ".verdict.pass{background:#e3f4e6}.verdict.miss{background:#fde7ea}"

@@ -217,7 +217,7 @@ void CliCompare::exitStatus_data() {
     QTest::newRow("all pass at 1 h") << 1.05 << 1.0 << "1h" << 0 << "result: PASS";
     QTest::newRow("slope misses") << 1.5 << 0.0 << "1h" << 5 << "MISS";
     QTest::newRow("intercept misses") << 1.0 << 8.0 << "1h" << 5 << "7.99 MISS";
-    QTest::newRow("24 h: too few means") << 1.0 << 0.0 << "24h" << 5 << "0 paired means, 3 needed";
+    QTest::newRow("24 h: too few means") << 1.0 << 0.0 << "24h" << 5 << "the unit and the reference overlap for 2 h 59 min, less than 75 % of 24 h";
 }
 
 void CliCompare::exitStatus() {
