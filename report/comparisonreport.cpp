@@ -12,7 +12,7 @@ QString E(const QString& text) { return text.toHtmlEscaped(); }
 
 const QString Style = QStringLiteral(
     "body{font-family:sans-serif;margin:24px;color:#222;max-width:1100px}"
-    "table{border-collapse:collapse;margin:8px 0 16px}td,th{border:1px solid #ccc;padding:3px 8px;text-align:right;white-space:nowrap}td.l{white-space:normal}"
+    "table{border-collapse:collapse;margin:8px 0 16px}td,th{border:1px solid #ccc;padding:3px 8px;text-align:right;white-space:nowrap}td.l{white-space:normal}td.u{white-space:nowrap}"
     "th{background:#f0f0f0}td.l,th.l{text-align:left}.pass{color:#17692a}.miss{color:#b00020;font-weight:bold}"
     ".none{color:#777}.verdict{font-size:1.3em;padding:8px 12px;display:inline-block;border-radius:4px}"
     ".verdict.pass{background:#e3f4e6}.verdict.miss{background:#fde7ea}"
@@ -99,7 +99,7 @@ QString MetricsTable(const analysis::IntervalComparison& interval) {
                            interval.deciding ? QStringLiteral(" (deciding)") : QString());
     for (const analysis::UnitComparison& unit : interval.units) {
         const analysis::Agreement& a = unit.agreement;
-        out += QStringLiteral("<tr><td class=\"l\">%1</td><td>%2</td>").arg(E(unit.label)).arg(a.pairs);
+        out += QStringLiteral("<tr><td class=\"l u\">%1</td><td>%2</td>").arg(E(unit.label)).arg(a.pairs);
         out += Cell(a.slope, 3, unit.verdicts.slope) + Cell(a.intercept, 2, unit.verdicts.intercept) +
                Cell(a.r2, 3, unit.verdicts.r2) + Cell(a.rmse, 2, unit.verdicts.error) +
                Cell(a.nrmse, 1, unit.verdicts.error, QStringLiteral(" %")) + Cell(a.bias, 2, Verdict::NoTarget);

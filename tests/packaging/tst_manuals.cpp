@@ -6,7 +6,7 @@
 
 namespace {
 
-const QStringList Commands{"read", "log", "address", "set-address", "scan"};
+const QStringList Commands{"read", "log", "address", "set-address", "scan", "compare"};
 
 QString ManPage(const QString& name) {
     return qEnvironmentVariable("VT28C71_BINARY_DIR") + QStringLiteral("/packaging/man/") + name +
@@ -220,6 +220,10 @@ void TestManuals::completes_data() {
     QTest::newRow("a list of bauds") << QStringList{"vt28c71", "scan", "--bauds", "2400,9"}
                                      << QStringList{"2400,9600"};
     QTest::newRow("no guess at an address") << QStringList{"vt28c71", "read", "-a", ""} << QStringList{};
+    QTest::newRow("compare's formats") << QStringList{"vt28c71", "compare", "run.csv", "--format", ""}
+                                       << QStringList{"html", "json", "text"};
+    QTest::newRow("record files to compare") << QStringList{"vt28c71", "compare", m_dir.filePath("dust")}
+                                             << Sorted({m_dir.filePath("dust-old.csv"), m_dir.filePath("dust.csv")});
     QTest::newRow("a file to log to") << QStringList{"vt28c71", "log", "--output", m_dir.filePath("dust")}
                                       << Sorted({m_dir.filePath("dust-old.csv"), m_dir.filePath("dust.csv")});
 }
