@@ -77,11 +77,7 @@ private slots:
         QFETCH(double, firstValue);
         QFETCH(int, readings);
         QFETCH(QString, valueColumn);
-        const QString path = m_dir.filePath(QStringLiteral("ref.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-        file.close();
+        const QString path = write("ref.csv", text);
         const auto read = analysis::ReadReferenceFile(path, options);
         if (const auto* error = std::get_if<QString>(&read))
             QFAIL(qPrintable(*error));
@@ -93,11 +89,7 @@ private slots:
     }
 
     void unitOfAMilligramFileGiven() {
-        const QString path = m_dir.filePath(QStringLiteral("mg.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("time,conc\n2026-12-31T08:00Z,0.02\n2026-12-31T08:01Z,0.021\n");
-        file.close();
+        const QString path = write("mg.csv", "time,conc\n2026-12-31T08:00Z,0.02\n2026-12-31T08:01Z,0.021\n");
         analysis::ReferenceOptions options;
         options.unit = analysis::ConcentrationUnit::Milligram;
         options.valueColumn = QStringLiteral("2");
@@ -107,11 +99,7 @@ private slots:
     }
 
     void ambiguousDatesAreSaid() {
-        const QString path = m_dir.filePath(QStringLiteral("amb.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("time,pm2_5\n01/02/2026 08:00Z,1\n02/02/2026 08:00Z,1\n");
-        file.close();
+        const QString path = write("amb.csv", "time,pm2_5\n01/02/2026 08:00Z,1\n02/02/2026 08:00Z,1\n");
         const auto read = analysis::ReadReferenceFile(path, {});
         const analysis::ReferenceFile& ref = std::get<analysis::ReferenceFile>(read);
         QCOMPARE(ref.series.utcMs.front(), 1769932800000LL); // 1 February, read day first
@@ -119,16 +107,21 @@ private slots:
     }
 
     void aSkippedHourIsNamed() {
-        const QString path = m_dir.filePath(QStringLiteral("gap.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("time,pm2_5\n2026-03-29 01:59,1\n2026-03-29 02:30,1\n");
-        file.close();
+        const QString path = write("gap.csv", "time,pm2_5\n2026-03-29 01:59,1\n2026-03-29 02:30,1\n");
         const auto read = analysis::ReadReferenceFile(path, Options("Europe/Berlin"));
         QVERIFY(std::get<QString>(read).contains(QStringLiteral("line 3: the time '2026-03-29 02:30' does not exist in Europe/Berlin")));
     }
 
 private:
+    // The file's path, the text written into it.
+    QString write(const char* name, const QByteArray& text) {
+        const QString path = m_dir.filePath(QLatin1String(name));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(text);
+        return path;
+    }
     QTemporaryDir m_dir;
 };
 
