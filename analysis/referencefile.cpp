@@ -113,6 +113,8 @@ private:
     bool findColumns();
     std::optional<int> column(const QString& given, const char* what);
     bool findTimeFormat();
+    void findDecimal();
+    double findScale(); // the factor to ug/m3
     bool readRows();
     bool fail(const QString& why) {
         m_error = why;
@@ -336,8 +338,8 @@ bool Reader::findTimeFormat() {
     return true;
 }
 
-bool Reader::readRows() {
-    // The decimal mark: a ',' in the values of a file whose fields are not separated by ','.
+void Reader::findDecimal() {
+    // A ',' in the values of a file whose fields are not separated by ','.
     m_out.decimal = m_options.decimal.value_or('.');
     if (!m_options.decimal && m_out.separator != ',') {
         for (std::size_t i = m_dataStart; i < m_rows.size() && i < m_dataStart + 200; ++i) {
@@ -345,24 +347,32 @@ bool Reader::readRows() {
                 m_out.decimal = ',';
         }
     }
-    // The unit: given, or named in the column's name or a unit line under it.
-    double scale = 1;
+}
+
+double Reader::findScale() {
+    // Given, or named in the column's name or a unit line under it.
     if (m_options.unit) {
-        scale = *m_options.unit == ConcentrationUnit::Milligram ? 1000 : 1;
-        m_out.unit = scale == 1 ? QStringLiteral("ug/m3 (given)") : QStringLiteral("mg/m3 (given), read as ug/m3");
-    } else {
-        QString named;
-        for (std::size_t i = m_header.value_or(m_dataStart); i < m_dataStart; ++i)
-            named += Text(m_rows[i].fields[std::size_t(m_value)]).toLower() + u' ';
-        if (named.contains(QStringLiteral("mg/m")) || named.contains(QStringLiteral("mg m"))) {
-            scale = 1000;
-            m_out.unit = QStringLiteral("mg/m3 (from the column's name), read as ug/m3");
-        } else if (named.contains(QStringLiteral("ug")) || named.contains(QChar(0xB5)) || named.contains(QChar(0x3BC))) {
-            m_out.unit = QStringLiteral("ug/m3 (from the column's name)");
-        } else {
-            m_out.unit = QStringLiteral("ug/m3 (assumed; give --unit mg for mg/m3)");
-        }
+        const bool milligram = *m_options.unit == ConcentrationUnit::Milligram;
+        m_out.unit = milligram ? QStringLiteral("mg/m3 (given), read as ug/m3") : QStringLiteral("ug/m3 (given)");
+        return milligram ? 1000 : 1;
     }
+    QString named;
+    for (std::size_t i = m_header.value_or(m_dataStart); i < m_dataStart; ++i)
+        named += Text(m_rows[i].fields[std::size_t(m_value)]).toLower() + u' ';
+    if (named.contains(QStringLiteral("mg/m")) || named.contains(QStringLiteral("mg m"))) {
+        m_out.unit = QStringLiteral("mg/m3 (from the column's name), read as ug/m3");
+        return 1000;
+    }
+    if (named.contains(QStringLiteral("ug")) || named.contains(QChar(0xB5)) || named.contains(QChar(0x3BC)))
+        m_out.unit = QStringLiteral("ug/m3 (from the column's name)");
+    else
+        m_out.unit = QStringLiteral("ug/m3 (assumed; give --unit mg for mg/m3)");
+    return 1;
+}
+
+bool Reader::readRows() {
+    findDecimal();
+    const double scale = findScale();
     std::optional<WallClock> clock;
     if (!m_options.timeZone.isEmpty()) {
         clock = WallClock::fromName(m_options.timeZone);

@@ -58,6 +58,31 @@ std::optional<QString> TakeReferenceUnit(const CompareOptions& options, analysis
     return std::nullopt;
 }
 
+// The reference into input and sources: the file read, or the unit taken out of the units. False
+// (the error written) when it cannot be had.
+bool TakeReference(const CompareOptions& options, analysis::RecordSet& set, analysis::ComparisonInput& input,
+                   analysis::ComparisonSources& sources) {
+    if (options.referenceAddress) {
+        if (const auto problem = TakeReferenceUnit(options, set, input, sources)) {
+            Fail(*problem, QStringLiteral("check --reference-address and --reference-port"));
+            return false;
+        }
+        return true;
+    }
+    analysis::ReferenceOptions referenceOptions = options.reference;
+    referenceOptions.quantity = input.quantity;
+    auto reference = analysis::ReadReferenceFile(options.referenceFile, referenceOptions);
+    if (const auto* error = std::get_if<QString>(&reference)) {
+        Fail(*error, QStringLiteral("see 'vt28c71 compare --help' for the reference's options"));
+        return false;
+    }
+    analysis::ReferenceFile& file = std::get<analysis::ReferenceFile>(reference);
+    input.reference = {QFileInfo(file.path).fileName(), std::move(file.series)};
+    sources.reference.label = input.reference.label;
+    sources.reference.file = std::move(file);
+    return true;
+}
+
 bool Write(const QString& path, const QString& text) {
     if (path.isEmpty()) {
         WriteOut(text);
@@ -100,20 +125,8 @@ int RunCompare(const QStringList& arguments) {
     analysis::ComparisonInput input;
     input.quantity = QuantityOf(options);
     input.targets = sources.targets;
-    if (options.referenceAddress) {
-        if (const auto problem = TakeReferenceUnit(options, set, input, sources))
-            return Fail(*problem, QStringLiteral("check --reference-address and --reference-port"));
-    } else {
-        analysis::ReferenceOptions referenceOptions = options.reference;
-        referenceOptions.quantity = input.quantity;
-        auto reference = analysis::ReadReferenceFile(options.referenceFile, referenceOptions);
-        if (const auto* error = std::get_if<QString>(&reference))
-            return Fail(*error, QStringLiteral("see 'vt28c71 compare --help' for the reference's options"));
-        analysis::ReferenceFile& file = std::get<analysis::ReferenceFile>(reference);
-        input.reference = {QFileInfo(file.path).fileName(), std::move(file.series)};
-        sources.reference.label = input.reference.label;
-        sources.reference.file = std::move(file);
-    }
+    if (!TakeReference(options, set, input, sources))
+        return ExitUsage;
     if (set.units.empty())
         return Fail(QStringLiteral("the record files hold no unit to compare"), QStringLiteral("give record files with readings"));
     const analysis::Series& ref = input.reference.series;

@@ -156,7 +156,7 @@ bool RecordReader::next(RecordLine& line) {
     }
 }
 
-bool RecordReader::parseLine(std::string_view text, RecordLine& line) {
+bool RecordReader::splitFields(std::string_view text) {
     m_fields.clear();
     if (text.find('"') == std::string_view::npos) {
         std::size_t start = 0;
@@ -202,6 +202,12 @@ bool RecordReader::parseLine(std::string_view text, RecordLine& line) {
             ++i; // the comma
         }
     }
+    return true;
+}
+
+bool RecordReader::parseLine(std::string_view text, RecordLine& line) {
+    if (!splitFields(text))
+        return false;
     if (m_fields.size() != m_columnCount)
         return fail(QStringLiteral("%1 fields where the column line has %2").arg(m_fields.size()).arg(m_columnCount));
 

@@ -53,6 +53,7 @@ private:
     enum class LineKind { Line, Cut, End };
     LineKind nextRawLine(std::string_view& text);
     bool readColumns(std::string_view line);
+    bool splitFields(std::string_view text); // into m_fields
     bool parseLine(std::string_view text, RecordLine& line);
     bool fail(const QString& why);
 
