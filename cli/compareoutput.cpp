@@ -130,7 +130,7 @@ QString CompareJson(const analysis::Comparison& comparison, const analysis::Comp
     }
     root[QStringLiteral("files")] = files;
     const analysis::ReferenceSource& ref = sources.reference;
-    QJsonObject reference{{QStringLiteral("label"), ref.label}, {QStringLiteral("unit_of_the_records"), ref.isUnit},
+    QJsonObject reference{{QStringLiteral("label"), ref.label}, {QStringLiteral("is_unit"), ref.isUnit},
                           {QStringLiteral("readings"), ref.readings}};
     if (!ref.isUnit) {
         reference[QStringLiteral("time_column")] = ref.file.timeColumn;
