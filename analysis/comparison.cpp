@@ -9,7 +9,7 @@ namespace {
 
 // "2 h 59 min", "29 min", "under a minute"
 QString SpanText(std::int64_t ms) {
-    const std::int64_t minutes = ms / OneMinuteMs;
+    const std::int64_t minutes = (ms + OneMinuteMs / 2) / OneMinuteMs;
     if (minutes < 1)
         return QStringLiteral("under a minute");
     if (minutes < 60)
@@ -100,6 +100,17 @@ QString IntervalName(std::int64_t intervalMs) {
     if (intervalMs % OneMinuteMs == 0)
         return QStringLiteral("%1 min").arg(intervalMs / OneMinuteMs);
     return QStringLiteral("%1 s").arg(double(intervalMs) / 1000);
+}
+
+QStringList IntervalComparison::reasonsForNone() const {
+    QStringList reasons;
+    for (const UnitComparison& unit : units) {
+        if (unit.agreement.pairs > 0)
+            return {};
+        if (!reasons.contains(unit.agreement.reason))
+            reasons.append(unit.agreement.reason);
+    }
+    return reasons;
 }
 
 const IntervalComparison* Comparison::deciding() const {

@@ -49,6 +49,9 @@ struct UnitComparison {
 };
 
 struct IntervalComparison {
+    // No unit has a paired mean here: the distinct reasons, to be said once instead of a table.
+    QStringList reasonsForNone() const;
+
     std::int64_t intervalMs = 0;
     bool deciding = false;
     Means reference;

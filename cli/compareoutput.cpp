@@ -81,6 +81,10 @@ QString CompareText(const analysis::Comparison& comparison, const analysis::Comp
     for (const analysis::IntervalComparison& interval : comparison.intervals) {
         out += QStringLiteral("\n%1 means (counted at 75 % of their readings)%2\n")
                    .arg(analysis::IntervalName(interval.intervalMs), interval.deciding ? QStringLiteral(", deciding") : QString());
+        if (const QStringList none = interval.reasonsForNone(); !none.isEmpty()) {
+            out += QStringLiteral("  — for every unit: %1\n").arg(none.join(QStringLiteral("; ")));
+            continue;
+        }
         QList<QStringList> rows{{QStringLiteral("unit"), QStringLiteral("pairs"), QStringLiteral("slope"),
                                  QStringLiteral("intercept"), QStringLiteral("R²"), QStringLiteral("RMSE"),
                                  QStringLiteral("NRMSE"), QStringLiteral("bias"), QString()}};

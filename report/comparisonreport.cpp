@@ -92,11 +92,14 @@ QString TargetsTable(const analysis::Comparison& comparison, const analysis::Com
 }
 
 QString MetricsTable(const analysis::IntervalComparison& interval) {
-    QString out = QStringLiteral("<h3>%1 means%2</h3>\n<table><tr><th class=\"l\">unit</th><th>pairs</th><th>slope</th>"
+    const QString title = QStringLiteral("<h3>%1 means%2</h3>\n")
+                              .arg(analysis::IntervalName(interval.intervalMs),
+                                   interval.deciding ? QStringLiteral(" (deciding)") : QString());
+    if (const QStringList none = interval.reasonsForNone(); !none.isEmpty())
+        return title + QStringLiteral("<p class=\"none\">— for every unit: %1</p>\n").arg(E(none.join(QStringLiteral("; "))));
+    QString out = title + QStringLiteral("<table><tr><th class=\"l\">unit</th><th>pairs</th><th>slope</th>"
                                  "<th>intercept</th><th>R²</th><th>RMSE</th><th>NRMSE</th><th>bias</th>"
-                                 "<th class=\"l\">why —</th></tr>\n")
-                      .arg(analysis::IntervalName(interval.intervalMs),
-                           interval.deciding ? QStringLiteral(" (deciding)") : QString());
+                                 "<th class=\"l\">why —</th></tr>\n");
     for (const analysis::UnitComparison& unit : interval.units) {
         const analysis::Agreement& a = unit.agreement;
         out += QStringLiteral("<tr><td class=\"l u\">%1</td><td>%2</td>").arg(E(unit.label)).arg(a.pairs);
