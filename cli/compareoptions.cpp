@@ -6,7 +6,7 @@ namespace cli {
 
 namespace {
 
-const QString Usage = QStringLiteral(
+constexpr const char* Usage = (
     "Usage: vt28c71 compare RECORD... (--reference FILE [reference options] | --reference-address A\n"
     "                       [--reference-port P]) [--average 24h|1h|1min] [--quantity pm2_5|pm10]\n"
     "                       [--targets FILE] [--format text|json|html] [--output FILE]\n"
@@ -132,7 +132,7 @@ std::variant<CompareOptions, CompareUsage> ParseCompareOptions(const QStringList
         return usageError(parser.errorText().replace(u'\n', u' '));
     if (parser.isSet(p.help)) {
         const QString options = parser.helpText();
-        return CompareUsage{0, Usage + u'\n' + options.mid(options.indexOf(QStringLiteral("Options:"))), {}};
+        return CompareUsage{0, QString::fromUtf8(Usage) + u'\n' + options.mid(options.indexOf(QStringLiteral("Options:"))), {}};
     }
     CompareOptions out;
     out.records = parser.positionalArguments();

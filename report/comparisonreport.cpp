@@ -10,7 +10,8 @@ using analysis::Verdict;
 
 QString E(const QString& text) { return text.toHtmlEscaped(); }
 
-const QString Style = QStringLiteral(
+// The page's look, inline: a report opened anywhere, offline, looks the same.
+constexpr const char* Style = (
     "body{font-family:sans-serif;margin:24px;color:#222;max-width:1100px}"
     "table{border-collapse:collapse;margin:8px 0 16px}td,th{border:1px solid #ccc;padding:3px 8px;text-align:right;white-space:nowrap}td.l{white-space:normal}td.u{white-space:nowrap}"
     "th{background:#f0f0f0}td.l,th.l{text-align:left}.pass{color:#17692a}.miss{color:#b00020;font-weight:bold}"
@@ -178,7 +179,7 @@ QString Charts(const analysis::Comparison& comparison, const analysis::Compariso
 QString ComparisonHtml(const analysis::Comparison& comparison, const analysis::ComparisonSources& sources) {
     QString out = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                                  "<title>%1 comparison</title><style>%2</style></head><body>\n")
-                      .arg(analysis::QuantityName(comparison.quantity), Style);
+                      .arg(analysis::QuantityName(comparison.quantity), QLatin1String(Style));
     const analysis::IntervalComparison* deciding = comparison.deciding();
     out += QStringLiteral("<h1>%1: units against %2</h1>\n")
                .arg(analysis::QuantityName(comparison.quantity), E(sources.reference.label));
