@@ -83,6 +83,20 @@ bool TakeReference(const CompareOptions& options, analysis::RecordSet& set, anal
     return true;
 }
 
+// The input that --output names, if it names one: writing there would lose the record.
+QString OutputOverwritesInput(const CompareOptions& options) {
+    if (options.output.isEmpty())
+        return {};
+    const QString output = QFileInfo(options.output).absoluteFilePath();
+    for (const QString& input : options.records + QStringList{options.referenceFile, options.targetsFile}) {
+        if (!input.isEmpty() && (QFileInfo(input).absoluteFilePath() == output ||
+                                 (QFileInfo::exists(input) && QFileInfo(input).canonicalFilePath() ==
+                                                                  QFileInfo(options.output).canonicalFilePath())))
+            return options.output;
+    }
+    return {};
+}
+
 bool Write(const QString& path, const QString& text) {
     if (path.isEmpty()) {
         WriteOut(text);
@@ -108,6 +122,9 @@ int RunCompare(const QStringList& arguments) {
         return usage->exitCode;
     }
     const CompareOptions& options = std::get<CompareOptions>(parsed);
+    if (const QString input = OutputOverwritesInput(options); !input.isEmpty())
+        return Fail(QStringLiteral("--output %1 is an input of the comparison").arg(input),
+                    QStringLiteral("write the output to another file"));
 
     analysis::ComparisonSources sources;
     sources.targets = analysis::DefaultTargets();

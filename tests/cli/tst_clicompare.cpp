@@ -285,6 +285,9 @@ void CliCompare::badInput_data() {
     QTest::newRow("usage: average") << QString() << QString()
                                     << QStringList{QStringLiteral("--average"), QStringLiteral("2h")}
                                     << "--average needs 24h, 1h or 1min, not '2h'";
+    QTest::newRow("output: over the record") << QString() << QString()
+                                             << QStringList{QStringLiteral("--output"), QStringLiteral("@record")}
+                                             << "is an input of the comparison";
     QTest::newRow("targets: not JSON") << QString() << QString()
                                        << QStringList{QStringLiteral("--targets"), QStringLiteral("@{not json")}
                                        << "no JSON at byte";
@@ -308,7 +311,9 @@ void CliCompare::badInput() {
                                            : record);
     WriteFile(referencePath, reference.isEmpty() ? ReferenceText(60, Air) : reference);
     for (QString& option : options) {
-        if (option.startsWith(u'@')) { // a file with this text
+        if (option == QLatin1String("@record")) {
+            option = recordPath;
+        } else if (option.startsWith(u'@')) { // a file with this text
             WriteFile(path(QStringLiteral("targets.json")), option.mid(1));
             option = path(QStringLiteral("targets.json"));
         }
@@ -321,6 +326,7 @@ void CliCompare::badInput() {
     QVERIFY2(run.err.contains(said.toUtf8()), run.err.constData());
     QVERIFY(run.out.isEmpty());
     QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY(QFile(recordPath).size() > 0); // what was there is still there
 }
 
 void CliCompare::htmlIsSelfContainedAndEscaped() {
