@@ -405,11 +405,8 @@ bool Reader::readRows() {
                                                    "clocks go forward)")
                                         .arg(Text(text), clock->name()));
             time->utcMs = *utc;
-            time->offsetMinutes = clock->offsetMinutesAt(*utc);
             m_out.timeZone = clock->name() + QStringLiteral(" (given)");
         }
-        if (!m_out.firstOffsetMinutes)
-            m_out.firstOffsetMinutes = time->offsetMinutes;
         const std::string& value = row.fields[std::size_t(m_value)];
         if (IsMissing(value)) {
             ++m_out.gaps;

@@ -39,7 +39,6 @@ struct ReferenceFile {
     QString unit;       // "ug/m3 (from the column's name)" and so on
     int skippedLines = 0; // leading lines before the column line (or the data), '#' lines not counted
     qint64 gaps = 0;      // lines without a value
-    std::optional<int> firstOffsetMinutes;
     QStringList notes;
 };
 
