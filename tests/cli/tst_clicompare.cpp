@@ -129,6 +129,7 @@ private slots:
     void htmlIsSelfContainedAndEscaped();
     void referenceInMilligrams();
     void unitAsReference();
+    void pm10NeedsTargets();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -395,6 +396,30 @@ void CliCompare::unitAsReference() {
         QVERIFY(std::abs(Unit(hourly, QStringLiteral("ttyUSB1:1"))[QStringLiteral("slope")].toDouble() - 1.02) < 1e-3);
         QCOMPARE(Unit(hourly, QStringLiteral("ttyUSB0:1")), QJsonObject());
     }
+}
+
+void CliCompare::pm10NeedsTargets() {
+    const QString records = path(QStringLiteral("pm10.csv"));
+    // The record's PM10 is 1.5 × its PM2.5: against a PM10 reference of 1.5 × the air it agrees.
+    WriteFile(records, RecordText(QStringLiteral("COM1 = /dev/ttyUSB0"), 0, {{1, Air, 3 * 360}, {2, Air, 3 * 360}}));
+    QString reference = QStringLiteral("time,PM10 [ug/m3]\n");
+    for (int m = 0; m < 180; ++m)
+        reference += QStringLiteral("%1,%2\n").arg(Iso(Start + m * 60'000LL, 0)).arg(1.5 * Air(m * 60.0 + 30), 0, 'f', 4);
+    WriteFile(path(QStringLiteral("pm10-ref.csv")), reference);
+    const QStringList base{QStringLiteral("compare"), records, QStringLiteral("--reference"), path(QStringLiteral("pm10-ref.csv")),
+                           QStringLiteral("--quantity"), QStringLiteral("pm10"), QStringLiteral("--average"), QStringLiteral("1h")};
+    const CliRun without = testsupport::RunCli(base);
+    QCOMPARE(without.exitCode, 5);
+    QVERIFY2(without.out.contains("no targets for PM10: there is no public default; give them with --targets FILE"),
+             without.out.constData());
+    QVERIFY(without.out.contains("1.000  ")); // the slope is there, without a verdict
+    WriteFile(path(QStringLiteral("pm10.json")),
+              QStringLiteral("{\"pm10\": {\"slope\": [0.9, 1.1], \"intercept\": {\"min\": -3, \"max\": 3}, "
+                             "\"r2\": {\"min\": 0.9}, \"rmse\": {\"max\": 2}, \"sd\": {\"max\": 1}}, \"min_pairs\": 2}"));
+    const CliRun with = testsupport::RunCli(base + QStringList{QStringLiteral("--targets"), path(QStringLiteral("pm10.json"))});
+    QVERIFY2(with.exitCode == 0, with.out.constData());
+    QVERIFY(with.out.contains("1.000 pass"));
+    QVERIFY(with.out.contains("SD 0.00 ug/m3"));
 }
 
 QTEST_GUILESS_MAIN(CliCompare)
