@@ -37,6 +37,50 @@ std::optional<double> MedianRatio(const IntervalComparison& interval) {
     return *middle;
 }
 
+// The mean R² of the units against the reference moved by lagMs; none where too few pairs.
+std::optional<double> MeanR2At(const IntervalComparison& interval, std::int64_t lagMs) {
+    constexpr int fewest = 10;
+    Means moved = interval.reference;
+    for (std::int64_t& start : moved.starts)
+        start += lagMs;
+    double sum = 0;
+    int counted = 0;
+    for (const UnitComparison& unit : interval.units) {
+        const Agreement a = Agree(Pair(unit.means, moved), fewest);
+        if (a.r2) {
+            sum += *a.r2;
+            ++counted;
+        }
+    }
+    return counted ? std::optional<double>(sum / counted) : std::nullopt;
+}
+
+// A time zone wrong on one side shows as the units agreeing far better with the reference moved by
+// whole hours. The note, or none.
+std::optional<QString> LikelyShift(const IntervalComparison& interval) {
+    if (interval.intervalMs > OneHourMs)
+        return std::nullopt;
+    const double atZero = MeanR2At(interval, 0).value_or(0);
+    int best = 0;
+    double bestR2 = atZero;
+    for (int hours = -14; hours <= 14; ++hours) {
+        const std::optional<double> r2 = hours ? MeanR2At(interval, hours * OneHourMs) : std::nullopt;
+        if (r2 && *r2 > bestR2) {
+            bestR2 = *r2;
+            best = hours;
+        }
+    }
+    // Far better: R² higher by 0.2, or a third of the variance left unexplained.
+    if (best == 0 || bestR2 < 0.7 || (bestR2 < atZero + 0.2 && 1 - bestR2 > (1 - atZero) / 3))
+        return std::nullopt;
+    return QStringLiteral("the units agree far better with the reference's times moved by %1%2 h (R² %3 against "
+                          "%4): the time zone of the reference or of the records is likely wrong (--time-zone)")
+        .arg(best > 0 ? QStringLiteral("+") : QStringLiteral("-"))
+        .arg(std::abs(best))
+        .arg(bestR2, 0, 'f', 2)
+        .arg(atZero, 0, 'f', 2);
+}
+
 void Explain(const ComparisonInput& input, const LabeledSeries& unit, UnitComparison& result,
              const IntervalComparison& interval) {
     if (result.agreement.pairs >= input.targets.minPairs)
@@ -148,6 +192,10 @@ Comparison Compare(const ComparisonInput& input) {
         break;
     }
 
+    if (!out.intervals.empty()) {
+        if (const std::optional<QString> shift = LikelyShift(out.intervals.front()))
+            out.notes.append(*shift);
+    }
     const IntervalComparison* deciding = out.deciding();
     out.passed = deciding && targets.given && !deciding->units.empty();
     if (deciding) {

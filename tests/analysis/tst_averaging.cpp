@@ -222,6 +222,18 @@ private slots:
         QVERIFY(*c.intervals[0].units[0].agreement.rmse < 1e-5);
     }
 
+    // A reference whose local times (+02:00) were read as UTC: two hours late. The comparison says so.
+    void aWrongZoneIsNamed() {
+        const qint64 from = 1780272000000LL;
+        WriteFile(m_dir.filePath("zone.csv"), Record("COM1 = /dev/ttyUSB0", QTimeZone(0), from, from + 12 * Hour, 60));
+        WriteFile(m_dir.filePath("zone-ref.csv"), WallClockReference(QTimeZone(2 * 3600), from, from + 12 * Hour));
+        const analysis::Comparison wrong = CompareFiles({m_dir.filePath("zone.csv")}, m_dir.filePath("zone-ref.csv"), "UTC");
+        QVERIFY2(wrong.notes.join(' ').contains(QStringLiteral("moved by -2 h")), qPrintable(wrong.notes.join(' ')));
+        const analysis::Comparison right =
+            CompareFiles({m_dir.filePath("zone.csv")}, m_dir.filePath("zone-ref.csv"), "+02:00");
+        QVERIFY2(right.notes.isEmpty(), qPrintable(right.notes.join(' ')));
+    }
+
     // A reference with half an hour missing, and a second unit that stops after 90 minutes.
     void gapsAndAUnitThatStops() {
         const qint64 from = 1780272000000LL;
