@@ -343,7 +343,8 @@ void Reader::findDecimal() {
     m_out.decimal = m_options.decimal.value_or('.');
     if (!m_options.decimal && m_out.separator != ',') {
         for (std::size_t i = m_dataStart; i < m_rows.size() && i < m_dataStart + 200; ++i) {
-            if (m_rows[i].fields[std::size_t(m_value)].find(',') != std::string::npos)
+            const std::vector<std::string>& fields = m_rows[i].fields;
+            if (fields.size() > std::size_t(m_value) && fields[std::size_t(m_value)].find(',') != std::string::npos)
                 m_out.decimal = ',';
         }
     }
@@ -357,8 +358,10 @@ double Reader::findScale() {
         return milligram ? 1000 : 1;
     }
     QString named;
-    for (std::size_t i = m_header.value_or(m_dataStart); i < m_dataStart; ++i)
-        named += Text(m_rows[i].fields[std::size_t(m_value)]).toLower() + u' ';
+    for (std::size_t i = m_header.value_or(m_dataStart); i < m_dataStart; ++i) {
+        if (m_rows[i].fields.size() > std::size_t(m_value)) // a unit line under the column line
+            named += Text(m_rows[i].fields[std::size_t(m_value)]).toLower() + u' ';
+    }
     if (named.contains(QStringLiteral("mg/m")) || named.contains(QStringLiteral("mg m"))) {
         m_out.unit = QStringLiteral("mg/m3 (from the column's name), read as ug/m3");
         return 1000;

@@ -68,6 +68,9 @@ private slots:
             << QByteArray("time,pm2_5\n2026-12-31T08:00Z,3\n2026-12-31T08:01Z,\n2026-12-31T08:02Z,NaN\n"
                           "2026-12-31T08:03Z,n/a\n2026-12-31T08:04Z,4\n")
             << Options() << 3.0 << 2 << "pm2_5";
+        QTest::newRow("a short line between the column line and the data")
+            << QByteArray("time;n;pm2_5 [mg/m3]\nunits\n2026-12-31T08:00Z;1;0,002\n2026-12-31T08:01Z;1;0,003\n")
+            << Options() << 2.0 << 2 << "pm2_5 [mg/m3]";
         QTest::newRow("newest first") << QByteArray("time,pm2_5\n2026-12-31T08:01Z,2\n2026-12-31T08:00Z,1\n") << Options()
                                       << 1.0 << 2 << "pm2_5";
     }
