@@ -22,8 +22,19 @@ struct ReferenceSource {
     std::optional<std::int64_t> lastMs;
 };
 
+// A unit under comparison as its records hold it.
+struct UnitSource {
+    QString label;
+    QString portLine;
+    qint64 exchanges = 0; // lines at its address
+    qint64 readings = 0;  // readings of the compared quantity
+    std::optional<std::int64_t> firstMs;
+    std::optional<std::int64_t> lastMs;
+};
+
 struct ComparisonSources {
     std::vector<RecordFileSummary> files;
+    std::vector<UnitSource> units;
     ReferenceSource reference;
     Targets targets;
     int offsetMinutes = 0; // the records' UTC offset: times are shown on that clock

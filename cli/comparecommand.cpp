@@ -152,8 +152,16 @@ int RunCompare(const QStringList& arguments) {
         sources.reference.firstMs = ref.utcMs.front();
         sources.reference.lastMs = ref.utcMs.back();
     }
-    for (analysis::RecordedUnit& unit : set.units)
-        input.units.push_back({unit.label, std::move(input.quantity == analysis::Quantity::Pm25 ? unit.pm25 : unit.pm10)});
+    for (analysis::RecordedUnit& unit : set.units) {
+        analysis::Series& series = input.quantity == analysis::Quantity::Pm25 ? unit.pm25 : unit.pm10;
+        analysis::UnitSource source{unit.label, unit.portLine, unit.exchanges, qint64(series.size()), {}, {}};
+        if (!series.empty()) {
+            source.firstMs = series.utcMs.front();
+            source.lastMs = series.utcMs.back();
+        }
+        sources.units.push_back(std::move(source));
+        input.units.push_back({unit.label, std::move(series)});
+    }
     sources.files = std::move(set.files);
     sources.offsetMinutes = sources.files.empty() ? 0 : sources.files.front().firstOffsetMinutes;
 

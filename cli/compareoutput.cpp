@@ -133,6 +133,16 @@ QString CompareJson(const analysis::Comparison& comparison, const analysis::Comp
                                  {QStringLiteral("last"), file.lastMs ? analysis::TimeText(*file.lastMs, sources.offsetMinutes) : QString()}});
     }
     root[QStringLiteral("files")] = files;
+    QJsonArray units;
+    for (const analysis::UnitSource& unit : sources.units) {
+        units.append(QJsonObject{{QStringLiteral("unit"), unit.label},
+                                 {QStringLiteral("port"), unit.portLine},
+                                 {QStringLiteral("exchanges"), unit.exchanges},
+                                 {QStringLiteral("readings"), unit.readings},
+                                 {QStringLiteral("first"), unit.firstMs ? analysis::TimeText(*unit.firstMs, sources.offsetMinutes) : QString()},
+                                 {QStringLiteral("last"), unit.lastMs ? analysis::TimeText(*unit.lastMs, sources.offsetMinutes) : QString()}});
+    }
+    root[QStringLiteral("units")] = units;
     const analysis::ReferenceSource& ref = sources.reference;
     QJsonObject reference{{QStringLiteral("label"), ref.label}, {QStringLiteral("is_unit"), ref.isUnit},
                           {QStringLiteral("readings"), ref.readings}};

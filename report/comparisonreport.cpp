@@ -56,6 +56,16 @@ QString Inputs(const analysis::Comparison& comparison, const analysis::Compariso
                    .arg(file.exchanges)
                    .arg(Range(sources, file.firstMs, file.lastMs));
     }
+    out += QStringLiteral("</table>\n<table><tr><th class=\"l\">unit</th><th class=\"l\">port</th><th>exchanges</th>"
+                          "<th>readings</th><th class=\"l\">readings from – to</th></tr>\n");
+    for (const analysis::UnitSource& unit : sources.units) {
+        out += QStringLiteral("<tr><td class=\"l u\">%1</td><td class=\"l\">%2</td><td>%3</td><td>%4</td>"
+                              "<td class=\"l\">%5</td></tr>\n")
+                   .arg(E(unit.label), E(unit.portLine))
+                   .arg(unit.exchanges)
+                   .arg(unit.readings)
+                   .arg(Range(sources, unit.firstMs, unit.lastMs));
+    }
     out += QStringLiteral("</table>\n");
     const analysis::ReferenceSource& ref = sources.reference;
     out += QStringLiteral("<p>Reference: <b>%1</b>").arg(E(ref.label));
