@@ -222,6 +222,8 @@ void TestManuals::completes_data() {
     QTest::newRow("no guess at an address") << QStringList{"vt28c71", "read", "-a", ""} << QStringList{};
     QTest::newRow("compare's formats") << QStringList{"vt28c71", "compare", "run.csv", "--format", ""}
                                        << QStringList{"html", "json", "text"};
+    QTest::newRow("no guess at a time zone") << QStringList{"vt28c71", "compare", "run.csv", "--time-zone", ""}
+                                             << QStringList{};
     QTest::newRow("record files to compare") << QStringList{"vt28c71", "compare", m_dir.filePath("dust")}
                                              << Sorted({m_dir.filePath("dust-old.csv"), m_dir.filePath("dust.csv")});
     QTest::newRow("a file to log to") << QStringList{"vt28c71", "log", "--output", m_dir.filePath("dust")}
