@@ -192,7 +192,7 @@ int RunCompare(const QStringList& arguments) {
     }
     if (!Write(options.output, text))
         return ExitUsage;
-    return comparison.passed ? ExitDone : ExitMissed;
+    return comparison.passed ? ExitDone : ExitTargetMissed;
 }
 
 } // namespace cli

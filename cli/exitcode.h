@@ -9,7 +9,7 @@ enum ExitCode : int {
     ExitBadReply = 2,  // no reply, or a reply that is not a good answer to the request
     ExitPort = 3,      // the port cannot be opened (or failed while in use)
     ExitException = 4, // the module answered with a Modbus exception
-    ExitMissed = 5,    // a target missed, or a metric that could not be computed
+    ExitTargetMissed = 5, // a target or test criterion missed, or a metric that could not be computed
 };
 
 } // namespace cli
