@@ -9,7 +9,7 @@ Agreement Agree(const PairedMeans& pairs, int minPairs) {
     out.pairs = int(pairs.size());
     const std::size_t n = pairs.size();
     if (out.pairs < minPairs || n == 0) {
-        out.reason = QStringLiteral("%1 paired means, %2 needed").arg(out.pairs).arg(minPairs);
+        out.reason = QStringLiteral("%1 paired mean%2, %3 needed").arg(out.pairs).arg(out.pairs == 1 ? "" : "s").arg(minPairs);
         return out;
     }
     double meanX = 0, meanY = 0;
@@ -94,7 +94,10 @@ Precision PrecisionOf(const std::vector<const Means*>& units, int minIntervals) 
         ++out.intervals;
     }
     if (out.intervals < minIntervals || out.intervals == 0) {
-        out.reason = QStringLiteral("%1 intervals in which every unit has a mean, %2 needed").arg(out.intervals).arg(minIntervals);
+        out.reason = QStringLiteral("%1 interval%2 in which every unit has a mean, %3 needed")
+                         .arg(out.intervals)
+                         .arg(out.intervals == 1 ? "" : "s")
+                         .arg(minIntervals);
         return out;
     }
     const double count = double(out.intervals) * double(units.size());

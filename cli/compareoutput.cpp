@@ -67,9 +67,10 @@ QString CompareText(const analysis::Comparison& comparison, const analysis::Comp
     QString out;
     const analysis::IntervalComparison* deciding = comparison.deciding();
     const std::size_t units = comparison.intervals.empty() ? 0 : comparison.intervals.front().units.size();
-    out += QStringLiteral("%1 of %2 units against %3\n")
+    out += QStringLiteral("%1 of %2 unit%3 against %4\n")
                .arg(analysis::QuantityName(comparison.quantity))
                .arg(units)
+               .arg(units == 1 ? "" : "s")
                .arg(ReferenceText(sources));
     for (const analysis::RecordFileSummary& file : sources.files)
         out += QStringLiteral("  %1: %2 lines, %3\n").arg(file.path).arg(file.exchanges).arg(Range(sources, file.firstMs, file.lastMs));
