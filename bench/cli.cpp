@@ -29,7 +29,7 @@
 #include "bench/common/simulator.h"
 #include "bench/common/stats.h"
 #include "cli/commandline.h"
-#include "cli/session.h"
+#include "master/session.h"
 #include "protocol/linetiming.h"
 #include "protocol/modbus.h"
 #include "protocol/replyparser.h"
@@ -126,10 +126,10 @@ void Scan(int from) {
         {"--address", QString::number(Module), "--pace", "--baud", QString::number(Baud), "--seed", "1"});
     const std::string device = sim->devicePath().toStdString();
     // The timeout the scan waits at an address where nothing answers, as the program works it out.
-    cli::LineOptions line;
+    master::LineOptions line;
     line.port = sim->devicePath();
     line.baud = Baud;
-    const cli::Session session(line);
+    const master::Session session(line);
     const protocol::RequestFrame poll =
         protocol::MeasurementPollFrame(1, protocol::FunctionReadHolding, 0, 2);
     const int replyBytes = protocol::ExpectedReplyLength(poll);

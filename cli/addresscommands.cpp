@@ -1,6 +1,7 @@
 // The address request and the change of address.
 
 #include "cli/commands.h"
+#include "cli/dataoutput.h"
 #include "cli/exitcode.h"
 #include "cli/report.h"
 #include "protocol/requestframe.h"
@@ -15,16 +16,35 @@ QString AddressRequestContext(const Session& session) {
         .arg(session.baud());
 }
 
+// The data line of the address request's answer (csv, json); nothing in text, which prints the
+// address alone.
+void WriteAddressRow(const Invocation& invocation, const Transaction& answer, int address, int baud) {
+    if (invocation.format == OutputFormat::Text || !answer.sent) {
+        return;
+    }
+    const DataRow row = RowOf(answer, address, baud);
+    WriteOut(invocation.format == OutputFormat::Csv ? CsvColumns() + CsvLine(row) : JsonLine(row));
+}
+
 } // namespace
 
-int RunAddress(const Invocation&, Session& session) {
+int RunAddress(const Invocation& invocation, Session& session) {
     const protocol::RequestFrame request = protocol::ReadAddressFrame();
     const auto timeout = session.timeout(protocol::MeasurementReplyLength(1));
     const Transaction answer = session.master().transact(request, timeout);
     if (!answer.ok()) {
+        WriteAddressRow(invocation, answer, protocol::ReadAddressStation, session.baud());
         return ReportFailure(answer, AddressRequestContext(session), timeout);
     }
-    WriteOut(QStringLiteral("%1\n").arg(answer.reply.registers.at(0)));
+    if (const std::optional<Failure> problem = AddressAnswerProblem(answer)) {
+        PrintError(problem->what, AddressRequestContext(session), problem->hint);
+        return problem->exitCode;
+    }
+    const int named = answer.reply.registers.at(0);
+    if (invocation.format == OutputFormat::Text) {
+        WriteOut(QStringLiteral("%1\n").arg(named));
+    }
+    WriteAddressRow(invocation, answer, named, session.baud());
     return ExitDone;
 }
 
@@ -35,7 +55,7 @@ int RunSetAddress(const Invocation& invocation, Session& session) {
     const auto changeTimeout = session.timeout(protocol::ExpectedReplyLength(change));
     const Transaction changed = session.master().transact(change, changeTimeout);
     if (changed.ending != Ending::Judged || changed.result() == record::Result::Exception) {
-        return ReportFailure(changed, session.context(current), changeTimeout);
+        return ReportFailure(changed, Context(session, current), changeTimeout);
     }
     // The echo may be lost or garbled on the way while the module took the change: the read at the
     // new address is what tells.
@@ -44,15 +64,24 @@ int RunSetAddress(const Invocation& invocation, Session& session) {
     const auto readTimeout = session.timeout(protocol::MeasurementReplyLength(2));
     const Transaction readBack = session.master().transact(read, readTimeout);
     if (!readBack.ok()) {
-        if (!changed.ok()) {
-            return ReportFailure(changed, session.context(current), changeTimeout);
+        const Failure failure = DescribeFailure(readBack, readTimeout);
+        if (changed.ok()) {
+            PrintError(
+                QStringLiteral("the module confirmed the change from %1 to %2, but reading at %2 gave %3")
+                    .arg(current)
+                    .arg(wanted)
+                    .arg(failure.what),
+                Context(session, wanted), failure.hint);
+        } else {
+            // The request went out and no refusal came: the module may have taken it all the same.
+            PrintError(QStringLiteral("the address may have changed from %1 to %2: the confirmation was %3, "
+                                      "and reading at %2 gave %4")
+                           .arg(current)
+                           .arg(wanted)
+                           .arg(DescribeFailure(changed, changeTimeout).what, failure.what),
+                       Context(session, wanted),
+                       QStringLiteral("find out with 'vt28c71 read -a %1' or 'vt28c71 address'").arg(wanted));
         }
-        Failure failure = DescribeFailure(readBack, readTimeout);
-        PrintError(QStringLiteral("the module confirmed the change from %1 to %2, but reading at %2 gave %3")
-                       .arg(current)
-                       .arg(wanted)
-                       .arg(failure.what),
-                   session.context(wanted), failure.hint);
         return failure.exitCode;
     }
     const QString readings = ReadingsText(readBack.reply.registers.at(0), readBack.reply.registers.at(1));

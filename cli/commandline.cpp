@@ -1,10 +1,8 @@
 #include "cli/commandline.h"
 
-#include <cmath>
-#include <functional>
+#include <algorithm>
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
+#include "cli/optiontable.h"
 
 namespace cli {
 
@@ -12,371 +10,275 @@ namespace {
 
 const QString Program = QStringLiteral("vt28c71");
 
-struct CommandEntry {
-    const char* name;
-    Command command;
-    const char* arguments; // after the name in the usage line
-    const char* summary;
-};
+const char* const ExitStatusText =
+    "Exit status:\n"
+    "  0    done\n"
+    "  1    wrong usage, or a file that cannot be read or written\n"
+    "  2    no reply, or a bad reply\n"
+    "  3    the port cannot be opened, or was lost\n"
+    "  4    the module answered with an exception\n"
+    "  5    a target or test criterion missed, or a metric that could not be computed\n"
+    "  6    a test aborted (line lost, disk full)\n"
+    "  130  stopped by SIGINT (Ctrl+C), 143 by SIGTERM, after writing what was done\n";
 
-const CommandEntry Commands[] = {
-    {"read", Command::Read, "[options] [--format text|csv|json]", "read PM2.5 and PM10 once"},
-    {"log", Command::Log, "[options] [--interval MS] [--count N | --duration SECONDS] [--output FILE]",
-     "poll the readings and write each exchange to a record file"},
-    {"address", Command::Address, "[options]", "read the module's address (the request at 0xFA)"},
-    {"set-address", Command::SetAddress, "NEW [options]",
-     "change the address (-a is the current one), then read back at NEW"},
-    {"scan", Command::Scan, "[options] [--from A] [--to B] [--bauds 2400,4800,9600,19200] [--first]",
-     "look for modules at each address and baud rate"},
-};
-
-const CommandEntry* FindCommand(const QString& name) {
-    for (const CommandEntry& entry : Commands) {
-        if (name == QLatin1String(entry.name)) {
-            return &entry;
-        }
+// "  NAMES  HELP" with the help wrapped at 80 columns, beside the names or below them when they are
+// long.
+QString WrappedOption(const QString& names, const QString& help) {
+    constexpr qsizetype Indent = 26;
+    constexpr qsizetype Width = 80;
+    QString text = QStringLiteral("  ") + names;
+    qsizetype column = text.size();
+    if (column >= Indent) {
+        text += u'\n';
+        column = 0;
     }
-    return nullptr;
+    for (const QString& word : help.split(u' ')) {
+        if (column > Indent && column + 1 + word.size() > Width) {
+            text += u'\n';
+            column = 0;
+        }
+        if (column < Indent) {
+            text += QString(Indent - column, u' ');
+            column = Indent;
+        } else {
+            text += u' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+    }
+    return text + u'\n';
+}
+
+// "  -p, --port <PORT>      A device path ..." for each option of the commands; shared: the
+// program's own page, with the options that all of them take.
+QString OptionLines(CommandSet commands, bool shared) {
+    QString text;
+    for (const OptionSpec& option : Options()) {
+        if (!(option.commands & commands) || (shared && (option.commands & commands) != commands)) {
+            continue;
+        }
+        if (shared && commands != EveryCommand && (option.commands & EveryCommand) == EveryCommand) {
+            continue; // listed with every command's
+        }
+        if (!shared && qstrcmp(option.longName, "version") == 0) {
+            continue; // the program's, not a command's
+        }
+        QString names = option.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(option.shortName))
+                                         : QStringLiteral("    ");
+        names += QStringLiteral("--") + QLatin1String(option.longName);
+        if (option.valueName) {
+            names += QStringLiteral(" <%1>").arg(QLatin1String(option.valueName));
+        }
+        text += WrappedOption(names, ExpandHelp(option.help));
+    }
+    return text;
 }
 
 QString OverviewText(const QString& version) {
     QString text = QStringLiteral("%1 %2: the VT28C71-DS dust sensor module on a Modbus RTU line\n\n"
-                                  "Usage: %1 COMMAND [options]\n\nCommands:\n")
+                                  "Usage: %1 [options] COMMAND [options]\n\nCommands:\n")
                        .arg(Program, version);
-    for (const CommandEntry& entry : Commands) {
+    for (const CommandSpec& command : Commands()) {
         text += QStringLiteral("  %1%2\n")
-                    .arg(QString::fromLatin1(entry.name).leftJustified(13), QLatin1String(entry.summary));
+                    .arg(QString::fromLatin1(command.name).leftJustified(13), QLatin1String(command.summary));
     }
     text +=
-        QStringLiteral(
-            "\nOptions of every command:\n"
-            "  -p, --port PORT     a device path, or COMn by the tool's port mapping (default COM1)\n"
-            "  -b, --baud BAUD     the line's baud rate (default 9600)\n"
-            "  -a, --address A     the module's address, 1 to 250 (default 1)\n"
-            "  --timeout MS        how long to wait for a reply once the request is out\n"
-            "                      (default: from the baud rate)\n"
-            "  --retries N         send a request again up to N times when no good reply came (default 0)\n"
-            "\n'%1 COMMAND --help' describes a command. Exit status: 0 done, 1 wrong usage, 2 no reply\n"
-            "or a bad reply, 3 the port cannot be opened, 4 the module answered with an exception.\n")
-            .arg(Program);
+        QStringLiteral("\nOptions of every command (before the command or after it):\n") +
+        OptionLines(EveryCommand, true) +
+        QStringLiteral("\nOptions of every command on the line (all but compare):\n") +
+        OptionLines(LineCommands, true) +
+        QStringLiteral("\n'%1 help COMMAND' or '%1 COMMAND --help' describes a command.\n\n").arg(Program) +
+        QLatin1String(ExitStatusText);
     return text;
 }
 
-Finished UsageError(const QString& problem, const QString& helpCommand) {
-    return Finished{1,
-                    {},
-                    QStringLiteral("%1: %2; see '%1 %3--help'\n")
-                        .arg(Program, problem, helpCommand.isEmpty() ? QString() : helpCommand + u' ')};
+QString HelpText(const CommandSpec& command) {
+    const QString details = command.details ? u'\n' + QString::fromUtf8(command.details) : QString();
+    return QStringLiteral("Usage: %1 %2 %3\n%4\n%5\nOptions:\n%6\nThe exit status: see '%1 --help'.\n")
+        .arg(Program, QLatin1String(command.name), ExpandHelp(command.usage), QLatin1String(command.summary),
+             details, OptionLines(Bit(command.command), false));
 }
 
-// A whole decimal integer from low to high, or nullopt.
-std::optional<qint64> Integer(const QString& text, qint64 low, qint64 high) {
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok, 10);
-    if (!ok || text.trimmed() != text || value < low || value > high) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-QString BaudList() {
+// The commands' names as a list in words: "read, log, ... or compare".
+QString CommandNames() {
     QStringList names;
-    for (const int baud : SupportedBauds()) {
-        names.append(QString::number(baud));
+    for (const CommandSpec& command : Commands()) {
+        names.append(QLatin1String(command.name));
     }
-    return names.join(QStringLiteral(", "));
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
-std::optional<int> Baud(const QString& text) {
-    const std::optional<qint64> value = Integer(text, 1, 100'000'000);
-    if (!value || !SupportedBauds().contains(static_cast<int>(*value))) {
-        return std::nullopt;
-    }
-    return static_cast<int>(*value);
+Finished UsageError(const QString& problem, const CommandSpec* command) {
+    return Finished{
+        1,
+        {},
+        QStringLiteral("%1: %2; see '%1 %3--help'\n")
+            .arg(Program, problem, command ? QLatin1String(command->name) + QLatin1Char(' ') : QString())};
 }
 
-class OptionReader {
-public:
-    OptionReader(QCommandLineParser& parser, QString command)
-        : m_parser(parser), m_command(std::move(command)) {}
-
-    // Reads the option's value through convert; false (with the error set) when it does not fit.
-    template <typename T, typename Convert>
-    bool read(const QCommandLineOption& option, const QString& needs, Convert convert, T& target) {
-        if (!m_parser.isSet(option) || m_error) {
-            return !m_error;
-        }
-        const QString value = m_parser.value(option);
-        const auto converted = convert(value);
-        if (!converted) {
-            m_error = UsageError(
-                QStringLiteral("--%1 needs %2, not '%3'").arg(option.names().constLast(), needs, value),
-                m_command);
-            return false;
-        }
-        target = static_cast<T>(*converted);
-        return true;
-    }
-
-    void fail(const QString& problem) {
-        if (!m_error) {
-            m_error = UsageError(problem, m_command);
-        }
-    }
-    const std::optional<Finished>& error() const { return m_error; }
-
-private:
-    QCommandLineParser& m_parser;
-    QString m_command;
-    std::optional<Finished> m_error;
+// An option as it was written, and its value.
+struct Given {
+    const OptionSpec* option;
+    QString written; // "--port", "-p"
+    QString value;
 };
 
-QString HelpText(const CommandEntry& entry, const QCommandLineParser& parser) {
-    // Qt's own usage line names no command; ours does, git style.
-    QString options = parser.helpText();
-    options = options.mid(options.indexOf(u'\n') + 1).trimmed();
-    return QStringLiteral("Usage: %1 %2 %3\n%4\n\n%5\n")
-        .arg(Program, QLatin1String(entry.name), QLatin1String(entry.arguments), QLatin1String(entry.summary),
-             options);
+// What the words of the command line come to, before any value is checked.
+struct Words {
+    const CommandSpec* command = nullptr;
+    bool helpWord = false; // "help" came before the command
+    QList<Given> options;
+    QStringList positional;
+    QString problem;
+};
+
+// "-5" and "-1.5" are values, not options: set-address -1 is a wrong address, not an unknown option.
+bool LooksNumeric(const QString& word) {
+    return word.size() > 1 && word.front() == u'-' && (word.at(1).isDigit() || word.at(1) == u'.');
+}
+
+// One "--name", "--name=value" or "--name value"; i moves past the value taken.
+bool TakeLongOption(const QStringList& args, qsizetype& i, Words& words) {
+    const QString& word = args.at(i);
+    const qsizetype equals = word.indexOf(u'=');
+    const QString name = word.mid(2, equals < 0 ? -1 : equals - 2);
+    const OptionSpec* option = FindLongOption(name);
+    if (!option) {
+        words.problem = QStringLiteral("unknown option '--%1'").arg(name);
+        return false;
+    }
+    Given given{option, QStringLiteral("--") + name, {}};
+    if (!option->valueName) {
+        if (equals >= 0) {
+            words.problem = QStringLiteral("--%1 takes no value").arg(name);
+            return false;
+        }
+    } else if (equals >= 0) {
+        given.value = word.mid(equals + 1);
+    } else if (i + 1 < args.size()) {
+        given.value = args.at(++i);
+    } else {
+        words.problem = QStringLiteral("--%1 needs a value (%2)").arg(name, QLatin1String(option->valueName));
+        return false;
+    }
+    words.options.append(given);
+    return true;
+}
+
+// "-q", "-qv", "-p PORT" or "-pPORT"; i moves past the value taken.
+bool TakeShortOptions(const QStringList& args, qsizetype& i, Words& words) {
+    const QString& word = args.at(i);
+    for (qsizetype at = 1; at < word.size(); ++at) {
+        const OptionSpec* option = FindShortOption(word.at(at));
+        if (!option) {
+            words.problem = QStringLiteral("unknown option '-%1'").arg(word.at(at));
+            return false;
+        }
+        Given given{option, QStringLiteral("-") + word.at(at), {}};
+        if (option->valueName) {
+            if (at + 1 < word.size()) {
+                given.value = word.mid(at + 1);
+            } else if (i + 1 < args.size()) {
+                given.value = args.at(++i);
+            } else {
+                words.problem = QStringLiteral("-%1 needs a value (%2)")
+                                    .arg(word.at(at))
+                                    .arg(QLatin1String(option->valueName));
+                return false;
+            }
+            words.options.append(given);
+            return true;
+        }
+        words.options.append(given);
+    }
+    return true;
+}
+
+bool TakeWord(const QString& word, Words& words) {
+    if (words.command) {
+        words.positional.append(word);
+        return true;
+    }
+    if (!words.helpWord && word == QLatin1String("help")) {
+        words.helpWord = true;
+        return true;
+    }
+    words.command = FindCommand(word);
+    if (!words.command) {
+        words.problem = QStringLiteral("unknown command '%1'").arg(word);
+        return false;
+    }
+    return true;
+}
+
+// Sorts the words into the command, options with their values and the other arguments; the first
+// word that does not fit stops it, with the problem.
+Words SplitWords(const QStringList& args) {
+    Words words;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& word = args.at(i);
+        bool fits = true;
+        if (!optionsEnded && word == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (!optionsEnded && word.startsWith(QLatin1String("--"))) {
+            fits = TakeLongOption(args, i, words);
+        } else if (!optionsEnded && word.size() > 1 && word.front() == u'-' && !LooksNumeric(word)) {
+            fits = TakeShortOptions(args, i, words);
+        } else {
+            fits = TakeWord(word, words);
+        }
+        if (!fits) {
+            break;
+        }
+    }
+    return words;
+}
+
+bool Asked(const Words& words, const char* longName) {
+    return std::any_of(words.options.begin(), words.options.end(), [longName](const Given& given) {
+        return qstrcmp(given.option->longName, longName) == 0;
+    });
 }
 
 } // namespace
 
-const QList<int>& SupportedBauds() {
-    static const QList<int> bauds{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-    return bauds;
-}
-
 std::variant<Invocation, Finished> ParseCommandLine(const QStringList& arguments, const QString& version) {
-    const QStringList args = arguments.mid(1);
-    if (args.isEmpty()) {
-        return UsageError(QStringLiteral("no command given (read, log, address, set-address or scan)"), {});
+    const Words words = SplitWords(arguments.mid(1));
+    if (!words.problem.isEmpty()) {
+        return UsageError(words.problem, words.command);
     }
-    const QString& first = args.first();
-    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
-        return Finished{0, OverviewText(version), {}};
-    }
-    if (first == QLatin1String("--version") || first == QLatin1String("-v")) {
+    if (Asked(words, "version")) {
         return Finished{0, QStringLiteral("%1 %2\n").arg(Program, version), {}};
     }
-    const CommandEntry* entry = FindCommand(first);
-    if (!entry) {
-        return UsageError(first.startsWith(u'-')
-                              ? QStringLiteral("give the command first, then '%1'").arg(first)
-                              : QStringLiteral("unknown command '%1'").arg(first),
-                          {});
+    if (words.helpWord || Asked(words, "help")) {
+        return Finished{0, words.command ? HelpText(*words.command) : OverviewText(version), {}};
     }
-    const QString commandName = QLatin1String(entry->name);
-
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help."));
-    const QCommandLineOption port(
-        {QStringLiteral("p"), QStringLiteral("port")},
-        QStringLiteral("A device path, or COMn by the tool's port mapping (default COM1)."),
-        QStringLiteral("PORT"));
-    const QCommandLineOption baud({QStringLiteral("b"), QStringLiteral("baud")},
-                                  QStringLiteral("The line's baud rate (default 9600)."),
-                                  QStringLiteral("BAUD"));
-    const QCommandLineOption address(
-        {QStringLiteral("a"), QStringLiteral("address")},
-        entry->command == Command::SetAddress
-            ? QStringLiteral("The module's current address, 1 to 250 (default 1).")
-            : QStringLiteral("The module's address, 1 to 250 (default 1)."),
-        QStringLiteral("A"));
-    const QCommandLineOption timeout(
-        QStringLiteral("timeout"),
-        QStringLiteral("How long to wait for a reply once the request is out (default: from the baud rate)."),
-        QStringLiteral("MS"));
-    const QCommandLineOption retries(
-        QStringLiteral("retries"),
-        QStringLiteral("Send a request again up to N times when no good reply came."), QStringLiteral("N"));
-    parser.addOptions({help, port, baud, address, timeout, retries});
-
-    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("text (default), csv or json."),
-                                    QStringLiteral("text|csv|json"));
-    const QCommandLineOption interval(
-        QStringLiteral("interval"),
-        QStringLiteral("Milliseconds from one poll to the next (default 1000; 0: as "
-                       "fast as the line allows)."),
-        QStringLiteral("MS"));
-    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Stop after N polls."),
-                                   QStringLiteral("N"));
-    const QCommandLineOption duration(QStringLiteral("duration"), QStringLiteral("Stop after SECONDS."),
-                                      QStringLiteral("SECONDS"));
-    const QCommandLineOption output(QStringLiteral("output"),
-                                    QStringLiteral("Write the record to FILE (default: standard output)."),
-                                    QStringLiteral("FILE"));
-    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("First address to try (default 1)."),
-                                  QStringLiteral("A"));
-    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last address to try (default 250)."),
-                                QStringLiteral("B"));
-    const QCommandLineOption bauds(
-        QStringLiteral("bauds"),
-        QStringLiteral("Baud rates to try, in this order (default 2400,4800,9600,19200; "
-                       "with -b only that one)."),
-        QStringLiteral("LIST"));
-    const QCommandLineOption firstOnly(QStringLiteral("first"),
-                                       QStringLiteral("Stop at the first module found."));
-    switch (entry->command) {
-    case Command::Read:
-        parser.addOption(format);
-        break;
-    case Command::Log:
-        parser.addOptions({interval, count, duration, output});
-        break;
-    case Command::SetAddress:
-        parser.addPositionalArgument(QStringLiteral("NEW"), QStringLiteral("The new address, 1 to 250."));
-        break;
-    case Command::Scan:
-        parser.addOptions({from, to, bauds, firstOnly});
-        break;
-    case Command::Address:
-        break;
+    if (!words.command) {
+        return UsageError(QStringLiteral("no command given (%1)").arg(CommandNames()), nullptr);
     }
-
-    QStringList toParse = args.mid(1);
-    toParse.prepend(Program);
-    if (!parser.parse(toParse)) {
-        return UsageError(parser.errorText().replace(u'\n', u' '), commandName);
-    }
-    if (parser.isSet(help)) {
-        return Finished{0, HelpText(*entry, parser), {}};
-    }
-
     Invocation invocation;
-    invocation.command = entry->command;
-    LineOptions& line = invocation.line;
-    OptionReader reader(parser, commandName);
-    if (parser.isSet(port)) {
-        line.port = parser.value(port);
-        if (line.port.isEmpty()) {
-            reader.fail(QStringLiteral("--port needs a device path or COMn, not an empty text"));
+    invocation.command = words.command->command;
+    for (const Given& given : words.options) {
+        const OptionSpec* option = OptionFor(*given.option, invocation.command);
+        if (!option) {
+            return UsageError(QStringLiteral("%1 is no option of %2")
+                                  .arg(given.written, QLatin1String(words.command->name)),
+                              words.command);
+        }
+        if (!option->parse) {
+            continue;
+        }
+        if (const std::optional<QString> needs = option->parse(given.value, invocation)) {
+            return UsageError(QStringLiteral("--%1 needs %2, not '%3'")
+                                  .arg(QLatin1String(option->longName), *needs, given.value),
+                              words.command);
         }
     }
-    reader.read(baud, QStringLiteral("one of ") + BaudList(), Baud, line.baud);
-    line.baudGiven = parser.isSet(baud);
-    const auto addressRange = [](const QString& text) {
-        return Integer(text, LowestAddress, HighestAddress);
-    };
-    reader.read(address, QStringLiteral("an address from 1 to 250"), addressRange, line.address);
-    qint64 timeoutMs = 0;
-    if (reader.read(
-            timeout, QStringLiteral("milliseconds from 1 to 600000"),
-            [](const QString& text) { return Integer(text, 1, 600'000); }, timeoutMs) &&
-        parser.isSet(timeout)) {
-        line.timeout = std::chrono::milliseconds(timeoutMs);
-    }
-    reader.read(
-        retries, QStringLiteral("a count from 0 to 100"),
-        [](const QString& text) { return Integer(text, 0, 100); }, line.retries);
-
-    const QStringList positional = parser.positionalArguments();
-    switch (entry->command) {
-    case Command::Read: {
-        const QString name = parser.value(format);
-        if (parser.isSet(format)) {
-            if (name == QLatin1String("text")) {
-                invocation.format = ReadFormat::Text;
-            } else if (name == QLatin1String("csv")) {
-                invocation.format = ReadFormat::Csv;
-            } else if (name == QLatin1String("json")) {
-                invocation.format = ReadFormat::Json;
-            } else {
-                reader.fail(QStringLiteral("--format needs text, csv or json, not '%1'").arg(name));
-            }
-        }
-        break;
-    }
-    case Command::Log: {
-        qint64 intervalMs = 0;
-        if (reader.read(
-                interval, QStringLiteral("milliseconds from 0 to 86400000"),
-                [](const QString& text) { return Integer(text, 0, 86'400'000); }, intervalMs) &&
-            parser.isSet(interval)) {
-            invocation.interval = std::chrono::milliseconds(intervalMs);
-        }
-        qint64 polls = 0;
-        if (reader.read(
-                count, QStringLiteral("a count of at least 1"),
-                [](const QString& text) { return Integer(text, 1, std::numeric_limits<qint64>::max()); },
-                polls) &&
-            parser.isSet(count)) {
-            invocation.count = polls;
-        }
-        double seconds = 0;
-        const auto positiveSeconds = [](const QString& text) -> std::optional<double> {
-            bool ok = false;
-            const double value = text.toDouble(&ok);
-            if (!ok || !std::isfinite(value) || value <= 0 || value > 1e9) {
-                return std::nullopt;
-            }
-            return value;
-        };
-        if (reader.read(duration, QStringLiteral("a number of seconds above 0"), positiveSeconds, seconds) &&
-            parser.isSet(duration)) {
-            invocation.duration = std::chrono::milliseconds(std::llround(seconds * 1000));
-        }
-        if (parser.isSet(count) && parser.isSet(duration)) {
-            reader.fail(QStringLiteral("give --count or --duration, not both"));
-        }
-        if (parser.isSet(output)) {
-            invocation.output = parser.value(output);
-            if (invocation.output.isEmpty()) {
-                reader.fail(QStringLiteral("--output needs a file name, not an empty text"));
-            }
-        }
-        break;
-    }
-    case Command::SetAddress:
-        if (positional.isEmpty()) {
-            reader.fail(
-                QStringLiteral("set-address needs the new address, 1 to 250 (e.g. '%1 set-address 7 -a 1')")
-                    .arg(Program));
-        } else if (const std::optional<qint64> value =
-                       Integer(positional.first(), LowestAddress, HighestAddress)) {
-            invocation.newAddress = static_cast<std::uint8_t>(*value);
-        } else {
-            reader.fail(QStringLiteral("the new address must be a number from 1 to 250, not '%1'")
-                            .arg(positional.first()));
-        }
-        break;
-    case Command::Scan: {
-        reader.read(from, QStringLiteral("an address from 1 to 250"), addressRange, invocation.from);
-        reader.read(to, QStringLiteral("an address from 1 to 250"), addressRange, invocation.to);
-        if (invocation.from > invocation.to) {
-            reader.fail(QStringLiteral("--from %1 is above --to %2").arg(invocation.from).arg(invocation.to));
-        }
-        if (parser.isSet(bauds)) {
-            for (const QString& text : parser.value(bauds).split(u',')) {
-                const std::optional<int> rate = Baud(text.trimmed());
-                if (!rate) {
-                    reader.fail(QStringLiteral("--bauds needs a list of %1 separated by commas, not '%2'")
-                                    .arg(BaudList(), parser.value(bauds)));
-                    break;
-                }
-                if (!invocation.bauds.contains(*rate)) {
-                    invocation.bauds.append(*rate);
-                }
-            }
-        } else if (line.baudGiven) {
-            invocation.bauds = {line.baud};
-        } else {
-            invocation.bauds = {2400, 4800, 9600, 19200};
-        }
-        invocation.first = parser.isSet(firstOnly);
-        break;
-    }
-    case Command::Address:
-        break;
-    }
-    const qsizetype allowedPositional = entry->command == Command::SetAddress ? 1 : 0;
-    if (positional.size() > allowedPositional) {
-        reader.fail(QStringLiteral("unexpected argument '%1'").arg(positional.at(allowedPositional)));
-    }
-    if (reader.error()) {
-        return *reader.error();
+    if (const std::optional<QString> problem = FinishCommand(words.positional, invocation)) {
+        return UsageError(*problem, words.command);
     }
     return invocation;
 }

@@ -9,31 +9,30 @@
 #include <QString>
 #include <QStringList>
 
+#include "cli/compareoptions.h"
+#include "master/session.h"
+
 namespace cli {
 
-// The options every command takes: where the module is and how long to wait for it.
-struct LineOptions {
-    QString port = QStringLiteral("COM1"); // a device path, or COMn by the port mapping
-    int baud = 9600;
-    bool baudGiven = false; // -b on the command line (scan then tries that rate only)
-    std::uint8_t address = 1;
-    std::optional<std::chrono::milliseconds> timeout; // none: derived from the baud rate
-    int retries = 0;
-};
+using master::LineOptions;
 
-enum class Command { Read, Log, Address, SetAddress, Scan };
-enum class ReadFormat { Text, Csv, Json };
+enum class Command { Read, Log, Address, SetAddress, Scan, Compare };
+// How a command that prints data prints it.
+enum class OutputFormat { Text, Csv, Json };
 
 struct Invocation {
     Command command = Command::Read;
     LineOptions line;
-    // read
-    ReadFormat format = ReadFormat::Text;
+    bool verbose = false; // each frame in hex with its time on standard error
+    bool quiet = false;   // only data and errors
+    // read, address, scan
+    OutputFormat format = OutputFormat::Text;
     // log
     std::chrono::milliseconds interval{1000};
     std::optional<qint64> count;
     std::optional<std::chrono::milliseconds> duration;
-    QString output; // empty: standard output
+    QString output;     // empty: standard output
+    bool force = false; // an existing output file is replaced
     // set-address
     std::uint8_t newAddress = 0;
     // scan
@@ -41,6 +40,8 @@ struct Invocation {
     std::uint8_t to = 250;
     QList<int> bauds;
     bool first = false;
+    // compare: it reads files and opens no port
+    CompareOptions compare;
 };
 
 // The command line is done with before any command runs: help, the version, or a usage error.
@@ -50,8 +51,6 @@ struct Finished {
     QString standardError;  // the usage error, one line
 };
 
-// The baud rates a port is opened at.
-const QList<int>& SupportedBauds();
 // Highest address a module takes, and the lowest.
 inline constexpr int LowestAddress = 1;
 inline constexpr int HighestAddress = 250;

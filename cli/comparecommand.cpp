@@ -83,9 +83,13 @@ bool TakeReference(const CompareOptions& options, analysis::RecordSet& set, anal
     return true;
 }
 
+bool ToStandardOutput(const QString& path) {
+    return path.isEmpty() || path == QLatin1String("-") || path == QLatin1String("/dev/stdout");
+}
+
 // The input that --output names, if it names one: writing there would lose the record.
 QString OutputOverwritesInput(const CompareOptions& options) {
-    if (options.output.isEmpty())
+    if (ToStandardOutput(options.output))
         return {};
     const QString output = QFileInfo(options.output).absoluteFilePath();
     for (const QString& input : options.records + QStringList{options.referenceFile, options.targetsFile}) {
@@ -98,8 +102,8 @@ QString OutputOverwritesInput(const CompareOptions& options) {
 }
 
 bool Write(const QString& path, const QString& text) {
-    if (path.isEmpty()) {
-        WriteOut(text);
+    if (ToStandardOutput(path)) {
+        WriteOut(text); // a failed write is told once the command ends
         return true;
     }
     // Written whole or not at all: a report cut short by a full disk would look complete.
@@ -114,17 +118,15 @@ bool Write(const QString& path, const QString& text) {
 
 } // namespace
 
-int RunCompare(const QStringList& arguments) {
-    const std::variant<CompareOptions, CompareUsage> parsed = ParseCompareOptions(arguments);
-    if (const auto* usage = std::get_if<CompareUsage>(&parsed)) {
-        WriteOut(usage->standardOutput);
-        WriteError(usage->standardError);
-        return usage->exitCode;
-    }
-    const CompareOptions& options = std::get<CompareOptions>(parsed);
+int RunCompare(const CompareOptions& options) {
     if (const QString input = OutputOverwritesInput(options); !input.isEmpty())
         return Fail(QStringLiteral("--output %1 is an input of the comparison").arg(input),
                     QStringLiteral("write the output to another file"));
+    // Refused before the work, as log refuses it: a report is not to replace a file by a slip.
+    if (const QFileInfo existing(options.output);
+        !ToStandardOutput(options.output) && existing.exists() && existing.isFile() && !options.force)
+        return Fail(QStringLiteral("cannot write %1: the file exists").arg(options.output),
+                    QStringLiteral("name a new file with -o, or add --force to replace it"));
 
     analysis::ComparisonSources sources;
     sources.targets = analysis::DefaultTargets();

@@ -1,163 +1,163 @@
-#include "cli/comparecommand.h"
+#include "cli/compareoptions.h"
 
-#include <QCommandLineParser>
+#include <initializer_list>
+#include <utility>
+
+#include "analysis/timetext.h"
 
 namespace cli {
 
 namespace {
 
-constexpr const char* Usage = (
-    "Usage: vt28c71 compare RECORD... (--reference FILE [reference options] | --reference-address A\n"
-    "                       [--reference-port P]) [--average 24h|1h|1min] [--quantity pm2_5|pm10]\n"
-    "                       [--targets FILE] [--format text|json|html] [--output FILE]\n"
-    "Compares the units of record files (a unit is a port and an address) with a reference instrument\n"
-    "or one of the units: 1-hour and 24-hour means (and those of --average) that count when 75 % of\n"
-    "their readings are there; slope, intercept, R², RMSE, NRMSE and bias per unit, SD and CV between\n"
-    "units, each against its target (the US EPA's PM2.5 targets unless --targets gives others).\n"
-    "Exit status: 0 every unit meets every target at --average (default 24h), 5 a target missed or a\n"
-    "metric that could not be computed, 1 wrong usage or a file that cannot be read.\n");
-
-QCommandLineOption Option(const char* name, const char* text, const char* value) {
-    return QCommandLineOption(QLatin1String(name), QLatin1String(text), QLatin1String(value));
-}
-
-// The options of compare, declared once for the parser and for reading them.
-struct CompareParser {
-    QCommandLineParser parser;
-    const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
-    const QCommandLineOption reference = Option("reference", "The reference instrument's CSV file.", "FILE");
-    const QCommandLineOption timeColumn = Option("time-column", "The reference's time column: its name or number.", "C");
-    const QCommandLineOption valueColumn = Option("value-column", "The reference's value column: its name or number.", "C");
-    const QCommandLineOption unit = Option("unit", "The reference's unit: ug (ug/m3) or mg (mg/m3).", "ug|mg");
-    const QCommandLineOption separator = Option("separator", "The reference's field separator: , ; | or tab.", "S");
-    const QCommandLineOption decimal = Option("decimal", "The reference's decimal mark: . or ,", "D");
-    const QCommandLineOption timeFormat =
-        Option("time-format", "iso, day-first, month-first, unix, unix-ms or a pattern (dd.MM.yyyy HH:mm:ss).", "F");
-    const QCommandLineOption timeZone =
-        Option("time-zone", "For reference times without an offset: +08:00, UTC or Europe/Berlin.", "Z");
-    const QCommandLineOption referenceAddress = Option("reference-address", "The unit at this address is the reference.", "A");
-    const QCommandLineOption referencePort = Option("reference-port", "The reference unit's port, where several are.", "P");
-    const QCommandLineOption average = Option("average", "The means whose verdicts decide: 24h (default), 1h or 1min.", "I");
-    const QCommandLineOption quantity = Option("quantity", "pm2_5 (default) or pm10.", "Q");
-    const QCommandLineOption targets = Option("targets", "A JSON file of targets.", "FILE");
-    const QCommandLineOption format = Option("format", "text (default), json or html.", "F");
-    const QCommandLineOption output = Option("output", "Write to FILE (default: standard output).", "FILE");
-
-    CompareParser() {
-        parser.addOptions({help, reference, timeColumn, valueColumn, unit, separator, decimal, timeFormat, timeZone,
-                           referenceAddress, referencePort, average, quantity, targets, format, output});
-        parser.addPositionalArgument(QStringLiteral("RECORD"), QStringLiteral("Record files."),
-                                     QStringLiteral("RECORD..."));
-    }
-};
-
-// The option's value among named choices into target; the error when it is none of them.
+// The value among named choices into target; what it needs when it is none of them.
 template <typename T>
-std::optional<QString> Choose(const QCommandLineParser& parser, const QCommandLineOption& option,
-                              std::initializer_list<std::pair<const char*, T>> choices, std::optional<T>& target) {
-    if (!parser.isSet(option))
-        return std::nullopt;
+std::optional<QString> Choose(const QString& value, std::initializer_list<std::pair<const char*, T>> choices,
+                              T& target) {
     QStringList names;
-    for (const auto& [name, value] : choices) {
-        if (parser.value(option) == QLatin1String(name)) {
-            target = value;
+    for (const auto& [name, choice] : choices) {
+        if (value == QLatin1String(name)) {
+            target = choice;
             return std::nullopt;
         }
         names.append(QLatin1String(name));
     }
     const QString last = names.takeLast();
-    return QStringLiteral("--%1 needs %2 or %3, not '%4'")
-        .arg(option.names().constFirst(), names.join(QStringLiteral(", ")), last, parser.value(option));
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
-// How the reference file is to be read, or the error.
-std::optional<QString> ReadReferenceOptions(const CompareParser& p, analysis::ReferenceOptions& ref) {
-    const QCommandLineParser& parser = p.parser;
-    ref.timeColumn = parser.value(p.timeColumn);
-    ref.valueColumn = parser.value(p.valueColumn);
-    if (auto error = Choose(parser, p.unit,
-                            {{"ug", analysis::ConcentrationUnit::Microgram}, {"mg", analysis::ConcentrationUnit::Milligram}},
-                            ref.unit))
-        return error;
-    if (auto error = Choose(parser, p.separator, {{",", ','}, {";", ';'}, {"|", '|'}, {"tab", '\t'}}, ref.separator))
-        return error;
-    if (auto error = Choose(parser, p.decimal, {{".", '.'}, {",", ','}}, ref.decimal))
-        return error;
-    if (ref.separator && ref.decimal && *ref.separator == *ref.decimal)
-        return QStringLiteral("--separator and --decimal are the same mark");
-    ref.timeFormat = analysis::NamedTimeFormat(parser.value(p.timeFormat));
-    ref.timeZone = parser.value(p.timeZone);
-    if (!ref.timeZone.isEmpty() && !analysis::WallClock::fromName(ref.timeZone))
-        return QStringLiteral("--time-zone needs a UTC offset (+08:00), UTC or a zone such as Europe/Berlin, not '%1'")
-            .arg(ref.timeZone);
+template <typename T>
+std::optional<QString> ChooseOptional(const QString& value, std::initializer_list<std::pair<const char*, T>> choices,
+                                      std::optional<T>& target) {
+    T chosen{};
+    if (auto needs = Choose(value, choices, chosen)) {
+        return needs;
+    }
+    target = chosen;
     return std::nullopt;
 }
 
-// Which reference: a file, or a unit of the records.
-std::optional<QString> ReadReferenceChoice(const CompareParser& p, CompareOptions& out) {
-    const QCommandLineParser& parser = p.parser;
-    const bool byFile = parser.isSet(p.reference);
-    if (byFile == parser.isSet(p.referenceAddress))
-        return QStringLiteral("give either --reference FILE or --reference-address A");
-    for (const QCommandLineOption* option :
-         {&p.timeColumn, &p.valueColumn, &p.unit, &p.separator, &p.decimal, &p.timeFormat, &p.timeZone}) {
-        if (!byFile && parser.isSet(*option))
-            return QStringLiteral("--%1 belongs to --reference FILE").arg(option->names().constFirst());
+std::optional<QString> StoreText(const QString& value, const char* needs, QString& target) {
+    if (value.isEmpty()) {
+        return QLatin1String(needs);
     }
-    if (byFile) {
-        if (parser.isSet(p.referencePort))
-            return QStringLiteral("--reference-port belongs to --reference-address");
-        out.referenceFile = parser.value(p.reference);
-        return ReadReferenceOptions(p, out.reference);
-    }
-    bool ok = false;
-    const int address = parser.value(p.referenceAddress).toInt(&ok);
-    if (!ok || address < 0 || address > 255)
-        return QStringLiteral("--reference-address needs an address from 0 to 255, not '%1'")
-            .arg(parser.value(p.referenceAddress));
-    out.referenceAddress = address;
-    out.referencePort = parser.value(p.referencePort);
+    target = value;
     return std::nullopt;
 }
 
 } // namespace
 
-std::variant<CompareOptions, CompareUsage> ParseCompareOptions(const QStringList& arguments) {
-    const auto usageError = [](const QString& problem) {
-        return CompareUsage{1, {}, QStringLiteral("vt28c71: %1; see 'vt28c71 compare --help'\n").arg(problem)};
-    };
-    CompareParser p;
-    QCommandLineParser& parser = p.parser;
-    if (!parser.parse(QStringList{QStringLiteral("vt28c71")} + arguments))
-        return usageError(parser.errorText().replace(u'\n', u' '));
-    if (parser.isSet(p.help)) {
-        const QString options = parser.helpText();
-        return CompareUsage{0, QString::fromUtf8(Usage) + u'\n' + options.mid(options.indexOf(QStringLiteral("Options:"))), {}};
+std::optional<QString> ParseCompareReference(const QString& value, CompareOptions& into) {
+    return StoreText(value, "a file name", into.referenceFile);
+}
+
+std::optional<QString> ParseCompareTimeColumn(const QString& value, CompareOptions& into) {
+    return StoreText(value, "a column's name or its number from 1", into.reference.timeColumn);
+}
+
+std::optional<QString> ParseCompareValueColumn(const QString& value, CompareOptions& into) {
+    return StoreText(value, "a column's name or its number from 1", into.reference.valueColumn);
+}
+
+std::optional<QString> ParseCompareUnit(const QString& value, CompareOptions& into) {
+    return ChooseOptional(value,
+                          {{"ug", analysis::ConcentrationUnit::Microgram}, {"mg", analysis::ConcentrationUnit::Milligram}},
+                          into.reference.unit);
+}
+
+std::optional<QString> ParseCompareSeparator(const QString& value, CompareOptions& into) {
+    return ChooseOptional(value, {{",", ','}, {";", ';'}, {"|", '|'}, {"tab", '\t'}}, into.reference.separator);
+}
+
+std::optional<QString> ParseCompareDecimal(const QString& value, CompareOptions& into) {
+    return ChooseOptional(value, {{".", '.'}, {",", ','}}, into.reference.decimal);
+}
+
+std::optional<QString> ParseCompareTimeFormat(const QString& value, CompareOptions& into) {
+    into.reference.timeFormat = analysis::NamedTimeFormat(value);
+    if (!into.reference.timeFormat) {
+        return QStringLiteral("iso, day-first, month-first, unix, unix-ms or a pattern");
     }
-    CompareOptions out;
-    out.records = parser.positionalArguments();
-    if (out.records.isEmpty())
-        return usageError(QStringLiteral("compare needs at least one record file"));
-    if (const auto error = ReadReferenceChoice(p, out))
-        return usageError(*error);
-    std::optional<std::int64_t> average;
-    std::optional<CompareFormat> format;
-    for (const std::optional<QString>& error :
-         {Choose(parser, p.average, {{"24h", std::int64_t(86'400'000)}, {"1h", std::int64_t(3'600'000)}, {"1min", std::int64_t(60'000)}},
-                 average),
-          Choose(parser, p.quantity, {{"pm2_5", analysis::Quantity::Pm25}, {"pm10", analysis::Quantity::Pm10}}, out.quantity),
-          Choose(parser, p.format, {{"text", CompareFormat::Text}, {"json", CompareFormat::Json}, {"html", CompareFormat::Html}},
-                 format)}) {
-        if (error)
-            return usageError(*error);
+    return std::nullopt;
+}
+
+std::optional<QString> ParseCompareTimeZone(const QString& value, CompareOptions& into) {
+    if (!analysis::WallClock::fromName(value)) {
+        return QStringLiteral("a UTC offset (+08:00), UTC or a zone such as Europe/Berlin");
     }
-    out.averageMs = average.value_or(out.averageMs);
-    out.format = format.value_or(out.format);
-    out.targetsFile = parser.value(p.targets);
-    out.output = parser.value(p.output);
-    if (parser.isSet(p.output) && out.output.isEmpty())
-        return usageError(QStringLiteral("--output needs a file name, not an empty text"));
-    return out;
+    into.reference.timeZone = value;
+    return std::nullopt;
+}
+
+std::optional<QString> ParseCompareReferenceAddress(const QString& value, CompareOptions& into) {
+    bool ok = false;
+    const int address = value.toInt(&ok);
+    if (!ok || value.trimmed() != value || address < 0 || address > 255) {
+        return QStringLiteral("an address from 0 to 255");
+    }
+    into.referenceAddress = address;
+    return std::nullopt;
+}
+
+std::optional<QString> ParseCompareReferencePort(const QString& value, CompareOptions& into) {
+    return StoreText(value, "a port as the record files name it", into.referencePort);
+}
+
+std::optional<QString> ParseCompareAverage(const QString& value, CompareOptions& into) {
+    return Choose(value,
+                  {{"24h", std::int64_t(86'400'000)}, {"1h", std::int64_t(3'600'000)}, {"1min", std::int64_t(60'000)}},
+                  into.averageMs);
+}
+
+std::optional<QString> ParseCompareQuantity(const QString& value, CompareOptions& into) {
+    return ChooseOptional(value, {{"pm2_5", analysis::Quantity::Pm25}, {"pm10", analysis::Quantity::Pm10}},
+                          into.quantity);
+}
+
+std::optional<QString> ParseCompareTargets(const QString& value, CompareOptions& into) {
+    return StoreText(value, "a file name", into.targetsFile);
+}
+
+std::optional<QString> ParseCompareFormat(const QString& value, CompareOptions& into) {
+    return Choose(value, {{"text", CompareFormat::Text}, {"json", CompareFormat::Json}, {"html", CompareFormat::Html}},
+                  into.format);
+}
+
+std::optional<QString> ParseCompareOutput(const QString& value, CompareOptions& into) {
+    return StoreText(value, "a file name, or - for standard output", into.output);
+}
+
+std::optional<QString> ParseCompareForce(const QString&, CompareOptions& into) {
+    into.force = true;
+    return std::nullopt;
+}
+
+std::optional<QString> FinishCompare(const QStringList& records, CompareOptions& options) {
+    options.records = records;
+    if (options.records.isEmpty()) {
+        return QStringLiteral("compare needs at least one record file");
+    }
+    const bool byFile = !options.referenceFile.isEmpty();
+    if (byFile == options.referenceAddress.has_value()) {
+        return QStringLiteral("give either --reference FILE or --reference-address A");
+    }
+    const analysis::ReferenceOptions& ref = options.reference;
+    if (byFile && !options.referencePort.isEmpty()) {
+        return QStringLiteral("--reference-port belongs to --reference-address");
+    }
+    const std::pair<const char*, bool> fileOnly[] = {
+        {"time-column", !ref.timeColumn.isEmpty()}, {"value-column", !ref.valueColumn.isEmpty()},
+        {"unit", ref.unit.has_value()},            {"separator", ref.separator.has_value()},
+        {"decimal", ref.decimal.has_value()},      {"time-format", ref.timeFormat.has_value()},
+        {"time-zone", !ref.timeZone.isEmpty()}};
+    for (const auto& [name, given] : fileOnly) {
+        if (!byFile && given) {
+            return QStringLiteral("--%1 belongs to --reference FILE").arg(QLatin1String(name));
+        }
+    }
+    if (ref.separator && ref.decimal && *ref.separator == *ref.decimal) {
+        return QStringLiteral("--separator and --decimal are the same mark");
+    }
+    return std::nullopt;
 }
 
 } // namespace cli

@@ -1,12 +1,11 @@
 // One read of PM2.5 and PM10.
 
-#include <cmath>
 #include <string>
 
 #include <QDateTime>
-#include <QStringList>
 
 #include "cli/commands.h"
+#include "cli/dataoutput.h"
 #include "cli/exitcode.h"
 #include "cli/report.h"
 #include "protocol/requestframe.h"
@@ -17,13 +16,29 @@ namespace cli {
 
 namespace {
 
-// ["pm25>pm10","range"]'s inside: the flags' fixed names, quoted.
-QString JsonNames(std::uint8_t flags) {
-    QStringList names;
-    for (const QString& name : record::FlagNames(flags).split(u';', Qt::SkipEmptyParts)) {
-        names.append(u'"' + name + u'"');
+// The exchange as a record file's line, under the column line.
+QString RecordLine(const Transaction& answer, std::uint8_t flags) {
+    record::RecordHeader header;
+    // The line's time is the request's: the wall clock now, less what has passed since it went.
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - answer.exchange.sent);
+    header.started = QDateTime::currentDateTime().addMSecs(-since.count());
+    header.startedAt = answer.exchange.sent;
+    record::Exchange exchange = answer.exchange;
+    exchange.flags = flags;
+    std::string line = std::string(record::RecordFormat::Columns) + '\n';
+    record::RecordFormat(header).appendLine(line, exchange);
+    return QString::fromStdString(line);
+}
+
+// The checks that one reading can fail; frozen, warm-up and interval need a run (log).
+std::uint8_t FlagsOf(const Transaction& answer) {
+    if (!answer.ok()) {
+        return 0;
     }
-    return names.join(u',');
+    record::Exchange judged = answer.exchange;
+    record::Checks().apply(judged);
+    return judged.flags & (record::FlagPm25AbovePm10 | record::FlagRange);
 }
 
 } // namespace
@@ -34,43 +49,28 @@ int RunRead(const Invocation& invocation, Session& session) {
         protocol::MeasurementPollFrame(address, protocol::FunctionReadHolding, 0, 2);
     const auto timeout = session.timeout(protocol::MeasurementReplyLength(2));
     const Transaction answer = session.master().transact(request, timeout);
-    if (!answer.ok()) {
-        return ReportFailure(answer, session.context(), timeout);
-    }
-    // The checks that one reading can fail; frozen, warm-up and interval need a run (log).
-    record::Exchange judged = answer.exchange;
-    record::Checks().apply(judged);
-    const std::uint8_t flags = judged.flags & (record::FlagPm25AbovePm10 | record::FlagRange);
-    const std::uint16_t pm25 = answer.reply.registers.at(0);
-    const std::uint16_t pm10 = answer.reply.registers.at(1);
+    const std::uint8_t flags = FlagsOf(answer);
+    // A script reading CSV or JSON gets the line whatever came of the request: its result says.
     switch (invocation.format) {
-    case ReadFormat::Text:
-        WriteOut(ReadingsText(pm25, pm10) + u'\n');
+    case OutputFormat::Text:
+        if (answer.ok()) {
+            const QString marks = flags ? QStringLiteral("  flags: ") + record::FlagNames(flags) : QString();
+            WriteOut(ReadingsText(answer.reply.registers.at(0), answer.reply.registers.at(1)) + marks +
+                     u'\n');
+        }
         break;
-    case ReadFormat::Json:
-        // The fields in the order scripts read them; every value is a number or a fixed name.
-        WriteOut(QStringLiteral(R"({"address":%1,"pm2_5":%2,"pm10":%3,"round_trip_ms":%4,"flags":[%5]})"
-                                "\n")
-                     .arg(address)
-                     .arg(QString::number(pm25 / 10.0), QString::number(pm10 / 10.0),
-                          QString::number(std::round(answer.roundTripMs() * 10) / 10), JsonNames(flags)));
+    case OutputFormat::Json:
+        if (answer.sent) {
+            WriteOut(JsonLine(RowOf(answer, address, session.baud(), flags)));
+        }
         break;
-    case ReadFormat::Csv: {
-        record::RecordHeader header;
-        // The line's time is the request's: the wall clock now, less what has passed since it went.
-        const auto since =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - answer.exchange.sent);
-        header.started = QDateTime::currentDateTime().addMSecs(-since.count());
-        header.startedAt = answer.exchange.sent;
-        record::Exchange exchange = answer.exchange;
-        exchange.flags = flags;
-        std::string line = std::string(record::RecordFormat::Columns) + '\n';
-        record::RecordFormat(header).appendLine(line, exchange);
-        WriteOut(QString::fromStdString(line));
+    case OutputFormat::Csv:
+        if (answer.sent) {
+            WriteOut(RecordLine(answer, flags));
+        }
         break;
     }
-    }
-    return ExitDone;
+    return answer.ok() ? ExitDone : ReportFailure(answer, Context(session), timeout);
 }
 
 } // namespace cli

@@ -14,9 +14,10 @@ namespace cli {
 // same format. Each exchange's line is written and flushed as it is handed in.
 class RecordOutput {
 public:
-    // Creates path (never over an existing file) or, for an empty path, takes standard output, and
-    // writes the header; false with error() when it cannot.
-    bool open(const QString& path, const record::RecordHeader& header);
+    // Creates path and writes the header; false with error() when it cannot. An existing file is
+    // replaced only when replace is set; a device or pipe (/dev/null, a FIFO) is written to as it
+    // is. An empty path, "-" and /dev/stdout are standard output.
+    bool open(const QString& path, const record::RecordHeader& header, bool replace);
     bool write(const record::Exchange& exchange);
     // Removes the file again: nothing was recorded (the port could not be opened).
     void discard();
@@ -25,6 +26,7 @@ public:
     // Standard output's reader went away (log | head): not an error, the run just ends.
     bool readerGone() const { return m_readerGone; }
     // The file's path; empty for standard output.
+    bool toStandardOutput() const { return m_path.isEmpty(); }
     QString path() const { return m_path; }
     std::uint64_t lines() const { return m_lines; }
 

@@ -3,29 +3,20 @@
 #include "cli/commands.h"
 #include "cli/comparecommand.h"
 #include "cli/exitcode.h"
+#include "cli/frametrace.h"
+#include "cli/openproblem.h"
 #include "cli/report.h"
+#include "serial/stopsignals.h"
 
 namespace cli {
 
-int Run(const QStringList& arguments) {
-    // compare reads files and opens no port: it has its own options and runs apart from the rest.
-    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("compare"))
-        return RunCompare(arguments.mid(2));
+namespace {
 
-    const std::variant<Invocation, Finished> parsed = ParseCommandLine(arguments, QStringLiteral(VT_VERSION));
-    if (const auto* finished = std::get_if<Finished>(&parsed)) {
-        WriteOut(finished->standardOutput);
-        WriteError(finished->standardError);
-        return finished->exitCode;
-    }
-    const Invocation& invocation = std::get<Invocation>(parsed);
-    Session session(invocation.line);
+int RunCommand(const Invocation& invocation, Session& session) {
     if (invocation.command != Command::Scan && invocation.command != Command::Log) {
         // The scan opens the port at each of its rates; log makes its file first.
-        if (const std::optional<OpenProblem> problem = session.open(invocation.line.baud)) {
-            PrintError(QStringLiteral("cannot open the port: ") + problem->what, session.context(),
-                       problem->hint);
-            return ExitPort;
+        if (const std::optional<master::OpenError> error = session.open(invocation.line.baud)) {
+            return ReportOpenError(session, *error);
         }
     }
     switch (invocation.command) {
@@ -39,8 +30,43 @@ int Run(const QStringList& arguments) {
         return RunSetAddress(invocation, session);
     case Command::Scan:
         return RunScan(invocation, session);
+    case Command::Compare:
+        break; // run apart, before any session
     }
     return ExitUsage;
+}
+
+} // namespace
+
+int Run(const QStringList& arguments) {
+    const std::variant<Invocation, Finished> parsed = ParseCommandLine(arguments, QStringLiteral(VT_VERSION));
+    if (const auto* finished = std::get_if<Finished>(&parsed)) {
+        WriteOut(finished->standardOutput);
+        WriteError(finished->standardError);
+        return FinishOutput(finished->exitCode);
+    }
+    const Invocation& invocation = std::get<Invocation>(parsed);
+    if (invocation.command == Command::Compare) {
+        // compare reads files and opens no port.
+        return FinishOutput(RunCompare(invocation.compare));
+    }
+    FrameTrace trace; // outlives the session that reports to it
+    Session session(invocation.line);
+    if (invocation.verbose) {
+        session.setLineObserver(&trace);
+    }
+    // SIGINT and SIGTERM end the request or wait under way; the command writes what it has and the
+    // exit status says which signal came, as a shell's would.
+    serial::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &serial::StopSignals::stop, &session.master(), &master::Master::abort);
+    const int status = FinishOutput(RunCommand(invocation, session));
+    if (qstrcmp(stopSignals.received(), "SIGINT") == 0) {
+        return ExitInterrupted;
+    }
+    if (qstrcmp(stopSignals.received(), "SIGTERM") == 0) {
+        return ExitTerminated;
+    }
+    return status;
 }
 
 } // namespace cli

@@ -5,9 +5,22 @@
 
 #include <unistd.h>
 
-#include "cli/report.h"
+#include <cstdio>
 
 namespace cli {
+
+namespace {
+
+// The one status line on the terminal now.
+StatusLine* Shown = nullptr;
+
+void Put(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
 
 StatusLine::StatusLine() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
 
@@ -16,14 +29,24 @@ void StatusLine::show(const QString& text) {
         return;
     }
     // Back to the line's start, the new text, the rest of the old one erased.
-    WriteError(u'\r' + text + QStringLiteral("\x1b[K"));
+    Put(u'\r' + text + QStringLiteral("\x1b[K"));
     m_shown = true;
+    Shown = this;
 }
 
 void StatusLine::clear() {
     if (m_enabled && m_shown) {
-        WriteError(QStringLiteral("\r\x1b[K"));
+        Put(QStringLiteral("\r\x1b[K"));
         m_shown = false;
+    }
+    if (Shown == this) {
+        Shown = nullptr;
+    }
+}
+
+void ClearStatusLine() {
+    if (Shown) {
+        Shown->clear();
     }
 }
 

@@ -25,6 +25,10 @@ private:
     bool m_shown = false;
 };
 
+// Takes away the status line shown now, if any: every other write to the terminal calls it first,
+// so that nothing lands behind a status line's text.
+void ClearStatusLine();
+
 // "0:07", "12:34", "1:02:03".
 QString ClockText(std::chrono::seconds time);
 // "[#########...........]" for fraction 0.45 at width 20.

@@ -154,10 +154,10 @@ void frmMain::Form_Load() {
     m_view.setText(Field::txtStationID, QStringLiteral("1"));
 
     m_view.clearList(List::Combo2);
-    m_view.addListItem(List::Combo2, QStringLiteral("2400"), 0);
-    m_view.addListItem(List::Combo2, QStringLiteral("4800"), 1);
-    m_view.addListItem(List::Combo2, QStringLiteral("9600"), 2);
-    m_view.addListItem(List::Combo2, QStringLiteral("19200"), 3);
+    for (std::size_t index = 0; index < protocol::ModuleBauds.size(); ++index) {
+        m_view.addListItem(List::Combo2, QString::number(protocol::ModuleBauds[index]),
+                           static_cast<int>(index));
+    }
 
     CommNum = 1;
     m_view.setText(Field::txtDataLength, QStringLiteral("2"));
@@ -341,7 +341,7 @@ void frmMain::SingleRead(ReadTrigger trigger) {
             FieldByte(m_view.text(Field::txtStartID), true), count);
         AppendCrc(frame);
 
-        RecThreshold = protocol::MeasurementReplyLength(count);
+        RecThreshold = static_cast<std::int16_t>(protocol::MeasurementReplyLength(count));
         IgnoreFailure(m_port.setRThreshold(RecThreshold));
         CmdMode = 1;
         IgnoreFailure(m_port.Output(protocol::ToByteArray(frame)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // The Modbus RTU constants of the module's bus, for the tool, the command line and the simulated
@@ -32,5 +33,10 @@ inline constexpr std::uint16_t AddressRegister = 0x0B00;
 // The bus addresses a module can be given: 1 to 250.
 inline constexpr std::uint8_t MinModuleAddress = 1;
 inline constexpr std::uint8_t MaxModuleAddress = 250;
+
+// The baud rates the module runs at, slowest first: the window's baud list and what a scan tries.
+inline constexpr std::array<int, 4> ModuleBauds{2400, 4800, 9600, 19200};
+// The rates a port may be opened at: the module's and the other usual rates of an RS-485 adapter.
+inline constexpr std::array<int, 8> LineBauds{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 } // namespace protocol

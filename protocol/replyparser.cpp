@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "protocol/crc16.h"
+#include "protocol/rtuframe.h"
 
 namespace protocol {
 
@@ -20,25 +20,24 @@ int RequestedCount(const RequestFrame& request) {
     return request[4] << 8 | request[5];
 }
 
+// The first length bytes end in their CRC.
+bool CrcMatches(std::span<const std::uint8_t> bytes, int length) {
+    return length >= 0 && static_cast<std::size_t>(length) <= bytes.size() &&
+           HasValidCrc(QByteArrayView(reinterpret_cast<const char*>(bytes.data()), length));
+}
+
 } // namespace
 
 int ExpectedReplyLength(const RequestFrame& request) {
     switch (request[1]) {
     case FunctionReadHolding:
     case FunctionReadInput:
-        return 5 + 2 * RequestedCount(request);
+        return MeasurementReplyLength(RequestedCount(request));
     case FunctionWriteSingle:
         return 8;
     default:
         return 0;
     }
-}
-
-bool CrcMatches(std::span<const std::uint8_t> bytes, int length) {
-    if (length < 3 || static_cast<std::size_t>(length) > bytes.size())
-        return false;
-    const CrcBytes crc = Crc16(bytes, static_cast<std::int16_t>(length - 3));
-    return bytes[length - 2] == static_cast<std::uint8_t>(crc.HiByte) && bytes[length - 1] == crc.LoByte;
 }
 
 Reply ParseReply(const RequestFrame& request, std::span<const std::uint8_t> bytes) {

@@ -43,7 +43,4 @@ int ExpectedReplyLength(const RequestFrame& request);
 // which the module answers from whatever address it has.
 Reply ParseReply(const RequestFrame& request, std::span<const std::uint8_t> bytes);
 
-// True when bytes 0..length-1 end in their CRC-16/MODBUS (low-order byte first). length >= 3.
-bool CrcMatches(std::span<const std::uint8_t> bytes, int length);
-
 } // namespace protocol

@@ -43,9 +43,9 @@ RequestFrame ChangeAddressFrame(std::uint8_t currentAddress, std::uint8_t newAdd
 std::uint16_t RequestRegister(QByteArrayView request);
 std::uint16_t RequestValue(QByteArrayView request);
 
-// Length of a function-03 reply for count registers: address, function, byte count, data, CRC.
-constexpr std::int16_t MeasurementReplyLength(std::uint8_t registerCount) {
-    return static_cast<std::int16_t>(5 + 2 * registerCount);
+// Length of a function-03 or -04 reply for count registers: address, function, byte count, data, CRC.
+constexpr int MeasurementReplyLength(int registerCount) {
+    return 5 + 2 * registerCount;
 }
 
 QByteArray ToByteArray(const RequestFrame& frame);

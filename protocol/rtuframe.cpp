@@ -2,6 +2,7 @@
 
 #include "protocol/crc16.h"
 #include "protocol/modbus.h"
+#include "protocol/requestframe.h"
 
 namespace protocol {
 
@@ -34,7 +35,7 @@ void AppendCrc(QByteArray& frame) {
 
 QByteArray ReadReply(std::uint8_t address, std::uint8_t function, std::span<const std::uint16_t> registers) {
     QByteArray reply;
-    reply.reserve(static_cast<qsizetype>(5 + 2 * registers.size()));
+    reply.reserve(MeasurementReplyLength(static_cast<int>(registers.size())));
     reply.append(static_cast<char>(address));
     reply.append(static_cast<char>(function));
     reply.append(static_cast<char>(2 * registers.size()));

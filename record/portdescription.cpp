@@ -1,22 +1,19 @@
 #include "record/portdescription.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "serial/portmap.h"
 
 namespace record {
 
-QString DescribePort(int number, const QString& device, const QString& byIdFolder) {
-    QString text = QStringLiteral("COM%1 = %2").arg(number).arg(device);
-    const QString target = QFileInfo(device).canonicalFilePath();
-    if (target.isEmpty())
-        return text;
-    const QFileInfoList links =
-        QDir(byIdFolder).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& link : links) {
-        if (link.canonicalFilePath() == target && link.absoluteFilePath() != device)
-            return text + QStringLiteral(" (%1)").arg(link.absoluteFilePath());
+QString DescribePort(const QString& name, const QString& device) {
+    QString text = device.isEmpty() || device == name ? name : QStringLiteral("%1 = %2").arg(name, device);
+    if (const QString stable = serial::StableName(device); !stable.isEmpty() && stable != name) {
+        text += QStringLiteral(" (%1)").arg(stable);
     }
     return text;
+}
+
+QString DescribePort(int number, const QString& device) {
+    return DescribePort(QStringLiteral("COM%1").arg(number), device);
 }
 
 } // namespace record

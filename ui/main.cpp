@@ -1,8 +1,24 @@
 // vt28c71-tester: the desktop test tool for the VT28C71-DS dust sensor module.
 #include <QApplication>
 
+#include <cstdlib>
+
 #include "serial/stopsignals.h"
 #include "ui/tool.h"
+
+namespace {
+
+ui::Tool* RunningTool = nullptr;
+
+// The display's toolkit ends the process with exit() when the connection to the X server breaks,
+// past the event loop and the tool's destructor: the port is closed here, so that its lock goes
+// and the record notes it.
+void ClosePortAtExit() {
+    if (RunningTool)
+        (void)RunningTool->port().setPortOpen(false);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -11,6 +27,10 @@ int main(int argc, char* argv[]) {
     QObject::connect(&stopSignals, &serial::StopSignals::stop, &app, &QCoreApplication::quit);
     ui::Tool::prepare(app);
     ui::Tool tool;
+    RunningTool = &tool;
+    std::atexit(ClosePortAtExit);
     tool.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    RunningTool = nullptr;
+    return status;
 }

@@ -37,6 +37,15 @@ void Tool::addRecordWindowAction() {
     });
     m_window.addAction(action);
     m_window.setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_window.installEventFilter(&m_closeWatch);
+}
+
+// Closing the main window ends the tool: the record window, which does not keep the tool running,
+// closes with it, shown or minimised.
+bool Tool::CloseWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && m_tool.m_recordWindow.window())
+        m_tool.m_recordWindow.window()->close();
+    return QObject::eventFilter(watched, event);
 }
 
 void Tool::prepare(QApplication& app) {

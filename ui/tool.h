@@ -38,6 +38,15 @@ public:
 private:
     void addRecordWindowAction();
 
+    class CloseWatch : public QObject {
+    public:
+        explicit CloseWatch(Tool& tool) : m_tool(tool) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        Tool& m_tool;
+    };
+
     // Declared in the order they are built: the session watches the port, the controller uses port
     // and window, the window binds to it; the record window goes first when the tool ends.
     record::Session m_session;
@@ -45,6 +54,7 @@ private:
     MainWindow m_window;
     controller::frmMain m_controller;
     recordwindow::Loader m_recordWindow;
+    CloseWatch m_closeWatch{*this};
 };
 
 } // namespace ui

@@ -41,15 +41,19 @@ CliRun RunCli(const QStringList& arguments, const QProcessEnvironment& environme
     return Collect(process);
 }
 
-CliRun RunCliOnTerminal(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs) {
+CliRun RunCliOnTerminal(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs,
+                        bool outputToo) {
     PtyPair terminal;
     const QByteArray slave = terminal.slavePath().toLocal8Bit();
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.setChildProcessModifier([&slave] {
+    process.setChildProcessModifier([&slave, outputToo] {
         const int descriptor = ::open(slave.constData(), O_RDWR | O_NOCTTY);
         if (descriptor >= 0) {
             ::dup2(descriptor, STDERR_FILENO);
+            if (outputToo) {
+                ::dup2(descriptor, STDOUT_FILENO);
+            }
             ::close(descriptor);
         }
     });

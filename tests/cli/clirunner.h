@@ -29,10 +29,11 @@ CliRun RunCli(const QStringList& arguments,
               int timeoutMs = 60000);
 
 // Runs vt28c71 with its standard error on a terminal (a pseudo-terminal the test reads), as a user
-// at a shell sees it; err holds what that terminal received.
+// at a shell sees it; err holds what that terminal received. outputToo: standard output on the same
+// terminal (out then stays empty).
 CliRun RunCliOnTerminal(const QStringList& arguments,
                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                        int timeoutMs = 60000);
+                        int timeoutMs = 60000, bool outputToo = false);
 
 // A module whose every answer the test writes: vt28c71 runs on the slave side of a pseudo-terminal
 // whose master side the test holds, and each request that arrives there is answered with the next

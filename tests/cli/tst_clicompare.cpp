@@ -130,6 +130,7 @@ private slots:
     void referenceInMilligrams();
     void unitAsReference();
     void pm10NeedsTargets();
+    void commandLineAsTheOthers();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -276,7 +277,7 @@ void CliCompare::badInput_data() {
         << QString() << QString() << QStringList{QStringLiteral("--value-column"), QStringLiteral("9")}
         << "--value-column 9: the reference has columns 1 to 2";
     QTest::newRow("usage: no reference") << QString() << QString() << QStringList{QStringLiteral("--no-reference")}
-                                         << "Unknown option 'no-reference'";
+                                         << "unknown option '--no-reference'";
     QTest::newRow("usage: a time zone unknown")
         << QString() << QString() << QStringList{QStringLiteral("--time-zone"), QStringLiteral("Mars/Olympus")}
         << "--time-zone needs a UTC offset";
@@ -286,6 +287,12 @@ void CliCompare::badInput_data() {
     QTest::newRow("usage: average") << QString() << QString()
                                     << QStringList{QStringLiteral("--average"), QStringLiteral("2h")}
                                     << "--average needs 24h, 1h or 1min, not '2h'";
+    QTest::newRow("usage: an option of the line") << QString() << QString()
+                                                  << QStringList{QStringLiteral("-p"), QStringLiteral("COM1")}
+                                                  << "-p is no option of compare; see 'vt28c71 compare --help'";
+    QTest::newRow("output: a file that exists") << QString() << QString()
+                                                << QStringList{QStringLiteral("-o"), QStringLiteral("@old report")}
+                                                << "the file exists; name a new file with -o, or add --force";
     QTest::newRow("output: over the record") << QString() << QString()
                                              << QStringList{QStringLiteral("--output"), QStringLiteral("@record")}
                                              << "is an input of the comparison";
@@ -420,6 +427,47 @@ void CliCompare::pm10NeedsTargets() {
     QVERIFY2(with.exitCode == 0, with.out.constData());
     QVERIFY(with.out.contains("1.000 pass"));
     QVERIFY(with.out.contains("SD 0.00 ug/m3"));
+}
+
+// compare is a command of the program like the others: the options every command takes before it,
+// its help by either way, standard output by -, an existing file replaced only with --force.
+void CliCompare::commandLineAsTheOthers() {
+    const QString records = path(QStringLiteral("line.csv"));
+    WriteFile(records, RecordText(QStringLiteral("COM1 = /dev/ttyUSB0"), 0, {{1, Air, 3 * 360}}));
+    WriteFile(path(QStringLiteral("line-ref.csv")), ReferenceText(180, Air));
+    const QStringList compare{QStringLiteral("compare"), records, QStringLiteral("--reference"),
+                              path(QStringLiteral("line-ref.csv")), QStringLiteral("--average"), QStringLiteral("1h")};
+
+    const CliRun quiet = testsupport::RunCli(QStringList{QStringLiteral("-q")} + compare);
+    QCOMPARE(quiet.exitCode, 0);
+    QVERIFY(quiet.out.contains("result: PASS"));
+    QVERIFY(quiet.err.isEmpty());
+    const CliRun dash = testsupport::RunCli(compare + QStringList{QStringLiteral("-o"), QStringLiteral("-")});
+    QCOMPARE(dash.exitCode, 0);
+    QCOMPARE(dash.out, quiet.out);
+
+    const CliRun help = testsupport::RunCli({QStringLiteral("help"), QStringLiteral("compare")});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.startsWith("Usage: vt28c71 compare RECORD..."));
+    QCOMPARE(testsupport::RunCli({QStringLiteral("compare"), QStringLiteral("--help")}).out, help.out);
+    const CliRun overview = testsupport::RunCli({QStringLiteral("--help")});
+    QVERIFY(overview.out.contains("\n  compare      judge units"));
+
+    const QString report = path(QStringLiteral("line-report.json"));
+    WriteFile(report, QStringLiteral("kept"));
+    const QStringList toReport = compare + QStringList{QStringLiteral("--format"), QStringLiteral("json"),
+                                                       QStringLiteral("--output"), report};
+    const CliRun refused = testsupport::RunCli(toReport);
+    QCOMPARE(refused.exitCode, 1);
+    QFile kept(report);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
+    kept.close();
+    const CliRun forced = testsupport::RunCli(toReport + QStringList{QStringLiteral("--force")});
+    QVERIFY2(forced.exitCode == 0, forced.err.constData());
+    QVERIFY(forced.out.isEmpty());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(QJsonDocument::fromJson(kept.readAll()).isObject());
 }
 
 QTEST_GUILESS_MAIN(CliCompare)

@@ -2,6 +2,8 @@
 // read back with a reader of the test's own, the summary, the status line on a terminal only, and
 // the file that SIGINT, SIGTERM and SIGKILL leave behind.
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <optional>
 
@@ -44,7 +46,11 @@ private slots:
     void record_data();
     void record();
     void durationAndInterval();
+    void intervalKeepsItsSchedule();
+    void quietLeavesOnlyData();
     void statusLineOnlyOnATerminal();
+    void outputs_data();
+    void outputs();
     void stopped_data();
     void stopped();
     void outputThatCannotBeWritten();
@@ -160,16 +166,64 @@ void CliLog::durationAndInterval() {
     QCOMPARE(run.exitCode, 0);
     const RecordFile record = testsupport::ReadRecordFile(path);
     QVERIFY2(record.ok(), qPrintable(record.error));
-    // However slow the machine: no poll starts after the end, none sooner than the interval.
+    // However slow the machine: no poll starts after the end, none before its slot of the schedule,
+    // and no two in one slot.
     QVERIFY(!record.rows.isEmpty());
+    const double first = record.field(0, "elapsed_s").toDouble();
+    qint64 lastSlot = -1;
     for (qsizetype row = 0; row < record.rows.size(); ++row) {
-        QVERIFY(record.field(row, "elapsed_s").toDouble() < 1.2);
-        if (row > 0) {
-            QVERIFY(record.field(row, "elapsed_s").toDouble() -
-                        record.field(row - 1, "elapsed_s").toDouble() >=
-                    0.299);
-        }
+        const double elapsed = record.field(row, "elapsed_s").toDouble();
+        QVERIFY(elapsed < 1.2);
+        const auto slot = static_cast<qint64>(std::floor((elapsed - first + 0.0015) / 0.3));
+        QVERIFY2(slot > lastSlot, qPrintable(QStringLiteral("row %1 at %2 s").arg(row).arg(elapsed)));
+        lastSlot = slot;
     }
+}
+
+// Polls keep the schedule of the first: however many have gone before, they start as far into
+// their slots as the first ones did, so the run does not drift.
+void CliLog::intervalKeepsItsSchedule() {
+    QVERIFY2(m_sim.start(testsupport::FixedValues), qPrintable(m_sim.error()));
+    const QString path = m_dir->filePath(QStringLiteral("scheduled.csv"));
+    constexpr int Polls = 100;
+    constexpr double Interval = 0.04;
+    const CliRun run =
+        testsupport::RunCli(QStringList{"log", "--count", QString::number(Polls), "--interval", "40",
+                                        "--timeout", QString::number(GenerousWaitMs), "-o", path} +
+                            port());
+    QCOMPARE(run.exitCode, 0);
+    const RecordFile record = testsupport::ReadRecordFile(path);
+    QVERIFY2(record.ok(), qPrintable(record.error));
+    QCOMPARE(record.rows.size(), Polls);
+    // Where in its slot each poll started: late ones on a busy machine now and then, but no drift,
+    // which would move the later polls further into their slots than the early ones.
+    const double first = record.field(0, "elapsed_s").toDouble();
+    QList<double> inSlot;
+    for (qsizetype row = 0; row < record.rows.size(); ++row) {
+        const double since = record.field(row, "elapsed_s").toDouble() - first;
+        inSlot.append(since - Interval * std::floor(since / Interval + 0.0125));
+    }
+    const auto median = [](QList<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.at(values.size() / 2);
+    };
+    const double early = median(inSlot.mid(0, 20));
+    const double late = median(inSlot.mid(Polls - 20));
+    QVERIFY2(late - early < Interval / 4,
+             qPrintable(QStringLiteral("the first polls %1 ms into their slots, the last %2 ms")
+                            .arg(early * 1000)
+                            .arg(late * 1000)));
+}
+
+void CliLog::quietLeavesOnlyData() {
+    QVERIFY2(m_sim.start(testsupport::FixedValues), qPrintable(m_sim.error()));
+    const CliRun run =
+        testsupport::RunCliOnTerminal(QStringList{"-q", "log", "--count", "2", "--interval", "0", "--timeout",
+                                                  QString::number(GenerousWaitMs)} +
+                                      port());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(testsupport::ParseRecord(run.out).rows.size(), 2);
 }
 
 void CliLog::statusLineOnlyOnATerminal() {
@@ -190,15 +244,26 @@ void CliLog::statusLineOnlyOnATerminal() {
              shown.err.constData());
     // Taken away before the summary.
     QVERIFY(shown.err.contains("\r\x1b[K3 exchanges in "));
+
+    // With the record on the same terminal: taken away before each of its lines too.
+    const CliRun both =
+        testsupport::RunCliOnTerminal(arguments, QProcessEnvironment::systemEnvironment(), 60000, true);
+    QCOMPARE(both.exitCode, 0);
+    const QString seen = QString::fromUtf8(both.err);
+    QVERIFY2(seen.contains(QStringLiteral("\x1b[K")), both.err.constData());
+    QVERIFY2(!QRegularExpression(QStringLiteral("\\| 0:0[0-9]\\x1b\\[K[^\\r]")).match(seen).hasMatch(),
+             both.err.constData());
+    QCOMPARE(both.err.count("01 03 04 00 7B 01 C8 8A 2C\n"), 3);
 }
 
 void CliLog::stopped_data() {
     QTest::addColumn<int>("signal");
     QTest::addColumn<int>("interval");
-    QTest::newRow("SIGTERM while polling") << int(SIGTERM) << 0;
-    QTest::newRow("SIGINT while polling") << int(SIGINT) << 0;
-    QTest::newRow("SIGTERM between polls") << int(SIGTERM) << 60000;
-    QTest::newRow("SIGKILL while polling") << int(SIGKILL) << 0;
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SIGTERM while polling") << int(SIGTERM) << 0 << 143;
+    QTest::newRow("SIGINT while polling") << int(SIGINT) << 0 << 130;
+    QTest::newRow("SIGTERM between polls") << int(SIGTERM) << 60000 << 143;
+    QTest::newRow("SIGKILL while polling") << int(SIGKILL) << 0 << -1;
 }
 
 void CliLog::stopped() {
@@ -231,13 +296,50 @@ void CliLog::stopped() {
         return;
     }
     QCOMPARE(log.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(log.exitCode(), 0);
+    QTEST(log.exitCode(), "exitCode");
     const QString err = QString::fromUtf8(log.readAllStandardError());
     QVERIFY2(err.startsWith(QStringLiteral("%1 exchange").arg(record.rows.size())), qPrintable(err));
     QVERIFY2(
         err.contains(QStringLiteral("  record: %1 (%2 exchanges)\n").arg(path).arg(record.rows.size())) ||
             err.contains(QStringLiteral("  record: %1 (%2 exchange)\n").arg(path).arg(record.rows.size())),
         qPrintable(err));
+}
+
+void CliLog::outputs_data() {
+    QTest::addColumn<QStringList>("output");  // the options that name it
+    QTest::addColumn<QString>("redirection"); // of standard output, as bash writes it
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("recordOnStandardOutput");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("-o -") << QStringList{"-o", "-"} << QString() << 0 << true << "^2 exchanges in ";
+    QTest::newRow("/dev/stdout") << QStringList{"--output", "/dev/stdout"} << QString() << 0 << true
+                                 << "^2 exchanges in ";
+    QTest::newRow("/dev/null") << QStringList{"-o", "/dev/null"} << QString() << 0 << false
+                               << "  record: /dev/null \\(2 exchanges\\)\\n$";
+    QTest::newRow("a full disk") << QStringList{} << ">/dev/full" << 1 << false
+                                 << "^vt28c71: cannot write the record to standard output: No space left on "
+                                    "device \\(port [^)]+\\); ";
+}
+
+// Where the record goes: standard output by name, devices as they are, and a full disk said so.
+void CliLog::outputs() {
+    QFETCH(QStringList, output);
+    QFETCH(QString, redirection);
+    QVERIFY2(m_sim.start(testsupport::FixedValues), qPrintable(m_sim.error()));
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               QStringList{"-c", "exec \"$0\" \"$@\" " + redirection, testsupport::CliBinary(), "log",
+                           "--count", "2", "--interval", "0", "--timeout", QString::number(GenerousWaitMs)} +
+                   output + port());
+    QVERIFY(bash.waitForFinished(60000));
+    QFETCH(int, exitCode);
+    QCOMPARE(bash.exitCode(), exitCode);
+    const QByteArray out = bash.readAllStandardOutput();
+    QFETCH(bool, recordOnStandardOutput);
+    QCOMPARE(testsupport::ParseRecord(out).rows.size(), recordOnStandardOutput ? 2 : 0);
+    QFETCH(QString, err);
+    const QString printed = QString::fromUtf8(bash.readAllStandardError());
+    QVERIFY2(QRegularExpression(err).match(printed).hasMatch(), qPrintable(printed));
 }
 
 void CliLog::outputThatCannotBeWritten() {
@@ -249,10 +351,18 @@ void CliLog::outputThatCannotBeWritten() {
     file.close();
     const CliRun run = testsupport::RunCli(QStringList{"log", "--count", "1", "--output", existing} + port());
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.startsWith("vt28c71: cannot create the record file " + existing.toUtf8() + ": "),
+    QVERIFY2(run.err.startsWith("vt28c71: cannot create the record file " + existing.toUtf8() +
+                                ": the file exists ("),
              run.err.constData());
+    QVERIFY(run.err.contains("add --force to replace one\n"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("yesterday's run\n"));
+    file.close();
+    // --force replaces it.
+    const CliRun forced =
+        testsupport::RunCli(QStringList{"log", "--count", "1", "--force", "-o", existing} + port());
+    QCOMPARE(forced.exitCode, 0);
+    QCOMPARE(RowsIn(existing), 1);
 
     // The port fails after the file was made: no empty record stays behind.
     const QString fresh = m_dir->filePath(QStringLiteral("fresh.csv"));

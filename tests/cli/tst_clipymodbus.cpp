@@ -90,7 +90,8 @@ void CliAgainstPymodbus::runs_data() {
                           << "^$";
     QTest::newRow("read json")
         << QStringList{"read", "--format", "json"} << 0
-        << R"(^\{"address":1,"pm2_5":12\.3,"pm10":45\.6,"round_trip_ms":[0-9.]+,"flags":\[\]\}\n$)"
+        << R"(^\{"time":"[-0-9T:.+]+","address":1,"baud":9600,"pm2_5":12\.3,"pm10":45\.6,"result":"ok",)"
+           R"("round_trip_ms":[0-9.]+,"flags":\[\]\}\n$)"
         << "^$";
     QTest::newRow("read csv")
         << QStringList{"read", "--format", "csv"} << 0

@@ -3,11 +3,15 @@
 // exit status.
 
 #include <csignal>
+
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QProcess>
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "serial/qtserialport.h"
@@ -59,9 +63,17 @@ private slots:
     void scriptedAnswers();
     void usage_data();
     void usage();
+    void failedWritesAreErrors_data();
+    void failedWritesAreErrors();
     void setAddressMovesTheModule();
     void scanProgressOnlyOnATerminal();
     void scanStoppedSaysWhere();
+    void stoppedBySignal_data();
+    void stoppedBySignal();
+    void verboseShowsTheFrames();
+    void scanClearsItsProgress();
+    void deviceNoGroupMayOpen();
+    void bareNameIsADevice();
     void heldPortIsRefused_data();
     void heldPortIsRefused();
 };
@@ -77,11 +89,24 @@ void CliRuns::againstSimulator_data() {
     const QStringList at17 = fixed + QStringList{"--address", "17"};
     const QStringList at5 = fixed + QStringList{"--address", "5"};
     QTest::newRow("read") << fixed << QStringList{"read"} << 0 << ReadingsLine << "^$";
+    QTest::newRow("the port before the command")
+        << fixed << QStringList{"-p", "COM1", "read"} << 0 << ReadingsLine << "^$";
+    QTest::newRow("address csv") << at17 << QStringList{"address", "--format", "csv"} << 0
+                                 << "^time,address,baud,pm2_5,pm10,result,round_trip_ms,flags\n"
+                                    "20[^,]+,17,9600,,,ok,[0-9.]+,\n$"
+                                 << "^$";
+    QTest::newRow("scan json")
+        << at5 << QStringList{"scan", "--from", "4", "--to", "5", "-b", "9600", "--format", "json", "-q"} << 0
+        << R"(^\{"time":"[^"]+","address":5,"baud":9600,"pm2_5":12\.3,"pm10":45\.6,"result":"ok",)"
+           R"("round_trip_ms":[0-9.]+,"flags":\[\]\}
+$)"
+        << "^$";
     QTest::newRow("read through COM1")
         << fixed << QStringList{"read", "-p", "COM1"} << 0 << ReadingsLine << "^$";
     QTest::newRow("read json")
         << fixed << QStringList{"read", "--format", "json"} << 0
-        << R"(^\{"address":1,"pm2_5":12\.3,"pm10":45\.6,"round_trip_ms":[0-9]+(\.[0-9])?,"flags":\[\]\}\n$)"
+        << R"(^\{"time":"20[0-9-]+T[0-9:.]+[-+][0-9:]+","address":1,"baud":9600,"pm2_5":12\.3,"pm10":45\.6,)"
+           R"("result":"ok","round_trip_ms":[0-9]+(\.[0-9])?,"flags":\[\]\}\n$)"
         << "^$";
     QTest::newRow("read at 17") << at17 << QStringList{"read", "-a", "17"} << 0 << ReadingsLine << "^$";
     QTest::newRow("address") << at17 << QStringList{"address"} << 0 << "^17\\n$"
@@ -227,6 +252,50 @@ void CliRuns::scriptedAnswers_data() {
         << "^address changed from 1 to 9 \\(the confirmation was lost: no reply "
            "within 1500 ms\\); the module answers at 9: "
         << "^$";
+    // A garbled confirmation and silence at the new address: the change may have happened.
+    QTest::newRow("set-address, garbled echo, silent at the new address")
+        << QStringList{"set-address", "9", "--timeout", "1500"} << QStringList{"01 06 0B 00 00 09 4B E9", "-"}
+        << changeThenRead << 2 << "^$"
+        << "^vt28c71: the address may have changed from 1 to 9: the confirmation was a reply with a bad "
+           "CRC \\(01 06 0B 00 00 09 4B E9\\), and reading at 9 gave no reply within 1500 ms \\(port "
+           "/dev/pts/[0-9]+, 9600 baud, address 9\\); find out with 'vt28c71 read -a 9' or 'vt28c71 "
+           "address'\\n$";
+    const QStringList addressRequest{"FA 03 00 00 00 01 91 81"};
+    QTest::newRow("address 0") << QStringList{"address"} << QStringList{"01 03 02 00 00 B8 44"}
+                               << addressRequest << 2 << "^$"
+                               << "^vt28c71: the module answered with the address 0, which no module can "
+                                  "have \\(1 to 250\\)";
+    QTest::newRow("address 251") << QStringList{"address"} << QStringList{"01 03 02 00 FB F9 C7"}
+                                 << addressRequest << 2 << "^$"
+                                 << "^vt28c71: the module answered with the address 251, which no module";
+    QTest::newRow("address 65535") << QStringList{"address"} << QStringList{"01 03 02 FF FF B9 F4"}
+                                   << addressRequest << 2 << "^$"
+                                   << "the address 65535, which no module";
+    QTest::newRow("address disagrees with the reply's sender")
+        << QStringList{"address"} << QStringList{"01 03 02 00 07 F9 86"} << addressRequest << 2 << "^$"
+        << "^vt28c71: the reply came from address 1 but names the address 7 \\(";
+    QTest::newRow("address that agrees")
+        << QStringList{"address"} << QStringList{"07 03 02 00 07 71 86"} << addressRequest << 0 << "^7\\n$"
+        << "^$";
+    QTest::newRow("read shows the flags")
+        << read << QStringList{"01 03 04 FF FF 01 C8 FA 11"} << oneRead << 0
+        << "^PM2\\.5 6553\\.5 ug/m3  PM10 45\\.6 ug/m3  flags: pm25>pm10;range\\n$"
+        << "^$";
+    QTest::newRow("exception 04 is the module's own failure")
+        << read << QStringList{"01 83 04 40 F3"} << oneRead << 4 << "^$"
+        << "^vt28c71: the module answered with exception 04 \\(server device failure\\)" + context +
+               "the module reports a failure of its own: power it off and on, and replace it if that "
+               "does not help\\n$";
+    QTest::newRow("read csv on failure prints the line")
+        << QStringList{"read", "--format", "csv", "--timeout", "300"} << QStringList{"-"} << oneRead << 2
+        << "^time,elapsed_s,address,pm2_5,pm10,result,round_trip_ms,flags,request,reply\\n[^,]+,0\\.000,1,,,"
+           "no-reply,,,01 03 00 00 00 02 C4 0B,\\n$"
+        << "^vt28c71: no reply within 300 ms";
+    QTest::newRow("read json on failure prints the line")
+        << QStringList{"read", "--format", "json", "--timeout", "5000"} << QStringList{badCrc} << oneRead << 2
+        << R"(^\{"time":"[^"]+","address":1,"baud":9600,"pm2_5":null,"pm10":null,"result":"crc-error",)"
+           R"("round_trip_ms":[0-9.]+,"flags":\[\]\}\n$)"
+        << "^vt28c71: a reply with a bad CRC";
     QTest::newRow("set-address 0 sends nothing")
         << QStringList{"set-address", "0"} << QStringList{} << QStringList{} << 1 << "^$"
         << "^vt28c71: the new address must be a number from 1 to 250, not '0'; "
@@ -266,7 +335,8 @@ void CliRuns::usage_data() {
 
     QTest::newRow("version") << QStringList{"--version"} << 0 << "^vt28c71 [0-9]+\\.[0-9]+(\\.[0-9]+)?\\n$"
                              << "^$";
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: vt28c71 COMMAND \\[options\\]"
+    QTest::newRow("help") << QStringList{"--help"} << 0
+                          << "Usage: vt28c71 \\[options\\] COMMAND \\[options\\]"
                           << "^$";
     QTest::newRow("read --help")
         << QStringList{"read", "--help"} << 0
@@ -283,7 +353,7 @@ void CliRuns::usage_data() {
     QTest::newRow("unknown command") << QStringList{"reed"} << 1 << "^$"
                                      << "^vt28c71: unknown command 'reed'; see 'vt28c71 --help'\\n$";
     QTest::newRow("unknown option") << QStringList{"read", "--bogus"} << 1 << "^$"
-                                    << "^vt28c71: Unknown option 'bogus'\\.; see 'vt28c71 read --help'\\n$";
+                                    << "^vt28c71: unknown option '--bogus'; see 'vt28c71 read --help'\\n$";
     QTest::newRow("baud not supported")
         << QStringList{"read", "-b", "9601"} << 1 << "^$"
         << "^vt28c71: --baud needs one of 1200, 2400, 4800, 9600, 19200, 38400, "
@@ -310,6 +380,26 @@ void CliRuns::usage_data() {
                            << "--bauds needs a list of 1200, .* separated by commas, not '9600,fast'";
     QTest::newRow("timeout 0") << QStringList{"read", "--timeout", "0"} << 1 << "^$"
                                << "--timeout needs milliseconds";
+    QTest::newRow("-V") << QStringList{"-V"} << 0 << "^vt28c71 [0-9]+\\.[0-9]+(\\.[0-9]+)?\\n$"
+                        << "^$";
+    QTest::newRow("help COMMAND") << QStringList{"help", "log"} << 0 << "^Usage: vt28c71 log "
+                                  << "^$";
+    QTest::newRow("unknown option, one line")
+        << QStringList{"read", "--bogus"} << 1 << "^$"
+        << "^vt28c71: unknown option '--bogus'; see 'vt28c71 read --help'\\n$";
+    QTest::newRow("set-address -1") << QStringList{"set-address", "-1"} << 1 << "^$"
+                                    << "^vt28c71: the new address must be a number from 1 to 250, not '-1'";
+    QTest::newRow("an option of another command")
+        << QStringList{"read", "--count", "3"} << 1 << "^$"
+        << "^vt28c71: --count is no option of read; see 'vt28c71 read --help'\\n$";
+    QTest::newRow("a duration too long")
+        << QStringList{"log", "--duration", "99999999999"} << 1 << "^$"
+        << "^vt28c71: --duration needs a number of seconds above 0 and up to 1000000000, not '99999999999'";
+    QTest::newRow("a duration shorter than an exchange")
+        << QStringList{"log", "--duration", "1e-9"} << 1 << "^$"
+        << "^vt28c71: --duration is shorter than one exchange; give at least 0\\.018 seconds at 9600 baud";
+    QTest::newRow("an option without its value") << QStringList{"-b"} << 1 << "^$"
+                                                 << "^vt28c71: -b needs a value \\(BAUD\\)";
     QTest::newRow("stray argument") << QStringList{"read", "now"} << 1 << "^$"
                                     << "unexpected argument 'now'";
 }
@@ -326,6 +416,42 @@ void CliRuns::usage() {
     QFETCH(QString, out);
     QFETCH(QString, err);
     CompareRun(run, exitCode, out, err);
+}
+
+void CliRuns::failedWritesAreErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("redirection"); // of standard output, as bash writes it
+    for (const char* redirection : {">/dev/full", ">&-"}) {
+        const QString to = QString::fromLatin1(redirection);
+        QTest::newRow(qPrintable("read " + to)) << QStringList{"read"} << to;
+        QTest::newRow(qPrintable("read json " + to)) << QStringList{"read", "--format", "json"} << to;
+        QTest::newRow(qPrintable("address " + to)) << QStringList{"address"} << to;
+        QTest::newRow(qPrintable("scan " + to)) << QStringList{"scan", "-b", "9600", "--to", "2"} << to;
+        QTest::newRow(qPrintable("--help " + to)) << QStringList{"--help"} << to;
+        QTest::newRow(qPrintable("--version " + to)) << QStringList{"--version"} << to;
+    }
+}
+
+// Output that cannot be written is an error, whatever the command: one line, exit 1.
+void CliRuns::failedWritesAreErrors() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, redirection);
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues), qPrintable(sim.error()));
+    if (!arguments.first().startsWith(u'-')) {
+        arguments << QStringLiteral("-p") << sim.portPath() << QStringLiteral("--timeout")
+                  << QString::number(GenerousWaitMs);
+    }
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               QStringList{"-c", "exec \"$0\" \"$@\" " + redirection, testsupport::CliBinary()} + arguments);
+    QVERIFY(bash.waitForFinished(60000));
+    const QString err = QString::fromUtf8(bash.readAllStandardError());
+    QVERIFY2(QRegularExpression("^vt28c71: cannot write to standard output: [^\\n]+; [^\\n]+\\n$")
+                 .match(err)
+                 .hasMatch(),
+             qPrintable(err));
+    QCOMPARE(bash.exitCode(), 1);
 }
 
 void CliRuns::setAddressMovesTheModule() {
@@ -359,20 +485,130 @@ void CliRuns::scanStoppedSaysWhere() {
     testsupport::SimProcess sim;
     QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--address", "2"}), qPrintable(sim.error()));
     QProcess scan;
-    scan.start(testsupport::CliBinary(), {"scan", "--timeout", "1000", "-p", sim.portPath()});
+    scan.start(testsupport::CliBinary(),
+               {"scan", "--from", "2", "--to", "199", "--timeout", "1000", "-p", sim.portPath()});
     QTRY_VERIFY_WITH_TIMEOUT(scan.canReadLine(), 30000); // the module at 2, then silence at 3, 4, ...
     QCOMPARE(scan.readLine(), QByteArray("address 2 at 2400 baud: PM2.5 12.3 ug/m3  PM10 45.6 ug/m3\n"));
     ::kill(static_cast<pid_t>(scan.processId()), SIGTERM);
     QVERIFY(scan.waitForFinished(30000));
     QCOMPARE(scan.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(scan.exitCode(), 0);
+    QCOMPARE(scan.exitCode(), 143);
     const QString err = QString::fromUtf8(scan.readAllStandardError());
-    QVERIFY2(QRegularExpression(
-                 "^vt28c71: the scan stopped before address ([3-9]|[1-9][0-9]+) at 2400 baud, 1 module "
-                 "found \\(port [^ ]+\\); go on with --from [0-9]+ --bauds 2400,4800,9600,19200\\n$")
-                 .match(err)
+    // The rest of 2400 baud from where it stopped, then all of 2 to 199 at the other rates.
+    const QRegularExpressionMatch match =
+        QRegularExpression(
+            "^vt28c71: the scan stopped before address ([0-9]+) at 2400 baud, 1 module found "
+            "\\(port [^ ]+\\); what it did not try:\\n"
+            "  vt28c71 scan -p (\\S+) --timeout 1000 --from ([0-9]+) --to 199 --bauds 2400\\n"
+            "  vt28c71 scan -p \\2 --timeout 1000 --from 2 --to 199 --bauds 4800,9600,19200\\n$")
+            .match(err);
+    QVERIFY2(match.hasMatch(), qPrintable(err));
+    QCOMPARE(match.captured(3), match.captured(1));
+    QVERIFY(match.captured(1).toInt() >= 3);
+    QCOMPARE(match.captured(2), sim.portPath());
+}
+
+void CliRuns::stoppedBySignal_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SIGINT") << int(SIGINT) << 130;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+}
+
+// A read that waits for a reply ends at once on a stop signal, with the status a shell expects.
+void CliRuns::stoppedBySignal() {
+    QFETCH(int, signal);
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--address", "5"}), qPrintable(sim.error()));
+    QProcess read;
+    read.start(testsupport::CliBinary(), {"read", "--timeout", "600000", "-p", sim.portPath()});
+    QVERIFY(read.waitForStarted());
+    QTest::qWait(500);
+    ::kill(static_cast<pid_t>(read.processId()), signal);
+    QVERIFY(read.waitForFinished(30000));
+    QCOMPARE(read.exitStatus(), QProcess::NormalExit);
+    QTEST(read.exitCode(), "exitCode");
+    QVERIFY(read.readAllStandardError().startsWith("vt28c71: stopped before the reply came"));
+}
+
+void CliRuns::verboseShowsTheFrames() {
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues), qPrintable(sim.error()));
+    const CliRun run = testsupport::RunCli({"-v", "read", "--timeout", "5000", "-p", sim.portPath()});
+    CompareRun(run, 0, ReadingsLine,
+               "(?m)^[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} > 01 03 00 00 00 02 C4 0B\\n"
+               "([0-9:.]+ < [0-9A-F ]+\\n)+");
+    // The reply's bytes, however they were split, are the whole reply.
+    QString received;
+    static const QRegularExpression piece(QStringLiteral("(?m)^[0-9:.]+ < ([0-9A-F ]+)$"));
+    for (auto match = piece.globalMatch(QString::fromUtf8(run.err)); match.hasNext();) {
+        received += match.next().captured(1) + u' ';
+    }
+    QCOMPARE(received.trimmed(), QStringLiteral("01 03 04 00 7B 01 C8 8A 2C"));
+}
+
+void CliRuns::scanClearsItsProgress() {
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--address", "5"}), qPrintable(sim.error()));
+    const CliRun run = testsupport::RunCliOnTerminal(
+        {"scan", "--to", "2", "-b", "9600", "--timeout", "200", "-p", sim.portPath()});
+    QCOMPARE(run.exitCode, 2);
+    // The bar taken away before the last line, and nothing drawn after it.
+    QVERIFY2(QRegularExpression("\\r\\x1b\\[Kvt28c71: no module found at addresses 1 to 2 [^\\r]*\\n$")
+                 .match(QString::fromUtf8(run.err))
                  .hasMatch(),
+             run.err.constData());
+}
+
+// A device of mode 600 (root's): joining a group would not help, and the hint does not say so.
+void CliRuns::deviceNoGroupMayOpen() {
+    if (::geteuid() != 0) {
+        QSKIP("needs root, to run vt28c71 as another user on a device of root's");
+    }
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues), qPrintable(sim.error()));
+    const QByteArray device = QFileInfo(sim.portPath()).canonicalFilePath().toLocal8Bit();
+    QVERIFY(::chown(device.constData(), 0, 0) == 0);
+    QVERIFY(::chmod(device.constData(), 0600) == 0);
+    QProcess run;
+    run.start(QStringLiteral("setpriv"),
+              {"--reuid=65534", "--regid=65534", "--clear-groups", testsupport::CliBinary(), "read", "-p",
+               QString::fromLocal8Bit(device)});
+    QVERIFY(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    QCOMPARE(run.exitCode(), 3);
+    QVERIFY2(err.startsWith("vt28c71: cannot open the port: permission denied (port " +
+                            QString::fromLocal8Bit(device) +
+                            ", 9600 baud, address 1); no group of users may open " +
+                            QString::fromLocal8Bit(device) + ": ask the administrator"),
              qPrintable(err));
+}
+
+// "-p ttyUSB0" as a shell user types it opens /dev/ttyUSB0; a file of that name here wins.
+void CliRuns::bareNameIsADevice() {
+    const QString name = QStringLiteral("vt28c71-test-%1").arg(QCoreApplication::applicationPid());
+    if (!QFileInfo(QStringLiteral("/dev")).isWritable()) {
+        QSKIP("needs to link a device into /dev");
+    }
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(testsupport::FixedValues + QStringList{"--link", "/dev/" + name}),
+             qPrintable(sim.error()));
+    QTemporaryDir here;
+    QVERIFY(here.isValid());
+    const auto runIn = [&name](const QString& folder) {
+        QProcess process;
+        process.setWorkingDirectory(folder);
+        process.start(testsupport::CliBinary(), {"read", "--timeout", "5000", "-p", name});
+        process.waitForFinished(60000);
+        return CliRun{process.state() == QProcess::NotRunning, process.exitCode(),
+                      process.readAllStandardOutput(), process.readAllStandardError()};
+    };
+    CompareRun(runIn(here.path()), 0, ReadingsLine, "^$");
+    QFile file(here.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    CompareRun(runIn(here.path()), 3, "^$",
+               "^vt28c71: cannot open the port: not a serial device \\(port " + name + ", ");
 }
 
 void CliRuns::heldPortIsRefused_data() {

@@ -68,9 +68,15 @@ QStringList Sorted(QStringList list) {
     return list;
 }
 
+// The numbers of the ports that exist: VT28C71_PORTS's entries, then the USB serial adapters.
 QStringList PortNumbers(const QString& prefix) {
     QStringList ports;
-    for (int n = 1; n <= 25; ++n) {
+    const int count =
+        static_cast<int>(qEnvironmentVariable("VT28C71_PORTS").split(u':').size() +
+                         QDir(QStringLiteral("/dev"))
+                             .entryList({QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")}, QDir::System)
+                             .size());
+    for (int n = 1; n <= std::min(count, 25); ++n) {
         if (QStringLiteral("COM%1").arg(n).startsWith(prefix)) {
             ports << QStringLiteral("COM%1").arg(n);
         }
@@ -93,6 +99,7 @@ private slots:
     void completesAsTheProgramHelps();
     void completes_data();
     void completes();
+    void zshCompletesEveryOption();
 
 private:
     QTemporaryDir m_dir;
@@ -105,6 +112,12 @@ void TestManuals::initTestCase() {
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     QVERIFY2(QFileInfo(Cli()).isExecutable(), "VT28C71_CLI names no program");
+    // Twelve ports by the variable (files stand in for the devices), for the completion of numbers.
+    QStringList ports;
+    for (int n = 0; n < 12; ++n) {
+        ports << m_dir.filePath(QStringLiteral("dust.csv"));
+    }
+    qputenv("VT28C71_PORTS", ports.join(u':').toUtf8());
 }
 
 void TestManuals::pageHasNoWarnings_data() {
@@ -203,7 +216,13 @@ void TestManuals::completes_data() {
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("a command") << QStringList{"vt28c71", ""}
-                               << Sorted(Commands + QStringList{"-h", "--help", "-v", "--version"});
+                               << Sorted(Commands + QStringList{"help", "-h", "--help", "-V", "--version"});
+    QTest::newRow("a command after help")
+        << QStringList{"vt28c71", "help", "s"} << QStringList{"scan", "set-address"};
+    QTest::newRow("an option before the command")
+        << QStringList{"vt28c71", "--ver"} << QStringList{"--verbose", "--version"};
+    QTest::newRow("a port before the command")
+        << QStringList{"vt28c71", "-p", "COM2"} << Sorted(PortNumbers("COM2"));
     QTest::newRow("a command begun") << QStringList{"vt28c71", "s"} << QStringList{"scan", "set-address"};
     QTest::newRow("options after a value")
         << QStringList{"vt28c71", "set-address", "17", "-b", "9600", "--r"} << QStringList{"--retries"};
@@ -219,6 +238,8 @@ void TestManuals::completes_data() {
     QTest::newRow("baud rates") << QStringList{"vt28c71", "read", "--baud", "19"} << QStringList{"19200"};
     QTest::newRow("a list of bauds") << QStringList{"vt28c71", "scan", "--bauds", "2400,9"}
                                      << QStringList{"2400,9600"};
+    QTest::newRow("every rate accepted") << QStringList{"vt28c71", "scan", "--bauds", "9600,1"}
+                                         << QStringList{"9600,115200", "9600,1200", "9600,19200"};
     QTest::newRow("no guess at an address") << QStringList{"vt28c71", "read", "-a", ""} << QStringList{};
     QTest::newRow("compare's formats") << QStringList{"vt28c71", "compare", "run.csv", "--format", ""}
                                        << QStringList{"html", "json", "text"};
@@ -226,6 +247,9 @@ void TestManuals::completes_data() {
                                              << QStringList{};
     QTest::newRow("record files to compare") << QStringList{"vt28c71", "compare", m_dir.filePath("dust")}
                                              << Sorted({m_dir.filePath("dust-old.csv"), m_dir.filePath("dust.csv")});
+    QTest::newRow("a file to log to, -o")
+        << QStringList{"vt28c71", "log", "-o", m_dir.filePath("dust")}
+        << Sorted({m_dir.filePath("dust-old.csv"), m_dir.filePath("dust.csv")});
     QTest::newRow("a file to log to") << QStringList{"vt28c71", "log", "--output", m_dir.filePath("dust")}
                                       << Sorted({m_dir.filePath("dust-old.csv"), m_dir.filePath("dust.csv")});
 }
@@ -234,6 +258,23 @@ void TestManuals::completes() {
     QFETCH(QStringList, words);
     QFETCH(QStringList, expected);
     QCOMPARE(Complete(words), expected);
+}
+
+// The zsh completion offers every long option that some command's help lists, and no other.
+void TestManuals::zshCompletesEveryOption() {
+    QString usage = Output(Cli(), {QStringLiteral("--help")});
+    for (const QString& command : Commands) {
+        usage += Output(Cli(), {command, QStringLiteral("--help")});
+    }
+    QFile file(QStringLiteral(VT28C71_ZSH_COMPLETION));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(LongOptions(QString::fromUtf8(file.readAll())), LongOptions(usage));
+    // And zsh reads it.
+    QProcess zsh;
+    zsh.start(QStringLiteral("zsh"), {QStringLiteral("-n"), QStringLiteral(VT28C71_ZSH_COMPLETION)});
+    QVERIFY(zsh.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(zsh.readAllStandardError()), QString());
+    QCOMPARE(zsh.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestManuals)

@@ -1,8 +1,8 @@
-#include "cli/session.h"
+#include "master/session.h"
 
 #include "protocol/linetiming.h"
 
-namespace cli {
+namespace master {
 
 namespace {
 
@@ -24,9 +24,9 @@ Session::Session(const LineOptions& options)
     m_master.setRetries(options.retries);
 }
 
-std::optional<OpenProblem> Session::open(int baud) {
+std::optional<OpenError> Session::open(int baud) {
     if (m_target.device.isEmpty()) {
-        return DiagnoseOpenFailure(m_target, std::nullopt);
+        return OpenError{OpenError::Kind::NoDevice, baud, {}, std::nullopt};
     }
     const bool open = m_port.PortOpen().ok() && *m_port.PortOpen();
     serial::Status done = m_port.setSettings(SettingsText(baud));
@@ -37,10 +37,8 @@ std::optional<OpenProblem> Session::open(int baud) {
         }
     }
     if (!done) {
-        return open
-                   ? OpenProblem{QStringLiteral("the port refuses %1 baud (%2)").arg(baud).arg(done.reason()),
-                                 QStringLiteral("choose another baud rate")}
-                   : DiagnoseOpenFailure(m_target, m_port.openFailure());
+        return open ? OpenError{OpenError::Kind::BaudRefused, baud, done.reason(), std::nullopt}
+                    : OpenError{OpenError::Kind::CannotOpen, baud, done.reason(), m_port.openFailure()};
     }
     m_baud = baud;
     m_master.setBaud(baud);
@@ -61,8 +59,4 @@ std::chrono::microseconds Session::scanTimeout(int replyBytes) const {
     return protocol::WireTime(replyBytes, m_baud) + ScanTurnaround;
 }
 
-QString Session::context(std::uint8_t address) const {
-    return QStringLiteral("port %1, %2 baud, address %3").arg(m_target.label()).arg(m_baud).arg(address);
-}
-
-} // namespace cli
+} // namespace master

@@ -1,11 +1,11 @@
-#include "cli/master.h"
+#include "master/master.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
 #include "protocol/linetiming.h"
 
-namespace cli {
+namespace master {
 
 namespace {
 
@@ -110,7 +110,7 @@ void Master::received() {
         return;
     }
     if (*event == serial::comEventDeviceLost) {
-        m_current->failure = QStringLiteral("the device went away (adapter unplugged or the line hung up)");
+        m_current->deviceLost = true;
         finish(Ending::LineFailure);
         return;
     }
@@ -169,4 +169,4 @@ void Master::abort() {
     }
 }
 
-} // namespace cli
+} // namespace master

@@ -1,35 +1,12 @@
-#include "cli/porttarget.h"
+#include "cli/openproblem.h"
 
-#include <algorithm>
-
-#include "serial/portmap.h"
+#include "cli/exitcode.h"
+#include "cli/report.h"
 
 namespace cli {
 
-QString PortTarget::label() const {
-    if (!number) {
-        return given;
-    }
-    return device.isEmpty() ? QStringLiteral("COM%1 (no device)").arg(*number)
-                            : QStringLiteral("COM%1 (%2)").arg(*number).arg(device);
-}
-
-PortTarget ResolvePort(const QString& given) {
-    PortTarget target{given, std::nullopt, given};
-    // "COM3" or "com3": a number of the mapping; anything else is a path.
-    const bool com = given.startsWith(QLatin1String("COM"), Qt::CaseInsensitive);
-    const QStringView digits = com ? QStringView(given).sliced(3) : QStringView();
-    const bool allDigits =
-        !digits.isEmpty() && digits.size() <= 4 && digits.front() != u'0' &&
-        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (com && allDigits) {
-        target.number = digits.toInt();
-        target.device = serial::DevicePathForPort(*target.number).value_or(QString());
-    }
-    return target;
-}
-
-OpenProblem DiagnoseOpenFailure(const PortTarget& target, const std::optional<serial::OpenFailure>& failure) {
+OpenProblem DiagnoseOpenFailure(const master::PortTarget& target,
+                                const std::optional<serial::OpenFailure>& failure) {
     using Kind = serial::OpenFailure::Kind;
     if (target.device.isEmpty()) {
         return {QStringLiteral("no device has the number COM%1").arg(target.number.value_or(0)),
@@ -44,12 +21,17 @@ OpenProblem DiagnoseOpenFailure(const PortTarget& target, const std::optional<se
     case Kind::NotASerialDevice:
         return {QStringLiteral("not a serial device"),
                 QStringLiteral("name a serial device with -p, e.g. -p /dev/ttyUSB0")};
-    case Kind::NoPermission: {
-        const QString group = failure->group.isEmpty() ? QStringLiteral("dialout") : failure->group;
+    case Kind::NoPermission:
+        if (failure->group.isEmpty()) {
+            // No group may open it (root's, or mode 600): joining one would not help.
+            return {QStringLiteral("permission denied"),
+                    QStringLiteral("no group of users may open %1: ask the administrator for read and write "
+                                   "access (a udev rule giving it to the group dialout)")
+                        .arg(target.device)};
+        }
         return {QStringLiteral("permission denied"),
                 QStringLiteral("add yourself to the group %1 (sudo usermod -aG %1 $USER), then log in again")
-                    .arg(group)};
-    }
+                    .arg(failure->group)};
     case Kind::Held: {
         const std::optional<serial::PortHolder>& holder = failure->holder;
         const bool lockFile =
@@ -75,6 +57,20 @@ OpenProblem DiagnoseOpenFailure(const PortTarget& target, const std::optional<se
         failure && !failure->system.isEmpty() ? failure->system : QStringLiteral("unknown reason");
     return {QStringLiteral("it cannot be opened (%1)").arg(system),
             QStringLiteral("check the adapter and its driver, or name another port with -p")};
+}
+
+OpenProblem DescribeOpenError(const master::PortTarget& target, const master::OpenError& error) {
+    if (error.kind == master::OpenError::Kind::BaudRefused) {
+        return {QStringLiteral("the port refuses %1 baud (%2)").arg(error.baud).arg(error.reason),
+                QStringLiteral("choose another baud rate")};
+    }
+    return DiagnoseOpenFailure(target, error.failure);
+}
+
+int ReportOpenError(const master::Session& session, const master::OpenError& error) {
+    const OpenProblem problem = DescribeOpenError(session.target(), error);
+    PrintError(QStringLiteral("cannot open the port: ") + problem.what, Context(session), problem.hint);
+    return ExitPort;
 }
 
 } // namespace cli

@@ -9,14 +9,14 @@
 #include <QString>
 #include <QTimer>
 
-#include "cli/replyassembler.h"
+#include "master/replyassembler.h"
 #include "protocol/replyparser.h"
 #include "protocol/requestframe.h"
 #include "record/exchange.h"
 #include "serial/lineobserver.h"
 #include "serial/serialport.h"
 
-namespace cli {
+namespace master {
 
 using Clock = serial::LineObserver::Clock;
 
@@ -34,11 +34,12 @@ struct Transaction {
     record::Exchange exchange;
     Ending ending = Ending::Judged;
     protocol::RequestFrame request{};
-    protocol::Reply reply; // the reply frame parsed: the registers of an ok reply
-    QByteArray frame;      // the reply frame's bytes (or the bytes that made no whole frame)
-    int attempt = 1;       // 1 for the first sending, 2 for the first retry, ...
-    bool sent = false;     // the request went out (a port that fails first sends nothing)
-    QString failure;       // LineFailure: the port's reason
+    protocol::Reply reply;   // the reply frame parsed: the registers of an ok reply
+    QByteArray frame;        // the reply frame's bytes (or the bytes that made no whole frame)
+    int attempt = 1;         // 1 for the first sending, 2 for the first retry, ...
+    bool sent = false;       // the request went out (a port that fails first sends nothing)
+    QString failure;         // LineFailure: the port's reason, when it gave one
+    bool deviceLost = false; // LineFailure: the device went away (adapter unplugged, line hung up)
 
     record::Result result() const { return exchange.result; }
     bool ok() const { return ending == Ending::Judged && exchange.result == record::Result::Ok; }
@@ -104,4 +105,4 @@ private:
     QTimer m_pause;
 };
 
-} // namespace cli
+} // namespace master

@@ -1,8 +1,8 @@
-#include "cli/replyassembler.h"
+#include "master/replyassembler.h"
 
 #include <algorithm>
 
-namespace cli {
+namespace master {
 
 namespace {
 // A flood of garbage is kept only this far; older bytes of it are dropped.
@@ -66,4 +66,4 @@ QByteArray ReplyAssembler::frame() const {
     return m_received.mid(m_frameStart, length);
 }
 
-} // namespace cli
+} // namespace master

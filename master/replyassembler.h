@@ -5,7 +5,7 @@
 #include "protocol/requestframe.h"
 #include "record/exchange.h"
 
-namespace cli {
+namespace master {
 
 // Collects the bytes that come back after a request and tells when the reply is complete, judged
 // as the record judges it (record::Judge).
@@ -46,4 +46,4 @@ private:
     bool m_noiseSeen = false;
 };
 
-} // namespace cli
+} // namespace master

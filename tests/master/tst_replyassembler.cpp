@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "cli/replyassembler.h"
+#include "master/replyassembler.h"
 
 using record::Result;
 
@@ -73,7 +73,7 @@ void ReplyAssemblerTest::assembles_data() {
 void ReplyAssemblerTest::assembles() {
     QFETCH(QString, request);
     QFETCH(QStringList, events);
-    cli::ReplyAssembler assembler(Request(request));
+    master::ReplyAssembler assembler(Request(request));
     for (const QString& event : events) {
         if (event == QLatin1String("silence")) {
             assembler.silence();

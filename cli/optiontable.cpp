@@ -1,0 +1,419 @@
+#include "cli/optiontable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cli/compareoptions.h"
+
+#include "protocol/linetiming.h"
+#include "protocol/modbus.h"
+#include "protocol/requestframe.h"
+
+namespace cli {
+
+namespace {
+
+const QString Program = QStringLiteral("vt28c71");
+
+// A whole decimal integer from low to high, or nullopt.
+std::optional<qint64> Integer(const QString& text, qint64 low, qint64 high) {
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok || text.trimmed() != text || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString BaudList() {
+    QStringList names;
+    for (const int baud : protocol::LineBauds) {
+        names.append(QString::number(baud));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+std::optional<int> Baud(const QString& text) {
+    const std::optional<qint64> value = Integer(text, 1, 100'000'000);
+    if (!value || std::find(protocol::LineBauds.begin(), protocol::LineBauds.end(), *value) ==
+                      protocol::LineBauds.end()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
+}
+
+std::optional<std::uint8_t> ModuleAddress(const QString& text) {
+    const std::optional<qint64> value = Integer(text, LowestAddress, HighestAddress);
+    return value ? std::optional(static_cast<std::uint8_t>(*value)) : std::nullopt;
+}
+
+std::optional<QString> StoreAddress(const QString& value, std::uint8_t& target) {
+    const std::optional<std::uint8_t> address = ModuleAddress(value);
+    if (!address) {
+        return QStringLiteral("an address from 1 to 250");
+    }
+    target = *address;
+    return std::nullopt;
+}
+// The longest run log takes, in seconds: past any test, short of the clock's range.
+constexpr double LongestDuration = 1e9;
+
+std::optional<QString> ParsePort(const QString& value, Invocation& into) {
+    if (value.isEmpty()) {
+        return QStringLiteral("a device path or COMn");
+    }
+    into.line.port = value;
+    return std::nullopt;
+}
+
+std::optional<QString> ParseBaud(const QString& value, Invocation& into) {
+    const std::optional<int> baud = Baud(value);
+    if (!baud) {
+        return QStringLiteral("one of ") + BaudList();
+    }
+    into.line.baud = *baud;
+    into.line.baudGiven = true;
+    return std::nullopt;
+}
+
+std::optional<QString> ParseAddress(const QString& value, Invocation& into) {
+    return StoreAddress(value, into.line.address);
+}
+
+std::optional<QString> ParseTimeout(const QString& value, Invocation& into) {
+    const std::optional<qint64> ms = Integer(value, 1, 600'000);
+    if (!ms) {
+        return QStringLiteral("milliseconds from 1 to 600000");
+    }
+    into.line.timeout = std::chrono::milliseconds(*ms);
+    return std::nullopt;
+}
+
+std::optional<QString> ParseRetries(const QString& value, Invocation& into) {
+    const std::optional<qint64> retries = Integer(value, 0, 100);
+    if (!retries) {
+        return QStringLiteral("a count from 0 to 100");
+    }
+    into.line.retries = static_cast<int>(*retries);
+    return std::nullopt;
+}
+
+std::optional<QString> ParseFormat(const QString& value, Invocation& into) {
+    if (value == QLatin1String("text")) {
+        into.format = OutputFormat::Text;
+    } else if (value == QLatin1String("csv")) {
+        into.format = OutputFormat::Csv;
+    } else if (value == QLatin1String("json")) {
+        into.format = OutputFormat::Json;
+    } else {
+        return QStringLiteral("text, csv or json");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ParseInterval(const QString& value, Invocation& into) {
+    const std::optional<qint64> ms = Integer(value, 0, 86'400'000);
+    if (!ms) {
+        return QStringLiteral("milliseconds from 0 to 86400000");
+    }
+    into.interval = std::chrono::milliseconds(*ms);
+    return std::nullopt;
+}
+
+std::optional<QString> ParseCount(const QString& value, Invocation& into) {
+    const std::optional<qint64> count = Integer(value, 1, std::numeric_limits<qint64>::max());
+    if (!count) {
+        return QStringLiteral("a count of at least 1");
+    }
+    into.count = *count;
+    return std::nullopt;
+}
+
+std::optional<QString> ParseDuration(const QString& value, Invocation& into) {
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > LongestDuration) {
+        return QStringLiteral("a number of seconds above 0 and up to %1").arg(LongestDuration, 0, 'f', 0);
+    }
+    // Whole milliseconds, rounded up: a duration is never shorter than asked.
+    into.duration = std::chrono::milliseconds(static_cast<qint64>(std::ceil(seconds * 1000)));
+    return std::nullopt;
+}
+
+std::optional<QString> ParseOutput(const QString& value, Invocation& into) {
+    if (value.isEmpty()) {
+        return QStringLiteral("a file name, or - for standard output");
+    }
+    into.output = value;
+    return std::nullopt;
+}
+
+std::optional<QString> ParseFrom(const QString& value, Invocation& into) {
+    return StoreAddress(value, into.from);
+}
+
+std::optional<QString> ParseTo(const QString& value, Invocation& into) {
+    return StoreAddress(value, into.to);
+}
+
+std::optional<QString> ParseBauds(const QString& value, Invocation& into) {
+    QList<int> bauds;
+    for (const QString& text : value.split(u',')) {
+        const std::optional<int> rate = Baud(text.trimmed());
+        if (!rate) {
+            return QStringLiteral("a list of %1 separated by commas").arg(BaudList());
+        }
+        if (!bauds.contains(*rate)) {
+            bauds.append(*rate);
+        }
+    }
+    into.bauds = bauds;
+    return std::nullopt;
+}
+
+// A parser of compare's options as a row of the table takes it.
+template <CompareOptionParser Parse>
+std::optional<QString> OnCompare(const QString& value, Invocation& into) {
+    return Parse(value, into.compare);
+}
+
+constexpr CommandSet Compares = Bit(Command::Compare);
+
+constexpr CommandSet PrintsData = Bit(Command::Read) | Bit(Command::Address) | Bit(Command::Scan);
+
+const OptionSpec OptionTable[] = {
+    {"port", 'p', "PORT",
+     "A device path (ttyUSB0 for /dev/ttyUSB0), or COMn by the tool's port mapping (default COM1).",
+     LineCommands, ParsePort},
+    {"baud", 'b', "BAUD", "The line's baud rate (default 9600).", LineCommands, ParseBaud},
+    {"address", 'a', "A", "The module's address, 1 to 250 (default 1); for set-address its current one.",
+     LineCommands, ParseAddress},
+    {"timeout", 0, "MS",
+     "How long to wait for a reply once the request is out (default: from the baud rate).", LineCommands,
+     ParseTimeout},
+    {"retries", 0, "N", "Send a request again up to N times when no good reply came (default 0).",
+     LineCommands, ParseRetries},
+    {"verbose", 'v', nullptr, "Show each frame sent and received, in hex with its time, on standard error.",
+     LineCommands,
+     [](const QString&, Invocation& into) -> std::optional<QString> {
+         into.verbose = true;
+         return std::nullopt;
+     }},
+    {"quiet", 'q', nullptr, "Print only data and errors (no status line, progress or summary).", EveryCommand,
+     [](const QString&, Invocation& into) -> std::optional<QString> {
+         into.quiet = true;
+         return std::nullopt;
+     }},
+    {"help", 'h', nullptr, "Show this help.", EveryCommand, nullptr},
+    {"version", 'V', nullptr, "Show the program's version.", EveryCommand, nullptr},
+    {"format", 0, "text|csv|json", "text (default), or csv or json with the field names of the record.",
+     PrintsData, ParseFormat},
+    {"interval", 0, "MS",
+     "Milliseconds from the start of one poll to the next (default 1000; 0: as fast as the line allows).",
+     Bit(Command::Log), ParseInterval},
+    {"count", 0, "N", "Stop after N polls.", Bit(Command::Log), ParseCount},
+    {"duration", 0, "SECONDS", "Stop after SECONDS.", Bit(Command::Log), ParseDuration},
+    {"output", 'o', "FILE",
+     "Write the record to FILE, a new file unless --force (default and -: standard output).",
+     Bit(Command::Log), ParseOutput},
+    {"force", 0, nullptr, "Replace an existing --output file.", Bit(Command::Log),
+     [](const QString&, Invocation& into) -> std::optional<QString> {
+         into.force = true;
+         return std::nullopt;
+     }},
+    {"from", 0, "A", "First address to try (default 1).", Bit(Command::Scan), ParseFrom},
+    {"to", 0, "B", "Last address to try (default 250).", Bit(Command::Scan), ParseTo},
+    {"bauds", 0, "LIST", "Baud rates to try, in this order (default {module bauds}; with -b only that one).",
+     Bit(Command::Scan), ParseBauds},
+    {"first", 0, nullptr, "Stop at the first module found.", Bit(Command::Scan),
+     [](const QString&, Invocation& into) -> std::optional<QString> {
+         into.first = true;
+         return std::nullopt;
+     }},
+    {"reference", 0, "FILE", "The reference instrument's CSV file.", Compares, OnCompare<ParseCompareReference>},
+    {"time-column", 0, "C", "The reference's time column: its name or its number from 1.", Compares,
+     OnCompare<ParseCompareTimeColumn>},
+    {"value-column", 0, "C", "The reference's value column: its name or its number from 1.", Compares,
+     OnCompare<ParseCompareValueColumn>},
+    {"unit", 0, "ug|mg", "The reference's unit: ug (ug/m3) or mg (mg/m3).", Compares, OnCompare<ParseCompareUnit>},
+    {"separator", 0, "S", "The reference's field separator: , ; | or tab.", Compares,
+     OnCompare<ParseCompareSeparator>},
+    {"decimal", 0, "D", "The reference's decimal mark: . or ,", Compares, OnCompare<ParseCompareDecimal>},
+    {"time-format", 0, "F", "The reference's times: iso, day-first, month-first, unix, unix-ms or a pattern "
+     "(dd.MM.yyyy HH:mm:ss).", Compares, OnCompare<ParseCompareTimeFormat>},
+    {"time-zone", 0, "Z", "For reference times without an offset: +08:00, UTC or Europe/Berlin.", Compares,
+     OnCompare<ParseCompareTimeZone>},
+    {"reference-address", 0, "A", "The unit at this address is the reference.", Compares,
+     OnCompare<ParseCompareReferenceAddress>},
+    {"reference-port", 0, "P", "The reference unit's port, where several are.", Compares,
+     OnCompare<ParseCompareReferencePort>},
+    {"average", 0, "24h|1h|1min", "The means whose verdicts decide: 24h (default), 1h or 1min.", Compares,
+     OnCompare<ParseCompareAverage>},
+    {"quantity", 0, "pm2_5|pm10", "What is compared: pm2_5 (default, unless --value-column's name says pm10) or pm10.",
+     Compares, OnCompare<ParseCompareQuantity>},
+    {"targets", 0, "FILE", "A JSON file of targets (default: the US EPA's for PM2.5).", Compares,
+     OnCompare<ParseCompareTargets>},
+    {"format", 0, "text|json|html", "text (default), json or html.", Compares, OnCompare<ParseCompareFormat>},
+    {"output", 'o', "FILE",
+     "Write the report to FILE, a new file unless --force (default and -: standard output).", Compares,
+     OnCompare<ParseCompareOutput>},
+    {"force", 0, nullptr, "Replace an existing --output file.", Compares, OnCompare<ParseCompareForce>},
+};
+
+const CommandSpec CommandTable[] = {
+    {"read", Command::Read, "[options] [--format text|csv|json]", "read PM2.5 and PM10 once", 0, nullptr},
+    {"log", Command::Log, "[options] [--interval MS] [--count N | --duration SECONDS] [-o FILE [--force]]",
+     "poll the readings and write each exchange to a record file", 0, nullptr},
+    {"address", Command::Address, "[options] [--format text|csv|json]",
+     "read the module's address (the request at 0xFA)", 0, nullptr},
+    {"set-address", Command::SetAddress, "NEW [options]",
+     "change the address (-a is the current one), then read back at NEW", 1, nullptr},
+    {"scan", Command::Scan,
+     "[options] [--from A] [--to B] [--bauds {module bauds}] [--first] [--format text|csv|json]",
+     "look for modules at each address and baud rate", 0, nullptr},
+    {"compare", Command::Compare,
+     "RECORD... (--reference FILE [reference options] | --reference-address A\n"
+     "                       [--reference-port P]) [--average 24h|1h|1min] [--quantity pm2_5|pm10]\n"
+     "                       [--targets FILE] [--format text|json|html] [-o FILE [--force]]",
+     "judge units of record files against a reference instrument or one of them", AnyNumber,
+     "Compares the units of record files (a unit is a port and an address) with a reference instrument\n"
+     "or one of the units: 1-hour and 24-hour means (and those of --average) that count when 75 % of\n"
+     "their readings are there; slope, intercept, R², RMSE, NRMSE and bias per unit, SD and CV between\n"
+     "units, each against its target (the US EPA's PM2.5 targets unless --targets gives others).\n"
+     "Exit status: 0 every unit meets every target at --average (default 24h), 5 a target missed or a\n"
+     "metric that could not be computed, 1 wrong usage or a file that cannot be read or written.\n"},
+};
+
+// The shortest log: one exchange, the poll and its reply, on the wire at the line's rate.
+std::chrono::milliseconds ShortestLog(int baud) {
+    const auto wire = protocol::WireTime(protocol::RequestLength + protocol::MeasurementReplyLength(2), baud);
+    return std::chrono::ceil<std::chrono::milliseconds>(wire);
+}
+
+std::optional<QString> FinishLog(Invocation& invocation) {
+    if (invocation.count && invocation.duration) {
+        return QStringLiteral("give --count or --duration, not both");
+    }
+    const std::chrono::milliseconds shortest = ShortestLog(invocation.line.baud);
+    if (invocation.duration && *invocation.duration < shortest) {
+        return QStringLiteral("--duration is shorter than one exchange; give at least %1 seconds at %2 baud")
+            .arg(shortest.count() / 1000.0)
+            .arg(invocation.line.baud);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> FinishSetAddress(const QStringList& positional, Invocation& invocation) {
+    if (positional.isEmpty()) {
+        return QStringLiteral("set-address needs the new address, 1 to 250 (e.g. '%1 set-address 7 -a 1')")
+            .arg(Program);
+    }
+    const std::optional<std::uint8_t> address = ModuleAddress(positional.first());
+    if (!address) {
+        return QStringLiteral("the new address must be a number from 1 to 250, not '%1'")
+            .arg(positional.first());
+    }
+    invocation.newAddress = *address;
+    return std::nullopt;
+}
+
+std::optional<QString> FinishScan(Invocation& invocation) {
+    if (invocation.from > invocation.to) {
+        return QStringLiteral("--from %1 is above --to %2").arg(invocation.from).arg(invocation.to);
+    }
+    if (invocation.bauds.isEmpty()) {
+        if (invocation.line.baudGiven) {
+            invocation.bauds = {invocation.line.baud};
+        } else {
+            invocation.bauds = QList<int>(protocol::ModuleBauds.begin(), protocol::ModuleBauds.end());
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString ExpandHelp(const char* text) {
+    QStringList rates;
+    for (const int baud : protocol::ModuleBauds) {
+        rates.append(QString::number(baud));
+    }
+    return QString::fromLatin1(text).replace(QLatin1String("{module bauds}"), rates.join(u','));
+}
+
+std::span<const OptionSpec> Options() {
+    return OptionTable;
+}
+
+std::span<const CommandSpec> Commands() {
+    return CommandTable;
+}
+
+const OptionSpec* FindLongOption(QStringView name) {
+    for (const OptionSpec& option : OptionTable) {
+        if (name == QLatin1String(option.longName)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+const OptionSpec* FindShortOption(QChar name) {
+    for (const OptionSpec& option : OptionTable) {
+        if (option.shortName != 0 && name == QLatin1Char(option.shortName)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+const OptionSpec* OptionFor(const OptionSpec& option, Command command) {
+    for (const OptionSpec& row : OptionTable) {
+        if (qstrcmp(row.longName, option.longName) == 0 && (row.commands & Bit(command))) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+const CommandSpec* FindCommand(const QString& name) {
+    for (const CommandSpec& command : CommandTable) {
+        if (name == QLatin1String(command.name)) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+const CommandSpec& CommandOf(Command command) {
+    for (const CommandSpec& spec : CommandTable) {
+        if (spec.command == command) {
+            return spec;
+        }
+    }
+    return CommandTable[0];
+}
+
+std::optional<QString> FinishCommand(const QStringList& positional, Invocation& invocation) {
+    const CommandSpec& spec = CommandOf(invocation.command);
+    if (positional.size() > spec.positional) {
+        return QStringLiteral("unexpected argument '%1'").arg(positional.at(spec.positional));
+    }
+    switch (invocation.command) {
+    case Command::Log:
+        return FinishLog(invocation);
+    case Command::SetAddress:
+        return FinishSetAddress(positional, invocation);
+    case Command::Scan:
+        return FinishScan(invocation);
+    case Command::Compare:
+        return FinishCompare(positional, invocation.compare);
+    case Command::Read:
+    case Command::Address:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace cli
