@@ -1,6 +1,7 @@
 #include "cli/run.h"
 
 #include "cli/commands.h"
+#include "cli/comparecommand.h"
 #include "cli/exitcode.h"
 #include "cli/frametrace.h"
 #include "cli/openproblem.h"
@@ -29,6 +30,8 @@ int RunCommand(const Invocation& invocation, Session& session) {
         return RunSetAddress(invocation, session);
     case Command::Scan:
         return RunScan(invocation, session);
+    case Command::Compare:
+        break; // run apart, before any session
     }
     return ExitUsage;
 }
@@ -43,6 +46,10 @@ int Run(const QStringList& arguments) {
         return FinishOutput(finished->exitCode);
     }
     const Invocation& invocation = std::get<Invocation>(parsed);
+    if (invocation.command == Command::Compare) {
+        // compare reads files and opens no port.
+        return FinishOutput(RunCompare(invocation.compare));
+    }
     FrameTrace trace; // outlives the session that reports to it
     Session session(invocation.line);
     if (invocation.verbose) {
