@@ -9,13 +9,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "cli/compareoptions.h"
 #include "master/session.h"
 
 namespace cli {
 
 using master::LineOptions;
 
-enum class Command { Read, Log, Address, SetAddress, Scan, Assign, Plan };
+enum class Command { Read, Log, Address, SetAddress, Scan, Assign, Plan, Compare };
 // How a command that prints data prints it.
 enum class OutputFormat { Text, Csv, Json };
 
@@ -46,6 +47,8 @@ struct Invocation {
     QString operatorName;
     // plan
     QString planFile; // empty: the built-in plan
+    // compare: it reads files and opens no port
+    CompareOptions compare;
 };
 
 // The command line is done with before any command runs: help, the version, or a usage error.

@@ -1,20 +1,18 @@
 #include "cli/run.h"
 
 #include "cli/commands.h"
+#include "cli/comparecommand.h"
 #include "cli/exitcode.h"
 #include "cli/frametrace.h"
 #include "cli/openproblem.h"
 #include "cli/report.h"
-#include "serial/stopsignals.h"
+#include "app/stopsignals.h"
 
 namespace cli {
 
 namespace {
 
 int RunCommand(const Invocation& invocation, Session& session) {
-    if (invocation.command == Command::Plan) {
-        return RunPlan(invocation);
-    }
     if (invocation.command != Command::Scan && invocation.command != Command::Log) {
         // The scan opens the port at each of its rates; log makes its file first.
         if (const std::optional<master::OpenError> error = session.open(invocation.line.baud)) {
@@ -35,7 +33,8 @@ int RunCommand(const Invocation& invocation, Session& session) {
     case Command::Assign:
         return RunAssign(invocation, session);
     case Command::Plan:
-        break;
+    case Command::Compare:
+        break; // run apart, before any session
     }
     return ExitUsage;
 }
@@ -50,6 +49,13 @@ int Run(const QStringList& arguments) {
         return FinishOutput(finished->exitCode);
     }
     const Invocation& invocation = std::get<Invocation>(parsed);
+    if (invocation.command == Command::Compare) {
+        // compare reads files and opens no port.
+        return FinishOutput(RunCompare(invocation.compare));
+    }
+    if (invocation.command == Command::Plan) {
+        return FinishOutput(RunPlan(invocation)); // it reads its file, if any, and opens no port
+    }
     FrameTrace trace; // outlives the session that reports to it
     Session session(invocation.line);
     if (invocation.verbose) {
@@ -57,8 +63,8 @@ int Run(const QStringList& arguments) {
     }
     // SIGINT and SIGTERM end the request or wait under way; the command writes what it has and the
     // exit status says which signal came, as a shell's would.
-    serial::StopSignals stopSignals;
-    QObject::connect(&stopSignals, &serial::StopSignals::stop, &session.master(), &master::Master::abort);
+    app::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &app::StopSignals::stop, &session.master(), &master::Master::abort);
     const int status = FinishOutput(RunCommand(invocation, session));
     if (qstrcmp(stopSignals.received(), "SIGINT") == 0) {
         return ExitInterrupted;
