@@ -210,6 +210,8 @@ void CliAssign::usage_data() {
     QTest::newRow("operator on two lines") << QStringList{"assign", "--start", "5", "--operator", "a\nb"}
                                            << "--operator needs a name on one line";
     QTest::newRow("not for read") << QStringList{"read", "--start", "5"} << "--start is no option of read";
+    // plan reads its file, if any, and opens no port: the line's options are none of its own.
+    QTest::newRow("plan opens no port") << QStringList{"plan", "-p", "/dev/ttyUSB0"} << "-p is no option of plan";
 }
 
 void CliAssign::usage() {
