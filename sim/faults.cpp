@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "protocol/linetiming.h"
-
 namespace sim {
 
 namespace {
@@ -14,14 +12,24 @@ constexpr int SplitPieces = 3;
 constexpr int MaxNoiseBytes = 16;
 // Keeps the fault stream apart from the drift stream that the same seed starts.
 constexpr std::uint64_t FaultStreamSalt = 0x9E3779B97F4A7C15ULL;
+constexpr std::chrono::microseconds ShortestFrameSilence{1750};
 
 } // namespace
+
+std::chrono::microseconds CharacterTime(const FaultOptions& line) {
+    return std::chrono::microseconds(1'000'000LL * line.bitsPerCharacter / std::max(line.baud, 1));
+}
+
+std::chrono::microseconds FrameSilence(const FaultOptions& line) {
+    const auto silence = 1'000'000LL * line.bitsPerCharacter * 7 / (2LL * std::max(line.baud, 1));
+    return std::max(std::chrono::microseconds(silence), ShortestFrameSilence);
+}
 
 FaultInjector::FaultInjector(const FaultOptions& options)
     : options_(options), random_(options.seed ^ FaultStreamSalt) {}
 
 std::chrono::microseconds FaultInjector::byteInterval() const {
-    return options_.pace ? protocol::CharacterTime(options_.baud) : std::chrono::microseconds(0);
+    return options_.pace ? CharacterTime(options_) : std::chrono::microseconds(0);
 }
 
 bool FaultInjector::chance(double probability) {
@@ -40,19 +48,20 @@ QByteArray FaultInjector::randomBytes(std::int64_t count) {
     return bytes;
 }
 
-QList<LinePiece> FaultInjector::answer(const std::optional<QByteArray>& reply) {
+QList<LinePiece> FaultInjector::answer(const std::optional<QByteArray>& reply,
+                                       std::chrono::microseconds turnaround) {
     QList<LinePiece> line;
     if (!flooded_ && options_.floodBytes > 0) {
         line.append(LinePiece{{}, randomBytes(options_.floodBytes), false});
     }
     flooded_ = true;
     if (reply) {
-        line.append(pieces(*reply));
+        line.append(pieces(*reply, turnaround));
     }
     return line;
 }
 
-QList<LinePiece> FaultInjector::pieces(const QByteArray& reply) {
+QList<LinePiece> FaultInjector::pieces(const QByteArray& reply, std::chrono::microseconds turnaround) {
     const bool dropped = chance(options_.drop);
     const bool corrupted = chance(options_.corrupt);
     const bool noisy = chance(options_.noise);
@@ -64,16 +73,13 @@ QList<LinePiece> FaultInjector::pieces(const QByteArray& reply) {
         const auto at = std::uniform_int_distribution<qsizetype>(0, bytes.size() - 1)(random_);
         bytes[at] = static_cast<char>(bytes[at] ^ std::uniform_int_distribution<int>(1, 255)(random_));
     }
-    std::chrono::microseconds pause = options_.delay;
-    if (options_.pace) {
-        pause += protocol::FrameSilence(options_.baud); // the turnaround a real slave leaves before answering
-    }
+    std::chrono::microseconds pause = options_.delay + turnaround;
     QList<LinePiece> line;
     if (noisy) {
         const auto count = std::uniform_int_distribution<int>(1, MaxNoiseBytes)(random_);
         line.append(LinePiece{pause, randomBytes(count), false});
         // A silence after the noise, so that an RTU master can tell it from the reply.
-        pause = protocol::FrameSilence(options_.baud);
+        pause = FrameSilence(options_);
     }
     if (!options_.split || bytes.size() < 2) {
         line.append(LinePiece{pause, bytes, true});

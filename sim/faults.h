@@ -20,8 +20,16 @@ struct FaultOptions {
     bool pace = false;           // bytes at the wire speed of the baud rate, and an RTU turnaround
     std::int64_t floodBytes = 0; // garbage sent on the first request
     int baud = 9600;
+    // Bits a character takes on the wire: start, 8 data bits and stop; 11 with parity or a second
+    // stop bit, as RTU counts them.
+    int bitsPerCharacter = 10;
     std::uint64_t seed = 0;
 };
+
+// Times on the simulated line, at its baud rate and bits a character.
+std::chrono::microseconds CharacterTime(const FaultOptions& line);
+// The RTU inter-frame silence: 3.5 character times, at least 1.75 ms.
+std::chrono::microseconds FrameSilence(const FaultOptions& line);
 
 // One stretch of what the module puts on the line: after `pause` (counted from the end of the piece
 // before, or from the request), send `bytes`.
@@ -36,9 +44,9 @@ class FaultInjector {
 public:
     explicit FaultInjector(const FaultOptions& options);
 
-    // The pieces to send for one request and its reply (none when the module stays silent). The first
-    // request also brings the flood, when one is asked for.
-    QList<LinePiece> answer(const std::optional<QByteArray>& reply);
+    // The pieces to send for one request and its reply (none when the module stays silent), the reply
+    // after the module's turnaround. The first request also brings the flood, when one is asked for.
+    QList<LinePiece> answer(const std::optional<QByteArray>& reply, std::chrono::microseconds turnaround);
 
     // Pause between bytes while pacing; zero when bytes go out as fast as the line takes them.
     std::chrono::microseconds byteInterval() const;
@@ -46,7 +54,7 @@ public:
 private:
     bool chance(double probability);
     QByteArray randomBytes(std::int64_t count);
-    QList<LinePiece> pieces(const QByteArray& reply);
+    QList<LinePiece> pieces(const QByteArray& reply, std::chrono::microseconds turnaround);
 
     FaultOptions options_;
     std::mt19937_64 random_;

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <variant>
@@ -57,28 +58,31 @@ int main(int argc, char** argv) {
     }
     const std::uint64_t seed =
         options.seed.value_or((std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}());
-    options.sensor.seed = seed;
-    options.faults.seed = seed;
 
     const sigset_t waitMask = CatchStopSignals();
-    sim::PseudoTerminal line;
+    auto line = std::make_unique<sim::PseudoTerminal>();
     std::string error;
-    if (!line.open(error)) {
+    if (!line->open(error)) {
         std::fprintf(stderr, "vt28c71-sim: %s\n", error.c_str());
         return 1;
     }
     sim::DeviceLink link;
-    if (options.link && !link.create(*options.link, line.devicePath(), error)) {
+    if (options.link && !link.create(*options.link, line->devicePath(), error)) {
         std::fprintf(stderr, "vt28c71-sim: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s\n", line.devicePath().c_str());
+    const std::string device = line->devicePath();
+    sim::Simulator simulator(options, seed, std::move(line), link);
+    if (!simulator.openTruth(options, error)) {
+        std::fprintf(stderr, "vt28c71-sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", device.c_str());
     std::fflush(stdout);
 
-    sim::Simulator simulator(options, line);
     const int status = simulator.run(&stopRequested, &waitMask);
     // Hang up before removing the link, so nobody opens the link to a device that is going away.
-    line.close();
+    simulator.closeLine();
     link.remove();
     return status;
 }

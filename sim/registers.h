@@ -30,6 +30,9 @@ inline constexpr std::uint16_t SamplingIntervalSeconds = 1;
 inline constexpr double Pm25Min = 5.0;
 inline constexpr double Pm25Max = 150.0;
 inline constexpr double Pm10Max = 250.0;
+// The coarse dust that PM10 adds to PM2.5.
+inline constexpr double CoarseMin = 1.0;
+inline constexpr double CoarseMax = 100.0;
 inline constexpr double TemperatureMin = 15.0;
 inline constexpr double TemperatureMax = 35.0;
 inline constexpr double HumidityMin = 30.0;

@@ -13,8 +13,6 @@ using namespace protocol;
 
 namespace {
 
-constexpr double CoarseMin = 1.0;
-constexpr double CoarseMax = 100.0;
 constexpr double Pm1ShareMin = 0.55;
 constexpr double Pm1ShareMax = 0.85;
 
@@ -30,8 +28,15 @@ std::uint16_t SignedTenths(double value) {
 
 } // namespace
 
+double BoundedWalk(std::mt19937_64& random, double value, double step, double low, double high) {
+    const double middle = (low + high) / 2.0;
+    value += std::uniform_real_distribution<double>(-step, step)(random) + (middle - value) * 0.002;
+    return std::clamp(value, low, high);
+}
+
 SensorModel::SensorModel(const SensorConfig& config)
-    : address_(config.address), fixedPm25_(config.pm25), fixedPm10_(config.pm10), random_(config.seed) {
+    : address_(config.address), fixedPm25_(config.pm25), fixedPm10_(config.pm10), frozen_(config.frozen),
+      random_(config.seed) {
     auto between = [this](double low, double high) {
         return std::uniform_real_distribution<double>(low, high)(random_);
     };
@@ -43,13 +48,21 @@ SensorModel::SensorModel(const SensorConfig& config)
     updateRegisters();
 }
 
+void SensorModel::measure(double pm25, double pm10) {
+    if (frozen_ && measured_) {
+        return;
+    }
+    // A frozen module still takes its first measurement: its readings freeze at the air it saw.
+    measured_ = std::pair(std::max(pm25, 0.0), std::max(pm10, 0.0));
+    updateRegisters();
+}
+
 void SensorModel::drift() {
-    // A bounded random walk with a gentle pull towards the middle of each range, so values wander
-    // like room air instead of sticking to a bound.
+    if (frozen_) {
+        return;
+    }
     auto walk = [this](double& value, double step, double low, double high) {
-        const double middle = (low + high) / 2.0;
-        value += std::uniform_real_distribution<double>(-step, step)(random_) + (middle - value) * 0.002;
-        value = std::clamp(value, low, high);
+        value = BoundedWalk(random_, value, step, low, high);
     };
     walk(pm25_, 0.4, Pm25Min, Pm25Max);
     walk(coarse_, 0.3, CoarseMin, CoarseMax);
@@ -60,8 +73,11 @@ void SensorModel::drift() {
 }
 
 void SensorModel::updateRegisters() {
-    const double pm25 = fixedPm25_.value_or(fixedPm10_ ? std::min(pm25_, *fixedPm10_) : pm25_);
-    const double pm10 = fixedPm10_.value_or(std::min(pm25 + coarse_, std::max(Pm10Max, pm25)));
+    const double ownPm25 = measured_ ? measured_->first : pm25_;
+    const double pm25 = fixedPm25_.value_or(fixedPm10_ ? std::min(ownPm25, *fixedPm10_) : ownPm25);
+    const double ownPm10 =
+        measured_ ? std::max(measured_->second, pm25) : std::min(pm25 + coarse_, std::max(Pm10Max, pm25));
+    const double pm10 = fixedPm10_.value_or(ownPm10);
     registers_[RegPm25] = Tenths(pm25);
     registers_[RegPm10] = Tenths(pm10);
     registers_[RegPm1] = Tenths(pm25 * pm1Share_);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <utility>
 
 #include <QByteArray>
 
@@ -17,7 +18,13 @@ struct SensorConfig {
     std::optional<double> pm25;
     std::optional<double> pm10;
     std::uint64_t seed = 0;
+    // Every register keeps its first value: a module whose readings froze.
+    bool frozen = false;
 };
+
+// One step of a bounded random walk with a gentle pull towards the middle of its range, so that a
+// value wanders like room air instead of sticking to a bound.
+double BoundedWalk(std::mt19937_64& random, double value, double step, double low, double high);
 
 // The sensor module as its bus sees it: registers, bus address and the drift of the air it measures.
 // Pure: no I/O and no clock, so that tests and the fuzz target can drive it with any bytes, and a
@@ -34,6 +41,9 @@ public:
     std::uint16_t registerValue(int index) const { return registers_.at(static_cast<std::size_t>(index)); }
     // One step of the random walk of the drifting readings.
     void drift();
+    // The dust the module measures from now on, instead of its own walk (fixed readings still win);
+    // the other registers go on drifting.
+    void measure(double pm25, double pm10);
 
 private:
     QByteArray readReply(std::uint8_t function, std::uint16_t start, std::uint16_t count);
@@ -44,6 +54,9 @@ private:
     std::uint8_t address_;
     std::optional<double> fixedPm25_;
     std::optional<double> fixedPm10_;
+    bool frozen_;
+    // Dust given by measure(): PM2.5 and PM10.
+    std::optional<std::pair<double, double>> measured_;
     std::mt19937_64 random_;
     // The walking state: fine dust, the coarse part that PM10 adds to it, the PM1.0 share of PM2.5.
     double pm25_ = 0;

@@ -60,6 +60,11 @@ void TestSimFaults::shapesTheReply_data() {
     // 8 request characters, 3.5 of turnaround and 9 reply characters, 10 bits each at 1200 baud: 171 ms.
     QTest::newRow("pace at 1200 baud")
         << QStringList{"--pace", "--baud", "1200"} << 9 << 9 << true << 1 << 165;
+    // The same at 11 bits a character: 188 ms.
+    QTest::newRow("pace at 1200 baud, even parity")
+        << QStringList{"--pace", "--baud", "1200", "--parity", "even"} << 9 << 9 << true << 1 << 182;
+    QTest::newRow("pace at 1200 baud, two stop bits")
+        << QStringList{"--pace", "--baud", "1200", "--stop-bits", "2"} << 9 << 9 << true << 1 << 182;
 }
 
 void TestSimFaults::shapesTheReply() {

@@ -19,6 +19,7 @@ private slots:
     void refusesBadOptions_data();
     void refusesBadOptions();
     void helpPrintsUsage();
+    void refusesAnExistingTruthFile();
     void printsDeviceAndLinksIt_data();
     void printsDeviceAndLinksIt();
     void replacesAnOldLink();
@@ -49,6 +50,27 @@ void TestSimOptions::refusesBadOptions_data() {
     QTest::newRow("split with a value") << QStringList{"--split=1"};
     QTest::newRow("link empty") << QStringList{"--link="};
     QTest::newRow("bad after good") << QStringList{"--pm25", "12.3", "--drop", "2"};
+    QTest::newRow("modules: address 0") << QStringList{"--modules", "0,1"};
+    QTest::newRow("modules: range backwards") << QStringList{"--modules", "5-2"};
+    QTest::newRow("modules: open range") << QStringList{"--modules", "5-"};
+    QTest::newRow("modules: empty item") << QStringList{"--modules", "1,,2"};
+    QTest::newRow("module without settings") << QStringList{"--module", "3"};
+    QTest::newRow("module: unknown setting") << QStringList{"--module", "3:sleepy"};
+    QTest::newRow("module: flag with a value") << QStringList{"--module", "3:silent=1"};
+    QTest::newRow("module: value missing") << QStringList{"--module", "3:gain"};
+    QTest::newRow("module: gain 0") << QStringList{"--module", "3:gain=0"};
+    QTest::newRow("module: turnaround negative") << QStringList{"--module", "3:turnaround=-1"};
+    QTest::newRow("module: bad second setting") << QStringList{"--module", "3:frozen,high=x"};
+    QTest::newRow("collide at 251") << QStringList{"--collide", "251"};
+    QTest::newRow("--address with --modules") << QStringList{"--address", "2", "--modules", "1-3"};
+    QTest::newRow("spread above 50") << QStringList{"--spread", "60"};
+    QTest::newRow("truth interval 0") << QStringList{"--truth-interval", "0"};
+    QTest::newRow("parity mark") << QStringList{"--parity", "mark"};
+    QTest::newRow("stop bits 3") << QStringList{"--stop-bits", "3"};
+    QTest::newRow("unplug without a link") << QStringList{"--unplug-after", "1", "--replug-after", "1"};
+    QTest::newRow("replug without unplug") << QStringList{"--link", "/tmp/x", "--replug-after", "1"};
+    QTest::newRow("unplug at 0") << QStringList{"--link", "/tmp/x", "--unplug-after", "0"};
+    QTest::newRow("echo with a value") << QStringList{"--echo=1"};
 }
 
 void TestSimOptions::refusesBadOptions() {
@@ -69,6 +91,25 @@ void TestSimOptions::helpPrintsUsage() {
     QVERIFY(sim.process().waitForFinished(15000));
     QCOMPARE(sim.process().exitCode(), 0);
     QVERIFY(sim.process().readAllStandardOutput().startsWith("usage: vt28c71-sim ["));
+}
+
+// The true air's file is never written over: the run does not start, and the file keeps its lines.
+void TestSimOptions::refusesAnExistingTruthFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("reference.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("time,pm2_5,pm10\n");
+    file.close();
+    SimProcess sim;
+    sim.launch({"--truth", path});
+    QVERIFY(sim.process().waitForFinished(15000));
+    QCOMPARE(sim.process().exitCode(), 1);
+    const QByteArray errors = sim.process().readAllStandardError();
+    QVERIFY2(errors.contains(path.toLocal8Bit()) && errors.contains("new file name"), errors.constData());
+    QVERIFY(sim.process().readAllStandardOutput().isEmpty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("time,pm2_5,pm10\n"));
 }
 
 void TestSimOptions::printsDeviceAndLinksIt_data() {
