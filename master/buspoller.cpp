@@ -32,6 +32,7 @@ QList<BusPoller::Poll> BusPoller::round() {
         Poll poll{i, m_master.transact(request, m_timeout), {}};
         const Transaction& done = poll.transaction;
         if (done.ending == Ending::Aborted) {
+            polls.append(std::move(poll));
             break;
         }
         const record::Exchange& exchange = done.exchange;

@@ -46,7 +46,7 @@ public:
     BusPoller(Master& master, int baud, BusOptions options, std::chrono::microseconds timeout);
 
     // One round: each module that is due, in the list's order. Ends early when the master is aborted
-    // or the line fails (the last poll then says so).
+    // or the line fails (the last poll then says so: Ending::Aborted or Ending::LineFailure).
     QList<Poll> round();
 
     const QList<Module>& modules() const { return m_modules; }

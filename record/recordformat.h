@@ -17,7 +17,7 @@ struct RecordHeader {
     QString line;                // "9600 8N1" (LineText)
     QDateTime started;           // the wall-clock time of the start
     Clock::time_point startedAt; // the same moment on the monotonic clock the exchanges' times use
-    QString modules;             // "1,2,5-8": the modules polled on a bus; empty for one module
+    QString modules = {};        // "1,2,5-8": the modules polled on a bus; empty for one module
 };
 
 // "9600,N,8,1" -> "9600 8N1"; the text itself when it is no line format.
