@@ -259,13 +259,14 @@ PortOutcome LogRun::finish() {
     for (const auto& [address, module] : m_modules) {
         health.append(module.health);
     }
+    const master::AddressList shared = master::LikelyCollisions(health, CollisionAfter);
     if (!m_invocation.quiet) {
         if (m_bus.addresses.size() == 1) {
             const record::ModuleRecords::Module& module =
                 m_records.modules().at(record::ModuleKey{m_bus.port, m_bus.addresses.first()});
             outcome.err = SummaryText(module.statistics, module.checks, m_header, Since(m_header.startedAt));
         } else {
-            outcome.err = BusSummaryText(busModules(), m_spread, master::LikelyCollisions(health, CollisionAfter),
+            outcome.err = BusSummaryText(busModules(), m_spread, shared,
                                          m_header, Since(m_header.startedAt));
         }
         if (m_schedule.skipped() > 0) {
@@ -302,6 +303,10 @@ PortOutcome LogRun::finish() {
                 break; // one line failure says it for every module on the port
             }
         }
+    }
+    // Replies that two modules garble are no good replies, however many came through.
+    if (!shared.isEmpty()) {
+        statuses.append(ExitBadReply);
     }
     outcome.status = CombinedStatus(statuses);
     return outcome;

@@ -127,6 +127,7 @@ PortOutcome ReadPort(const Invocation& invocation, const Bus& bus, master::Sessi
                                   "answered clean")
                        .arg(shared),
                    Context(session, shared), QStringLiteral("give each module its own address with set-address"));
+        statuses.append(ExitBadReply);
     }
     const bool severalPorts = invocation.buses.size() > 1;
     return {CombinedStatus(statuses),
