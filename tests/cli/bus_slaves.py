@@ -1,17 +1,16 @@
 #!/usr/bin/env python3
 """Modules on RS-485 buses, written here and not by the simulator: each --bus makes a
 pseudo-terminal and plays the modules named on it, e.g. --bus 1,2,3:silent,4:twice. A module
-answers a read of holding registers 0 and 1 with its own readings (PM2.5 10.0 + address, PM10
+answers a read (function 03) with its own readings, and nothing else (PM2.5 10.0 + address, PM10
 twice that); "silent" never answers, "twice" answers each request two times, as two modules at one
 address would one after the other. Prints "ready PATH..." once the buses are open, then one line
-per request: "request BUS ADDRESS ARRIVED LAST_LINE_ACTIVITY" (monotonic seconds), where the last
+per request (any whole frame): "request BUS ADDRESS ARRIVED LAST_LINE_ACTIVITY" (monotonic seconds), where the last
 activity is when the line last carried a frame (the previous reply written, or the previous
 request)."""
 
 import os
 import select
 import sys
-import termios
 import time
 import tty
 
@@ -46,9 +45,7 @@ def main(argv):
     for _ in buses:
         master, slave = os.openpty()
         tty.setraw(master)
-        attributes = termios.tcgetattr(slave)
         tty.setraw(slave)
-        termios.tcsetattr(slave, termios.TCSANOW, termios.tcgetattr(slave) or attributes)
         masters.append(master)
         paths.append(os.ttyname(slave))
     print("ready " + " ".join(paths), flush=True)
@@ -69,14 +66,14 @@ def main(argv):
             while len(pending[index]) >= 8:
                 frame, pending[index] = pending[index][:8], pending[index][8:]
                 arrived = time.monotonic()
-                if crc16(frame[:6]) != frame[6:] or frame[1] != 0x03:
+                if crc16(frame[:6]) != frame[6:]:
                     pending[index] = b""
                     break
                 address = frame[0]
                 print(f"request {index} {address} {arrived:.6f} {last_activity[index]:.6f}", flush=True)
                 last_activity[index] = arrived
                 kind = buses[index].get(address)
-                if kind is None or kind == "silent":
+                if kind is None or kind == "silent" or frame[1] != 0x03:
                     continue
                 answers = 2 if kind == "twice" else 1
                 for _ in range(answers):

@@ -49,6 +49,8 @@ private slots:
     void severalPortsAtOnce();
     void readPrintsEveryModule();
     void simulatedBus();
+    void scanFindsEveryModule();
+    void setAddressRefusesATakenOne();
     void badListsAreRefused_data();
     void badListsAreRefused();
 
@@ -274,6 +276,30 @@ void CliBus::simulatedBus() {
     }
     QVERIFY2(run.err.contains("two modules may share address 4"), run.err.constData());
     QVERIFY2(run.err.contains("module 3 did not answer 3 rounds in a row"), run.err.constData());
+}
+
+void CliBus::scanFindsEveryModule() {
+    const testsupport::CliRun run = testsupport::RunCli(
+        {QStringLiteral("scan"), QStringLiteral("-p"), m_ports[0], QStringLiteral("--to"), QStringLiteral("6"),
+         QStringLiteral("-b"), QStringLiteral("9600")});
+    QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.out, QByteArray("address 1 at 9600 baud: PM2.5 10.1 ug/m3  PM10 20.2 ug/m3\n"
+                                 "address 2 at 9600 baud: PM2.5 10.2 ug/m3  PM10 20.4 ug/m3\n"
+                                 "address 4 at 9600 baud: PM2.5 10.4 ug/m3  PM10 20.8 ug/m3; two modules "
+                                 "answered: they share address 4\n"));
+}
+
+void CliBus::setAddressRefusesATakenOne() {
+    const testsupport::CliRun run = testsupport::RunCli(
+        {QStringLiteral("set-address"), QStringLiteral("2"), QStringLiteral("-a"), QStringLiteral("1"),
+         QStringLiteral("-p"), m_ports[0]});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("vt28c71: a module already answers at 2 (ok)"), run.err.constData());
+    // Only the question at 2 went out: no write of the address.
+    const QList<Request> requests = takeRequests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().address, 2);
 }
 
 void CliBus::badListsAreRefused_data() {
