@@ -96,6 +96,7 @@ private:
     RecordOutput m_output;
     record::ModuleRecords m_records;
     record::Spread m_spread;
+    std::vector<record::Spread::Reading> m_readings; // the round's, for the spread
     std::map<std::uint8_t, ModuleOutcome> m_modules;
     std::optional<master::BusPoller> m_poller;
     StatusBoard* m_board = nullptr;
@@ -165,7 +166,8 @@ void LogRun::record(const Transaction& attempt) {
 }
 
 void LogRun::afterRound(const QList<master::BusPoller::Poll>& polls) {
-    std::vector<record::Spread::Reading> readings;
+    std::vector<record::Spread::Reading>& readings = m_readings;
+    readings.clear();
     Clock::time_point at{};
     for (const master::BusPoller::Poll& poll : polls) {
         const Transaction& done = poll.transaction;
@@ -193,7 +195,7 @@ void LogRun::poll() {
     m_poller.emplace(master, m_session.baud(), master::BusOptions{m_bus.addresses, m_invocation.gap}, m_timeout);
     m_schedule.start(Clock::now());
     for (qint64 rounds = 0; !master.aborted();) {
-        const QList<master::BusPoller::Poll> polls = m_poller->round();
+        const QList<master::BusPoller::Poll>& polls = m_poller->round();
         afterRound(polls);
         if (master.aborted() || (!polls.isEmpty() && polls.last().transaction.ending == Ending::Aborted)) {
             break;
@@ -278,15 +280,9 @@ PortOutcome LogRun::finish() {
             outcome.err +=
                 QStringLiteral("  record: %1 (%2 exchanges)\n").arg(m_output.path()).arg(m_output.lines());
         }
-        if (m_invocation.buses.size() == 1) {
-            // One port: the summary before the error lines below, as the run's last word comes last.
-            m_board->clear();
-            WriteError(outcome.err);
-            outcome.err.clear();
-        }
     }
     if (m_writeFailed && !m_output.readerGone()) {
-        PrintError(
+        outcome.err += ErrorLine(
             QStringLiteral("cannot write the record %1: %2")
                 .arg(m_output.toStandardOutput() ? QStringLiteral("to standard output") : m_output.path(),
                      m_output.error()),
@@ -298,7 +294,7 @@ PortOutcome LogRun::finish() {
     QList<int> statuses;
     for (const auto& [address, module] : m_modules) {
         if (module.lastFailure && (module.lastFailure->ending == Ending::LineFailure || !module.anyAnswer)) {
-            statuses.append(ReportFailure(*module.lastFailure, Context(m_session, address), m_timeout));
+            statuses.append(FailureLine(*module.lastFailure, Context(m_session, address), m_timeout, outcome.err));
             if (module.lastFailure->ending == Ending::LineFailure) {
                 break; // one line failure says it for every module on the port
             }

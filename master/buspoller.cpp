@@ -15,9 +15,10 @@ std::chrono::microseconds BusPoller::silence() const {
     return protocol::FrameSilence(m_baud) + m_options.gap;
 }
 
-QList<BusPoller::Poll> BusPoller::round() {
+const QList<BusPoller::Poll>& BusPoller::round() {
     ++m_rounds;
-    QList<Poll> polls;
+    QList<Poll>& polls = m_polls;
+    polls.clear();
     const bool bus = m_modules.size() > 1;
     for (std::size_t i = 0; i < static_cast<std::size_t>(m_modules.size()); ++i) {
         Module& module = m_modules[i];

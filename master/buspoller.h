@@ -46,8 +46,9 @@ public:
     BusPoller(Master& master, int baud, BusOptions options, std::chrono::microseconds timeout);
 
     // One round: each module that is due, in the list's order. Ends early when the master is aborted
-    // or the line fails (the last poll then says so: Ending::Aborted or Ending::LineFailure).
-    QList<Poll> round();
+    // or the line fails (the last poll then says so: Ending::Aborted or Ending::LineFailure). The
+    // list stays valid until the next round.
+    const QList<Poll>& round();
 
     const QList<Module>& modules() const { return m_modules; }
     qint64 rounds() const { return m_rounds; }
@@ -65,6 +66,7 @@ private:
     BusOptions m_options;
     std::chrono::microseconds m_timeout;
     QList<Module> m_modules;
+    QList<Poll> m_polls; // the last round's, its room kept from round to round
     qint64 m_rounds = 0;
     std::optional<std::uint8_t> m_lastAddress;
     Clock::time_point m_lineQuietSince{};
