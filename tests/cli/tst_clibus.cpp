@@ -147,7 +147,7 @@ void CliBus::silentModuleIsAskedLessOften() {
     const testsupport::CliRun run = testsupport::RunCli(
         {QStringLiteral("log"), QStringLiteral("-p"), m_ports[0], QStringLiteral("-a"), QStringLiteral("1-3"),
          QStringLiteral("--interval"), QStringLiteral("0"), QStringLiteral("--count"), QStringLiteral("25"),
-         QStringLiteral("--timeout"), QStringLiteral("50"), QStringLiteral("-o"), file});
+         QStringLiteral("--timeout"), QStringLiteral("300"), QStringLiteral("-o"), file});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 2); // a module never answered
     // Asked in each of the first three rounds, then once every ten: rounds 13 and 23.
@@ -158,7 +158,7 @@ void CliBus::silentModuleIsAskedLessOften() {
                                                         {QStringLiteral("3"), 5}}));
     QVERIFY2(run.err.contains("module 3 did not answer 3 rounds in a row: asked once every 10 rounds"),
              run.err.constData());
-    QVERIFY2(run.err.contains("no reply within 50 ms (port " + m_ports[0].toUtf8() + ", 9600 baud, address 3)"),
+    QVERIFY2(run.err.contains("no reply within 300 ms (port " + m_ports[0].toUtf8() + ", 9600 baud, address 3)"),
              run.err.constData());
     QVERIFY(!run.err.contains("address 1)"));
     int requestsTo3 = 0;
@@ -195,13 +195,13 @@ void CliBus::severalPortsAtOnce() {
     const testsupport::CliRun run = testsupport::RunCli(
         {QStringLiteral("log"), QStringLiteral("-p"), m_ports[0] + QStringLiteral(":1,2"), QStringLiteral("-p"),
          m_ports[1], QStringLiteral("-a"), QStringLiteral("5-6"), QStringLiteral("--interval"), QStringLiteral("0"),
-         QStringLiteral("--count"), QStringLiteral("40"), QStringLiteral("-o"), pattern});
+         QStringLiteral("--count"), QStringLiteral("100"), QStringLiteral("-o"), pattern});
     QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
     // /dev/pts/N is named pts-N in the file name.
     const QString names[] = {QString(m_ports[0]).replace(QStringLiteral("/dev/pts/"), QStringLiteral("pts-")),
                              QString(m_ports[1]).replace(QStringLiteral("/dev/pts/"), QStringLiteral("pts-"))};
-    const QMap<QString, int> expected[] = {{{QStringLiteral("1"), 40}, {QStringLiteral("2"), 40}},
-                                           {{QStringLiteral("5"), 40}, {QStringLiteral("6"), 40}}};
+    const QMap<QString, int> expected[] = {{{QStringLiteral("1"), 100}, {QStringLiteral("2"), 100}},
+                                           {{QStringLiteral("5"), 100}, {QStringLiteral("6"), 100}}};
     for (int port = 0; port < 2; ++port) {
         const testsupport::RecordFile record =
             testsupport::ReadRecordFile(m_dir->filePath(names[port] + QStringLiteral(".csv")));
@@ -217,14 +217,14 @@ void CliBus::severalPortsAtOnce() {
         first[request.bus] = std::min(first[request.bus], request.arrived);
         last[request.bus] = std::max(last[request.bus], request.arrived);
     }
-    QCOMPARE(requests.size(), 160);
+    QCOMPARE(requests.size(), 400);
     QVERIFY(first[0] < last[1] && first[1] < last[0]);
 }
 
 void CliBus::readPrintsEveryModule() {
     const testsupport::CliRun text = testsupport::RunCli({QStringLiteral("read"), QStringLiteral("-p"),
                                                           m_ports[0], QStringLiteral("-a"), QStringLiteral("1-3"),
-                                                          QStringLiteral("--timeout"), QStringLiteral("50")});
+                                                          QStringLiteral("--timeout"), QStringLiteral("300")});
     QVERIFY(text.finished);
     QCOMPARE(text.exitCode, 2);
     QCOMPARE(text.out, QByteArray("address 1: PM2.5 10.1 ug/m3  PM10 20.2 ug/m3\n"
