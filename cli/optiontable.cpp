@@ -251,7 +251,8 @@ const OptionSpec OptionTable[] = {
     {"count", 0, "N", "Stop after N polls (of every module).", Bit(Command::Log), ParseCount},
     {"duration", 0, "SECONDS", "Stop after SECONDS.", Bit(Command::Log), ParseDuration},
     {"output", 'o', "FILE",
-     "Write the record to FILE, a new file unless --force (default and -: standard output).",
+     "Write the record to FILE, a new file unless --force (default and -: standard output); for several "
+     "ports a folder, or a name with {port} in it.",
      Bit(Command::Log), ParseOutput},
     {"force", 0, nullptr, "Replace an existing --output file.", Bit(Command::Log),
      [](const QString&, Invocation& into) -> std::optional<QString> {
