@@ -225,6 +225,11 @@ QList<BusModule> LogRun::busModules() const {
 }
 
 QString LogRun::statusText() const {
+    if (m_invocation.buses.size() > 1) {
+        // Several ports on one line: each port's part named, each module by its address.
+        return PortFileName(m_session.target()) + QStringLiteral(": ") +
+               BusStatusText(busModules(), Since(m_header.startedAt));
+    }
     if (m_bus.addresses.size() == 1) {
         const auto found = m_records.modules().find(record::ModuleKey{m_bus.port, m_bus.addresses.first()});
         static const record::Statistics none;

@@ -47,6 +47,7 @@ private slots:
     void sharedAddressIsNamed_data();
     void sharedAddressIsNamed();
     void severalPortsAtOnce();
+    void statusLinePerModule();
     void readPrintsEveryModule();
     void simulatedBus();
     void scanFindsEveryModule();
@@ -219,6 +220,28 @@ void CliBus::severalPortsAtOnce() {
     }
     QCOMPARE(requests.size(), 400);
     QVERIFY(first[0] < last[1] && first[1] < last[0]);
+}
+
+void CliBus::statusLinePerModule() {
+    const testsupport::CliRun run = testsupport::RunCliOnTerminal(
+        {QStringLiteral("log"), QStringLiteral("-p"), m_ports[0] + QStringLiteral(":1,2"), QStringLiteral("-p"),
+         m_ports[1] + QStringLiteral(":5"), QStringLiteral("--interval"), QStringLiteral("200"),
+         QStringLiteral("--count"), QStringLiteral("4"), QStringLiteral("-o"),
+         m_dir->filePath(QStringLiteral("{port}.csv"))});
+    QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+    // Each port's modules by address with their latest readings, the ports apart by "||".
+    const QString first = QFileInfo(m_ports[0]).fileName();
+    const QString second = QFileInfo(m_ports[1]).fileName();
+    const QString line = QString::fromUtf8(run.err);
+    const QRegularExpression both(
+        QStringLiteral("(%1: 1 10\\.1/20\\.2  2 10\\.2/20\\.4 \\| [0-9]+ exchanges \\| 0:0[0-9] \\|\\| %2: 5 "
+                       "10\\.5/21\\.0 \\| [0-9]+ exchanges)|(%2: 5 10\\.5/21\\.0 \\| [0-9]+ exchanges \\| 0:0[0-9] "
+                       "\\|\\| %1: 1 10\\.1/20\\.2  2 10\\.2/20\\.4)")
+            .arg(QStringLiteral("pts-") + first, QStringLiteral("pts-") + second));
+    QVERIFY2(both.match(line).hasMatch(), run.err.constData());
+    // Taken away before the summaries, which come port by port.
+    QVERIFY2(run.err.contains("\r\x1b[K"), run.err.constData());
+    QVERIFY(run.err.indexOf("exchanges with 2 modules (1,2)") < run.err.indexOf("4 exchanges in"));
 }
 
 void CliBus::readPrintsEveryModule() {
