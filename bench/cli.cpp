@@ -136,16 +136,23 @@ void Bus(int rounds) {
     constexpr int Modules = 8;
     constexpr int TurnaroundMs = 2;
     const double charMs = Milliseconds(protocol::CharacterTime(Baud)).count();
-    const double exchangeMs = (protocol::RequestLength + protocol::MeasurementReplyLength(2) + 3.5) * charMs +
-                              TurnaroundMs;
-    const QStringList paced{"--modules", "1-8", "--pace", "--baud", QString::number(Baud), "--turnaround",
-                            QString::number(TurnaroundMs), "--seed", "1"};
+    const double exchangeMs =
+        (protocol::RequestLength + protocol::MeasurementReplyLength(2) + 3.5) * charMs + TurnaroundMs;
+    const QStringList paced{"--modules",
+                            "1-8",
+                            "--pace",
+                            "--baud",
+                            QString::number(Baud),
+                            "--turnaround",
+                            QString::number(TurnaroundMs),
+                            "--seed",
+                            "1"};
     QTemporaryDir folder;
     {
         const auto sim = bench::StartSimulator(paced);
         const std::string file = folder.filePath(QStringLiteral("bus.csv")).toStdString();
-        MustRun({Tool, "log", "-p", sim->devicePath().toStdString(), "-a", "1-8", "--interval", "0", "--count",
-                 std::to_string(rounds), "--output", file},
+        MustRun({Tool, "log", "-p", sim->devicePath().toStdString(), "-a", "1-8", "--interval", "0",
+                 "--count", std::to_string(rounds), "--output", file},
                 "");
         const testsupport::RecordFile record = LogRecord(file);
         int notOk = 0;
@@ -164,9 +171,9 @@ void Bus(int rounds) {
     const std::string file = folder.filePath(QStringLiteral("silent.csv")).toStdString();
     // Rounds 1 to 3 ask the silent module, then one in ten: 13, 23, ...
     // Exit 2: module 8 never answered.
-    const bench::ChildRun silent = bench::RunChild({Tool, "log", "-p", sim->devicePath().toStdString(), "-a",
-                                                    "1-8", "--interval", "0", "--count",
-                                                    std::to_string(std::max(rounds, 24)), "--output", file});
+    const bench::ChildRun silent =
+        bench::RunChild({Tool, "log", "-p", sim->devicePath().toStdString(), "-a", "1-8", "--interval", "0",
+                         "--count", std::to_string(std::max(rounds, 24)), "--output", file});
     if (silent.exitCode != 2)
         throw std::runtime_error("vt28c71 log with a silent module: exit " + std::to_string(silent.exitCode) +
                                  ": " + silent.output);

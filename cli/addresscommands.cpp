@@ -57,7 +57,8 @@ std::optional<int> RefuseTakenAddress(Session& session, std::uint8_t current, st
     if (wanted == current || wanted == protocol::ReadAddressStation) {
         return std::nullopt;
     }
-    const protocol::RequestFrame ask = protocol::MeasurementPollFrame(wanted, protocol::FunctionReadHolding, 0, 2);
+    const protocol::RequestFrame ask =
+        protocol::MeasurementPollFrame(wanted, protocol::FunctionReadHolding, 0, 2);
     const auto timeout = session.timeout(protocol::MeasurementReplyLength(2));
     const Transaction answer = session.master().transact(ask, timeout);
     if (answer.ending != Ending::Judged) {

@@ -64,23 +64,25 @@ QString ModuleRow(const BusModule& module, const record::Spread& spread) {
     return Row({QString::number(module.address),
                 rate ? QString::number(*rate * 100, 'f', 1) + QStringLiteral(" %") : QStringLiteral("-"),
                 Ms(statistics.roundTripMedianMs()), Ms(statistics.roundTripP99Ms()),
-                Tenths(statistics.figures(Reading::Pm25).last), TenthsMean(statistics.figures(Reading::Pm25).mean),
-                Tenths(statistics.figures(Reading::Pm10).last), TenthsMean(statistics.figures(Reading::Pm10).mean),
-                checks});
+                Tenths(statistics.figures(Reading::Pm25).last),
+                TenthsMean(statistics.figures(Reading::Pm25).mean),
+                Tenths(statistics.figures(Reading::Pm10).last),
+                TenthsMean(statistics.figures(Reading::Pm10).mean), checks});
 }
 
 QString SpreadText(const QList<BusModule>& modules, const record::Spread& spread) {
     if (spread.rounds() == 0) {
         return QStringLiteral("  spread: no round with two modules' readings to compare\n");
     }
-    QString text = QStringLiteral("  spread over %1 rounds: widest PM2.5 %2 ug/m3, PM10 %3 ug/m3; check spread "
-                                  "(outside +-(%4 ug/m3 + %5 %) of the others' median for %6 s)\n")
-                       .arg(spread.rounds())
-                       .arg(spread.widest(0), 0, 'f', 1)
-                       .arg(spread.widest(1), 0, 'f', 1)
-                       .arg(record::Spread::AllowanceUg, 0, 'f', 0)
-                       .arg(record::Spread::Share * 100, 0, 'f', 0)
-                       .arg(std::chrono::seconds(record::Spread::Lasting).count());
+    QString text =
+        QStringLiteral("  spread over %1 rounds: widest PM2.5 %2 ug/m3, PM10 %3 ug/m3; check spread "
+                       "(outside +-(%4 ug/m3 + %5 %) of the others' median for %6 s)\n")
+            .arg(spread.rounds())
+            .arg(spread.widest(0), 0, 'f', 1)
+            .arg(spread.widest(1), 0, 'f', 1)
+            .arg(record::Spread::AllowanceUg, 0, 'f', 0)
+            .arg(record::Spread::Share * 100, 0, 'f', 0)
+            .arg(std::chrono::seconds(record::Spread::Lasting).count());
     for (const BusModule& module : modules) {
         const auto found = spread.modules().find(module.address);
         if (found == spread.modules().end()) {
@@ -110,8 +112,10 @@ QString BusStatusText(const QList<BusModule>& modules, std::chrono::seconds elap
         }
         const record::Statistics& statistics = module.record->statistics;
         exchanges += statistics.exchanges();
-        parts.append(QStringLiteral("%1 %2/%3").arg(module.address).arg(
-            Tenths(statistics.figures(Reading::Pm25).last), Tenths(statistics.figures(Reading::Pm10).last)));
+        parts.append(QStringLiteral("%1 %2/%3")
+                         .arg(module.address)
+                         .arg(Tenths(statistics.figures(Reading::Pm25).last),
+                              Tenths(statistics.figures(Reading::Pm10).last)));
     }
     return QStringLiteral("%1 | %2 exchanges | %3")
         .arg(parts.join(QStringLiteral("  ")), QString::number(exchanges), ClockText(elapsed));
@@ -128,27 +132,29 @@ QString BusSummaryText(const QList<BusModule>& modules, const record::Spread& sp
                        .arg(QString::number(exchanges), QString::number(modules.size()), header.modules,
                             ClockText(elapsed), header.port, header.line);
     text += Row({QStringLiteral("module"), QStringLiteral("replies"), QStringLiteral("rt ms"),
-                 QStringLiteral("rt p99"), QStringLiteral("PM2.5"), QStringLiteral("mean"), QStringLiteral("PM10"),
-                 QStringLiteral("mean"), QStringLiteral("checks")});
+                 QStringLiteral("rt p99"), QStringLiteral("PM2.5"), QStringLiteral("mean"),
+                 QStringLiteral("PM10"), QStringLiteral("mean"), QStringLiteral("checks")});
     for (const BusModule& module : modules) {
         text += ModuleRow(module, spread);
     }
     text += QStringLiteral("  (readings in ug/m3: the last and the mean; round trip median and p99)\n");
     for (const BusModule& module : modules) {
         if (module.poller && module.poller->timesQuiet > 0) {
-            text += QStringLiteral("  module %1 did not answer %2 rounds in a row: asked once every %3 rounds "
-                                   "from then on%4\n")
-                        .arg(module.address)
-                        .arg(master::BusPoller::QuietAfter)
-                        .arg(master::BusPoller::QuietEvery)
-                        .arg(module.poller->quiet ? QString() : QStringLiteral(", until it answered again"));
+            text +=
+                QStringLiteral("  module %1 did not answer %2 rounds in a row: asked once every %3 rounds "
+                               "from then on%4\n")
+                    .arg(module.address)
+                    .arg(master::BusPoller::QuietAfter)
+                    .arg(master::BusPoller::QuietEvery)
+                    .arg(module.poller->quiet ? QString() : QStringLiteral(", until it answered again"));
         }
     }
     text += SpreadText(modules, spread);
     for (const std::uint8_t address : shared) {
-        text += QStringLiteral("  two modules may share address %1: its replies came garbled while the others "
-                               "answered clean; give each module its own address with set-address\n")
-                    .arg(address);
+        text +=
+            QStringLiteral("  two modules may share address %1: its replies came garbled while the others "
+                           "answered clean; give each module its own address with set-address\n")
+                .arg(address);
     }
     return text;
 }

@@ -139,9 +139,10 @@ bool LogRun::openOutput() {
                    Context(m_session),
                    QStringLiteral("check where it goes (a full disk?), or name a file with -o"));
     } else {
-        PrintError(QStringLiteral("cannot create the record file %1: %2").arg(m_outputPath, m_output.error()),
-                   Context(m_session),
-                   QStringLiteral("name a new file in a writable folder with -o, or add --force to replace one"));
+        PrintError(
+            QStringLiteral("cannot create the record file %1: %2").arg(m_outputPath, m_output.error()),
+            Context(m_session),
+            QStringLiteral("name a new file in a writable folder with -o, or add --force to replace one"));
     }
     return false;
 }
@@ -192,7 +193,8 @@ void LogRun::afterRound(const QList<master::BusPoller::Poll>& polls) {
 
 void LogRun::poll() {
     master::Master& master = m_session.master();
-    m_poller.emplace(master, m_session.baud(), master::BusOptions{m_bus.addresses, m_invocation.gap}, m_timeout);
+    m_poller.emplace(master, m_session.baud(), master::BusOptions{m_bus.addresses, m_invocation.gap},
+                     m_timeout);
     m_schedule.start(Clock::now());
     for (qint64 rounds = 0; !master.aborted();) {
         const QList<master::BusPoller::Poll>& polls = m_poller->round();
@@ -273,8 +275,7 @@ PortOutcome LogRun::finish() {
                 m_records.modules().at(record::ModuleKey{m_bus.port, m_bus.addresses.first()});
             outcome.err = SummaryText(module.statistics, module.checks, m_header, Since(m_header.startedAt));
         } else {
-            outcome.err = BusSummaryText(busModules(), m_spread, shared,
-                                         m_header, Since(m_header.startedAt));
+            outcome.err = BusSummaryText(busModules(), m_spread, shared, m_header, Since(m_header.startedAt));
         }
         if (m_schedule.skipped() > 0) {
             outcome.err +=
@@ -299,7 +300,8 @@ PortOutcome LogRun::finish() {
     QList<int> statuses;
     for (const auto& [address, module] : m_modules) {
         if (module.lastFailure && (module.lastFailure->ending == Ending::LineFailure || !module.anyAnswer)) {
-            statuses.append(FailureLine(*module.lastFailure, Context(m_session, address), m_timeout, outcome.err));
+            statuses.append(
+                FailureLine(*module.lastFailure, Context(m_session, address), m_timeout, outcome.err));
             if (module.lastFailure->ending == Ending::LineFailure) {
                 break; // one line failure says it for every module on the port
             }

@@ -391,7 +391,8 @@ std::optional<QString> FinishBuses(Invocation& invocation) {
     if (invocation.ports.isEmpty()) {
         invocation.ports.append(master::PortWithAddresses{invocation.line.port, std::nullopt});
     }
-    const master::AddressList given = invocation.addresses.value_or(master::AddressList{invocation.line.address});
+    const master::AddressList given =
+        invocation.addresses.value_or(master::AddressList{invocation.line.address});
     invocation.buses.clear();
     for (const master::PortWithAddresses& port : std::as_const(invocation.ports)) {
         invocation.buses.append(Bus{port.port, port.addresses.value_or(given)});

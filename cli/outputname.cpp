@@ -22,7 +22,8 @@ QString PortFileName(const master::PortTarget& target) {
     return QFileInfo(device).fileName();
 }
 
-std::variant<QStringList, QString> RecordPaths(const QString& output, const QList<master::PortTarget>& targets) {
+std::variant<QStringList, QString> RecordPaths(const QString& output,
+                                               const QList<master::PortTarget>& targets) {
     const bool standardOutput =
         output.isEmpty() || output == QLatin1String("-") || output == QLatin1String("/dev/stdout");
     QString pattern = output;
@@ -45,7 +46,8 @@ std::variant<QStringList, QString> RecordPaths(const QString& output, const QLis
         QString path = pattern;
         path.replace(PortField, PortFileName(target));
         if (!standardOutput && paths.contains(path)) {
-            return QStringLiteral("two ports would write to %1; name the ports so that {port} tells them apart")
+            return QStringLiteral(
+                       "two ports would write to %1; name the ports so that {port} tells them apart")
                 .arg(path);
         }
         paths.append(path);

@@ -17,6 +17,7 @@ QString PortFileName(const master::PortTarget& target);
 // Where log writes each port's record: for one port the name as given ({port} filled in); for
 // several a folder (each port's file vt28c71-{port}.csv in it) or a name with {port}. The problem,
 // for a usage error, when the names cannot keep the ports apart.
-std::variant<QStringList, QString> RecordPaths(const QString& output, const QList<master::PortTarget>& targets);
+std::variant<QStringList, QString> RecordPaths(const QString& output,
+                                               const QList<master::PortTarget>& targets);
 
 } // namespace cli

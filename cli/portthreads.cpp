@@ -40,7 +40,8 @@ master::LineOptions LineOf(const Invocation& invocation, const Bus& bus) {
     return line;
 }
 
-QList<PortOutcome> OnEveryPort(const Invocation& invocation, serial::StopSignals& stop, const PortWork& work) {
+QList<PortOutcome> OnEveryPort(const Invocation& invocation, serial::StopSignals& stop,
+                               const PortWork& work) {
     const std::size_t ports = static_cast<std::size_t>(invocation.buses.size());
     QList<PortOutcome> outcomes(static_cast<qsizetype>(ports));
     if (ports == 1) {
@@ -51,7 +52,8 @@ QList<PortOutcome> OnEveryPort(const Invocation& invocation, serial::StopSignals
     std::size_t running = ports;
     std::vector<std::unique_ptr<QThread>> threads;
     for (std::size_t i = 0; i < ports; ++i) {
-        threads.emplace_back(QThread::create([&, i] { outcomes[static_cast<qsizetype>(i)] = RunPort(invocation, stop, work, i); }));
+        threads.emplace_back(QThread::create(
+            [&, i] { outcomes[static_cast<qsizetype>(i)] = RunPort(invocation, stop, work, i); }));
         QObject::connect(threads.back().get(), &QThread::finished, &allDone, [&] {
             if (--running == 0) {
                 allDone.quit();

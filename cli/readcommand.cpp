@@ -62,7 +62,8 @@ QString TextLine(const ModuleRead& read) {
     if (!read.answer.ok()) {
         return record::ResultName(read.answer.result(), read.answer.exchange.exceptionCode);
     }
-    const QString marks = read.flags ? QStringLiteral("  flags: ") + record::FlagNames(read.flags) : QString();
+    const QString marks =
+        read.flags ? QStringLiteral("  flags: ") + record::FlagNames(read.flags) : QString();
     return ReadingsText(read.answer.reply.registers.at(0), read.answer.reply.registers.at(1)) + marks;
 }
 
@@ -126,12 +127,14 @@ PortOutcome ReadPort(const Invocation& invocation, const Bus& bus, master::Sessi
         PrintError(QStringLiteral("two modules may share address %1: its reply came garbled while the others "
                                   "answered clean")
                        .arg(shared),
-                   Context(session, shared), QStringLiteral("give each module its own address with set-address"));
+                   Context(session, shared),
+                   QStringLiteral("give each module its own address with set-address"));
         statuses.append(ExitBadReply);
     }
     const bool severalPorts = invocation.buses.size() > 1;
     return {CombinedStatus(statuses),
-            Lines(invocation, reads, severalPorts ? PortColumn(session) : QString(), session.baud(), alone), {}};
+            Lines(invocation, reads, severalPorts ? PortColumn(session) : QString(), session.baud(), alone),
+            {}};
 }
 
 } // namespace

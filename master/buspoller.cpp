@@ -38,8 +38,9 @@ const QList<BusPoller::Poll>& BusPoller::round() {
         }
         const record::Exchange& exchange = done.exchange;
         m_lastAddress = module.address;
-        m_lineQuietSince = exchange.roundTrip ? exchange.sent + *exchange.roundTrip
-                                              : exchange.sent + protocol::WireTime(exchange.request.size(), m_baud);
+        m_lineQuietSince = exchange.roundTrip
+                               ? exchange.sent + *exchange.roundTrip
+                               : exchange.sent + protocol::WireTime(exchange.request.size(), m_baud);
         if (bus && done.answered()) {
             // Whatever comes in the silence after a whole reply is a second answer to the request.
             waitForLine(0);

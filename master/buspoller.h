@@ -30,10 +30,10 @@ public:
 
     struct Module {
         std::uint8_t address = 0;
-        int silentRounds = 0;           // rounds in a row it was asked and did not answer
-        bool quiet = false;             // asked only once every QuietEvery rounds
-        qint64 roundsSinceAsked = 0;    // while quiet
-        qint64 timesQuiet = 0;          // how often it went quiet in the run
+        int silentRounds = 0;            // rounds in a row it was asked and did not answer
+        bool quiet = false;              // asked only once every QuietEvery rounds
+        qint64 roundsSinceAsked = 0;     // while quiet
+        qint64 timesQuiet = 0;           // how often it went quiet in the run
         std::uint64_t secondAnswers = 0; // bytes that followed a whole reply: another answer
     };
     // One request of a round and what came of it.

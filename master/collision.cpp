@@ -29,9 +29,10 @@ AddressList LikelyCollisions(const QList<AddressHealth>& modules, std::uint64_t 
     };
     AddressList named;
     for (const AddressHealth& module : modules) {
-        const bool anotherClean = std::any_of(modules.begin(), modules.end(), [&](const AddressHealth& other) {
-            return other.address != module.address && clean(other);
-        });
+        const bool anotherClean =
+            std::any_of(modules.begin(), modules.end(), [&](const AddressHealth& other) {
+                return other.address != module.address && clean(other);
+            });
         if (mostlyGarbled(module) && anotherClean) {
             named.append(module.address);
         }

@@ -26,9 +26,9 @@ public:
     };
     struct Deviation {
         std::uint8_t address = 0;
-        double ug[2]{};                 // PM2.5, PM10: the reading less the others' median
+        double ug[2]{};                   // PM2.5, PM10: the reading less the others' median
         std::optional<double> percent[2]; // of that median; none when the median is 0
-        bool outside = false;           // beyond the allowance in PM2.5 or PM10
+        bool outside = false;             // beyond the allowance in PM2.5 or PM10
     };
     struct Round {
         double min[2]{}, max[2]{}; // ug/m3
@@ -38,11 +38,11 @@ public:
     struct Module {
         std::uint64_t rounds = 0;
         double sumUg[2]{};
-        double largestUg[2]{};                     // the largest deviation either way, with its sign
+        double largestUg[2]{}; // the largest deviation either way, with its sign
         std::optional<Clock::time_point> outsideSince;
-        std::uint64_t warnings = 0;                // times it stayed outside for Lasting
+        std::uint64_t warnings = 0; // times it stayed outside for Lasting
         std::optional<Clock::time_point> lastWarning;
-        bool warning = false;                      // outside for Lasting now
+        bool warning = false; // outside for Lasting now
         double meanUg(int reading) const { return rounds ? sumUg[reading] / rounds : 0; }
     };
 

@@ -67,9 +67,9 @@ private:
 
 void CliBus::initTestCase() {
     m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_bus.start(QStringLiteral("python3"), {QStringLiteral(VT_BUS_SLAVES), QStringLiteral("--bus"),
-                                            QStringLiteral("1,2,3:silent,4:twice"), QStringLiteral("--bus"),
-                                            QStringLiteral("5,6")});
+    m_bus.start(QStringLiteral("python3"),
+                {QStringLiteral(VT_BUS_SLAVES), QStringLiteral("--bus"),
+                 QStringLiteral("1,2,3:silent,4:twice"), QStringLiteral("--bus"), QStringLiteral("5,6")});
     QVERIFY(m_bus.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine() || m_bus.state() == QProcess::NotRunning, 60000);
     const QList<QByteArray> ready = m_bus.readLine().trimmed().split(' ');
@@ -117,11 +117,10 @@ void CliBus::requestsInTurnWithTheSilence() {
     QFETCH(QString, gap);
     QFETCH(double, silenceMs);
     const QString file = m_dir->filePath(QStringLiteral("bus.csv"));
-    const testsupport::CliRun run =
-        testsupport::RunCli({QStringLiteral("log"), QStringLiteral("-p"), m_ports[0], QStringLiteral("-a"),
-                             QStringLiteral("2,1"), QStringLiteral("--interval"), QStringLiteral("0"),
-                             QStringLiteral("--count"), QStringLiteral("12"), QStringLiteral("--gap"), gap,
-                             QStringLiteral("-o"), file});
+    const testsupport::CliRun run = testsupport::RunCli(
+        {QStringLiteral("log"), QStringLiteral("-p"), m_ports[0], QStringLiteral("-a"), QStringLiteral("2,1"),
+         QStringLiteral("--interval"), QStringLiteral("0"), QStringLiteral("--count"), QStringLiteral("12"),
+         QStringLiteral("--gap"), gap, QStringLiteral("-o"), file});
     QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
     const QList<Request> requests = takeRequests();
     QCOMPARE(requests.size(), 24);
@@ -140,7 +139,8 @@ void CliBus::requestsInTurnWithTheSilence() {
     const testsupport::RecordFile record = testsupport::ReadRecordFile(file);
     QVERIFY2(record.ok(), qPrintable(record.error));
     QCOMPARE(record.comment(QStringLiteral("modules")), QStringLiteral("2,1"));
-    QCOMPARE(AddressCounts(record), (QMap<QString, int>{{QStringLiteral("1"), 12}, {QStringLiteral("2"), 12}}));
+    QCOMPARE(AddressCounts(record),
+             (QMap<QString, int>{{QStringLiteral("1"), 12}, {QStringLiteral("2"), 12}}));
 }
 
 void CliBus::silentModuleIsAskedLessOften() {
@@ -154,13 +154,14 @@ void CliBus::silentModuleIsAskedLessOften() {
     // Asked in each of the first three rounds, then once every ten: rounds 13 and 23.
     const testsupport::RecordFile record = testsupport::ReadRecordFile(file);
     QVERIFY2(record.ok(), qPrintable(record.error));
-    QCOMPARE(AddressCounts(record), (QMap<QString, int>{{QStringLiteral("1"), 25},
-                                                        {QStringLiteral("2"), 25},
-                                                        {QStringLiteral("3"), 5}}));
+    QCOMPARE(
+        AddressCounts(record),
+        (QMap<QString, int>{{QStringLiteral("1"), 25}, {QStringLiteral("2"), 25}, {QStringLiteral("3"), 5}}));
     QVERIFY2(run.err.contains("module 3 did not answer 3 rounds in a row: asked once every 10 rounds"),
              run.err.constData());
-    QVERIFY2(run.err.contains("no reply within 300 ms (port " + m_ports[0].toUtf8() + ", 9600 baud, address 3)"),
-             run.err.constData());
+    QVERIFY2(
+        run.err.contains("no reply within 300 ms (port " + m_ports[0].toUtf8() + ", 9600 baud, address 3)"),
+        run.err.constData());
     QVERIFY(!run.err.contains("address 1)"));
     int requestsTo3 = 0;
     for (const Request& request : takeRequests()) {
@@ -193,14 +194,16 @@ void CliBus::sharedAddressIsNamed() {
 
 void CliBus::severalPortsAtOnce() {
     const QString pattern = m_dir->filePath(QStringLiteral("{port}.csv"));
-    const testsupport::CliRun run = testsupport::RunCli(
-        {QStringLiteral("log"), QStringLiteral("-p"), m_ports[0] + QStringLiteral(":1,2"), QStringLiteral("-p"),
-         m_ports[1], QStringLiteral("-a"), QStringLiteral("5-6"), QStringLiteral("--interval"), QStringLiteral("0"),
-         QStringLiteral("--count"), QStringLiteral("100"), QStringLiteral("-o"), pattern});
+    const testsupport::CliRun run =
+        testsupport::RunCli({QStringLiteral("log"), QStringLiteral("-p"), m_ports[0] + QStringLiteral(":1,2"),
+                             QStringLiteral("-p"), m_ports[1], QStringLiteral("-a"), QStringLiteral("5-6"),
+                             QStringLiteral("--interval"), QStringLiteral("0"), QStringLiteral("--count"),
+                             QStringLiteral("100"), QStringLiteral("-o"), pattern});
     QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
     // /dev/pts/N is named pts-N in the file name.
-    const QString names[] = {QString(m_ports[0]).replace(QStringLiteral("/dev/pts/"), QStringLiteral("pts-")),
-                             QString(m_ports[1]).replace(QStringLiteral("/dev/pts/"), QStringLiteral("pts-"))};
+    const QString names[] = {
+        QString(m_ports[0]).replace(QStringLiteral("/dev/pts/"), QStringLiteral("pts-")),
+        QString(m_ports[1]).replace(QStringLiteral("/dev/pts/"), QStringLiteral("pts-"))};
     const QMap<QString, int> expected[] = {{{QStringLiteral("1"), 100}, {QStringLiteral("2"), 100}},
                                            {{QStringLiteral("5"), 100}, {QStringLiteral("6"), 100}}};
     for (int port = 0; port < 2; ++port) {
@@ -224,9 +227,9 @@ void CliBus::severalPortsAtOnce() {
 
 void CliBus::statusLinePerModule() {
     const testsupport::CliRun run = testsupport::RunCliOnTerminal(
-        {QStringLiteral("log"), QStringLiteral("-p"), m_ports[0] + QStringLiteral(":1,2"), QStringLiteral("-p"),
-         m_ports[1] + QStringLiteral(":5"), QStringLiteral("--interval"), QStringLiteral("200"),
-         QStringLiteral("--count"), QStringLiteral("4"), QStringLiteral("-o"),
+        {QStringLiteral("log"), QStringLiteral("-p"), m_ports[0] + QStringLiteral(":1,2"),
+         QStringLiteral("-p"), m_ports[1] + QStringLiteral(":5"), QStringLiteral("--interval"),
+         QStringLiteral("200"), QStringLiteral("--count"), QStringLiteral("4"), QStringLiteral("-o"),
          m_dir->filePath(QStringLiteral("{port}.csv"))});
     QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
     // Each port's modules by address with their latest readings, the ports apart by "||".
@@ -234,9 +237,10 @@ void CliBus::statusLinePerModule() {
     const QString second = QFileInfo(m_ports[1]).fileName();
     const QString line = QString::fromUtf8(run.err);
     const QRegularExpression both(
-        QStringLiteral("(%1: 1 10\\.1/20\\.2  2 10\\.2/20\\.4 \\| [0-9]+ exchanges \\| 0:0[0-9] \\|\\| %2: 5 "
-                       "10\\.5/21\\.0 \\| [0-9]+ exchanges)|(%2: 5 10\\.5/21\\.0 \\| [0-9]+ exchanges \\| 0:0[0-9] "
-                       "\\|\\| %1: 1 10\\.1/20\\.2  2 10\\.2/20\\.4)")
+        QStringLiteral(
+            "(%1: 1 10\\.1/20\\.2  2 10\\.2/20\\.4 \\| [0-9]+ exchanges \\| 0:0[0-9] \\|\\| %2: 5 "
+            "10\\.5/21\\.0 \\| [0-9]+ exchanges)|(%2: 5 10\\.5/21\\.0 \\| [0-9]+ exchanges \\| 0:0[0-9] "
+            "\\|\\| %1: 1 10\\.1/20\\.2  2 10\\.2/20\\.4)")
             .arg(QStringLiteral("pts-") + first, QStringLiteral("pts-") + second));
     QVERIFY2(both.match(line).hasMatch(), run.err.constData());
     // Taken away before the summaries, which come port by port.
@@ -245,17 +249,18 @@ void CliBus::statusLinePerModule() {
 }
 
 void CliBus::readPrintsEveryModule() {
-    const testsupport::CliRun text = testsupport::RunCli({QStringLiteral("read"), QStringLiteral("-p"),
-                                                          m_ports[0], QStringLiteral("-a"), QStringLiteral("1-3"),
-                                                          QStringLiteral("--timeout"), QStringLiteral("300")});
+    const testsupport::CliRun text =
+        testsupport::RunCli({QStringLiteral("read"), QStringLiteral("-p"), m_ports[0], QStringLiteral("-a"),
+                             QStringLiteral("1-3"), QStringLiteral("--timeout"), QStringLiteral("300")});
     QVERIFY(text.finished);
     QCOMPARE(text.exitCode, 2);
     QCOMPARE(text.out, QByteArray("address 1: PM2.5 10.1 ug/m3  PM10 20.2 ug/m3\n"
                                   "address 2: PM2.5 10.2 ug/m3  PM10 20.4 ug/m3\n"
                                   "address 3: no-reply\n"));
     const testsupport::CliRun json = testsupport::RunCli(
-        {QStringLiteral("read"), QStringLiteral("-p"), m_ports[0] + QStringLiteral(":1,2"), QStringLiteral("-p"),
-         m_ports[1] + QStringLiteral(":6"), QStringLiteral("--format"), QStringLiteral("json")});
+        {QStringLiteral("read"), QStringLiteral("-p"), m_ports[0] + QStringLiteral(":1,2"),
+         QStringLiteral("-p"), m_ports[1] + QStringLiteral(":6"), QStringLiteral("--format"),
+         QStringLiteral("json")});
     QVERIFY2(json.finished && json.exitCode == 0, json.err.constData());
     const QJsonArray modules = QJsonDocument::fromJson(json.out).array();
     QCOMPARE(modules.size(), 3);
@@ -276,9 +281,9 @@ void CliBus::simulatedBus() {
              qPrintable(sim.error()));
     const QString file = m_dir->filePath(QStringLiteral("sim.csv"));
     const testsupport::CliRun run = testsupport::RunCli(
-        {QStringLiteral("log"), QStringLiteral("-p"), sim.portPath(), QStringLiteral("-a"), QStringLiteral("1-4"),
-         QStringLiteral("--interval"), QStringLiteral("0"), QStringLiteral("--count"), QStringLiteral("14"),
-         QStringLiteral("-o"), file});
+        {QStringLiteral("log"), QStringLiteral("-p"), sim.portPath(), QStringLiteral("-a"),
+         QStringLiteral("1-4"), QStringLiteral("--interval"), QStringLiteral("0"), QStringLiteral("--count"),
+         QStringLiteral("14"), QStringLiteral("-o"), file});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 2);
     const testsupport::RecordFile record = testsupport::ReadRecordFile(file);
@@ -302,9 +307,9 @@ void CliBus::simulatedBus() {
 }
 
 void CliBus::scanFindsEveryModule() {
-    const testsupport::CliRun run = testsupport::RunCli(
-        {QStringLiteral("scan"), QStringLiteral("-p"), m_ports[0], QStringLiteral("--to"), QStringLiteral("6"),
-         QStringLiteral("-b"), QStringLiteral("9600")});
+    const testsupport::CliRun run =
+        testsupport::RunCli({QStringLiteral("scan"), QStringLiteral("-p"), m_ports[0], QStringLiteral("--to"),
+                             QStringLiteral("6"), QStringLiteral("-b"), QStringLiteral("9600")});
     QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
     QCOMPARE(run.out, QByteArray("address 1 at 9600 baud: PM2.5 10.1 ug/m3  PM10 20.2 ug/m3\n"
                                  "address 2 at 9600 baud: PM2.5 10.2 ug/m3  PM10 20.4 ug/m3\n"
@@ -313,9 +318,9 @@ void CliBus::scanFindsEveryModule() {
 }
 
 void CliBus::setAddressRefusesATakenOne() {
-    const testsupport::CliRun run = testsupport::RunCli(
-        {QStringLiteral("set-address"), QStringLiteral("2"), QStringLiteral("-a"), QStringLiteral("1"),
-         QStringLiteral("-p"), m_ports[0]});
+    const testsupport::CliRun run =
+        testsupport::RunCli({QStringLiteral("set-address"), QStringLiteral("2"), QStringLiteral("-a"),
+                             QStringLiteral("1"), QStringLiteral("-p"), m_ports[0]});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith("vt28c71: a module already answers at 2 (ok)"), run.err.constData());
@@ -328,20 +333,26 @@ void CliBus::setAddressRefusesATakenOne() {
 void CliBus::badListsAreRefused_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("250 in a list") << QStringList{QStringLiteral("read"), QStringLiteral("-a"), QStringLiteral("1,250")}
-                                   << QByteArray("250 is the address request, never a module's address on a bus");
-    QTest::newRow("a range backwards") << QStringList{QStringLiteral("log"), QStringLiteral("-a"), QStringLiteral("8-5")}
-                                       << QByteArray("ranges from low to high (5-8, not 8-5)");
-    QTest::newRow("no number") << QStringList{QStringLiteral("read"), QStringLiteral("-a"), QStringLiteral("1,x")}
+    QTest::newRow("250 in a list") << QStringList{QStringLiteral("read"), QStringLiteral("-a"),
+                                                  QStringLiteral("1,250")}
+                                   << QByteArray(
+                                          "250 is the address request, never a module's address on a bus");
+    QTest::newRow("a range backwards")
+        << QStringList{QStringLiteral("log"), QStringLiteral("-a"), QStringLiteral("8-5")}
+        << QByteArray("ranges from low to high (5-8, not 8-5)");
+    QTest::newRow("no number") << QStringList{QStringLiteral("read"), QStringLiteral("-a"),
+                                              QStringLiteral("1,x")}
                                << QByteArray("a list of addresses and ranges");
-    QTest::newRow("a port's own list") << QStringList{QStringLiteral("read"), QStringLiteral("-p"), QStringLiteral("/dev/null:0-3")}
-                                       << QByteArray("addresses from 1 to 249 (0 is no module's address)");
-    QTest::newRow("a port twice") << QStringList{QStringLiteral("read"), QStringLiteral("-p"), QStringLiteral("/dev/a:1"),
-                                                 QStringLiteral("-p"), QStringLiteral("/dev/a:2")}
+    QTest::newRow("a port's own list")
+        << QStringList{QStringLiteral("read"), QStringLiteral("-p"), QStringLiteral("/dev/null:0-3")}
+        << QByteArray("addresses from 1 to 249 (0 is no module's address)");
+    QTest::newRow("a port twice") << QStringList{QStringLiteral("read"), QStringLiteral("-p"),
+                                                 QStringLiteral("/dev/a:1"), QStringLiteral("-p"),
+                                                 QStringLiteral("/dev/a:2")}
                                   << QByteArray("each port once (/dev/a is given twice)");
     QTest::newRow("several ports to standard output")
-        << QStringList{QStringLiteral("log"), QStringLiteral("-p"), QStringLiteral("/dev/a"), QStringLiteral("-p"),
-                       QStringLiteral("/dev/b")}
+        << QStringList{QStringLiteral("log"), QStringLiteral("-p"), QStringLiteral("/dev/a"),
+                       QStringLiteral("-p"), QStringLiteral("/dev/b")}
         << QByteArray("with several ports, -o names a folder or a file name with {port} in it");
 }
 

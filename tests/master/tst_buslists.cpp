@@ -59,11 +59,15 @@ void BusLists::portsWithLists_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("port");
     QTest::addColumn<AddressList>("addresses"); // empty: no list of its own
-    QTest::newRow("a device") << "/dev/ttyUSB0" << "/dev/ttyUSB0" << AddressList{};
-    QTest::newRow("a device with its list") << "/dev/ttyUSB0:1-3" << "/dev/ttyUSB0" << AddressList{1, 2, 3};
-    QTest::newRow("COMn with its list") << "COM3:5,7" << "COM3" << AddressList{5, 7};
+    QTest::newRow("a device") << "/dev/ttyUSB0"
+                              << "/dev/ttyUSB0" << AddressList{};
+    QTest::newRow("a device with its list") << "/dev/ttyUSB0:1-3"
+                                            << "/dev/ttyUSB0" << AddressList{1, 2, 3};
+    QTest::newRow("COMn with its list") << "COM3:5,7"
+                                        << "COM3" << AddressList{5, 7};
     QTest::newRow("a by-path name") << "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"
-                                    << "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0" << AddressList{};
+                                    << "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"
+                                    << AddressList{};
     QTest::newRow("a by-path name with its list")
         << "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0:4"
         << "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0" << AddressList{4};
@@ -87,7 +91,8 @@ void BusLists::sharedAddress_data() {
     QTest::newRow("all clean") << QList<Health>{{1, 20, 20, 0}, {2, 20, 20, 0}} << AddressList{};
     QTest::newRow("one garbled, the others clean")
         << QList<Health>{{1, 20, 20, 0}, {2, 20, 20, 1}, {3, 20, 12, 8}} << AddressList{3};
-    QTest::newRow("every module garbled: the line") << QList<Health>{{1, 20, 14, 6}, {2, 20, 12, 8}} << AddressList{};
+    QTest::newRow("every module garbled: the line")
+        << QList<Health>{{1, 20, 14, 6}, {2, 20, 12, 8}} << AddressList{};
     QTest::newRow("alone on the line") << QList<Health>{{3, 20, 0, 20}} << AddressList{};
     QTest::newRow("the others silent") << QList<Health>{{1, 20, 0, 0}, {3, 20, 0, 20}} << AddressList{};
     QTest::newRow("now and then") << QList<Health>{{1, 20, 20, 0}, {3, 20, 18, 2}} << AddressList{};

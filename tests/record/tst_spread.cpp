@@ -44,8 +44,8 @@ void SpreadTest::deviationFromTheOthersMedian() {
 }
 
 void SpreadTest::warnsAfterAMinuteOutside_data() {
-    QTest::addColumn<int>("highTenths");   // module 3's PM10 while three others read 50.0
-    QTest::addColumn<int>("seconds");      // how long it stays there, a round a second
+    QTest::addColumn<int>("highTenths"); // module 3's PM10 while three others read 50.0
+    QTest::addColumn<int>("seconds");    // how long it stays there, a round a second
     QTest::addColumn<bool>("warned");
     // The limit for a median of 50.0: 10 + 5 = 15 ug/m3.
     QTest::newRow("just inside, for long") << 650 << 120 << false;
@@ -61,9 +61,9 @@ void SpreadTest::warnsAfterAMinuteOutside() {
     Spread spread;
     const Clock::time_point start{};
     for (int second = 0; second <= seconds; ++second) {
-        spread.add(start + std::chrono::seconds(second),
-                   {{1, 100, 500}, {2, 100, 500}, {3, 100, static_cast<std::uint16_t>(highTenths)},
-                    {4, 100, 500}});
+        spread.add(
+            start + std::chrono::seconds(second),
+            {{1, 100, 500}, {2, 100, 500}, {3, 100, static_cast<std::uint16_t>(highTenths)}, {4, 100, 500}});
     }
     QCOMPARE(spread.modules().at(3).warning, warned);
     QCOMPARE(spread.modules().at(3).warnings, warned ? 1u : 0u);
