@@ -8,6 +8,7 @@
 
 #include "cli/exitcode.h"
 #include "cli/frametrace.h"
+#include "cli/outputname.h"
 
 namespace cli {
 
@@ -16,7 +17,8 @@ namespace {
 PortOutcome RunPort(const Invocation& invocation, serial::StopSignals& stop, const PortWork& work,
                     std::size_t index) {
     const Bus& bus = invocation.buses.at(static_cast<qsizetype>(index));
-    FrameTrace trace; // outlives the session that reports to it
+    // Outlives the session that reports to it; with several ports each line names its port.
+    FrameTrace trace(invocation.buses.size() > 1 ? PortFileName(master::ResolvePort(bus.port)) : QString());
     master::Session session(LineOf(invocation, bus));
     if (invocation.verbose) {
         session.setLineObserver(&trace);
