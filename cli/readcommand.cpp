@@ -73,6 +73,9 @@ QString Lines(const Invocation& invocation, const QList<ModuleRead>& reads, cons
               bool alone) {
     QString out;
     for (const ModuleRead& read : reads) {
+        if (!read.answer.sent) {
+            continue; // the port failed before the request went out: its error line says so
+        }
         switch (invocation.format) {
         case OutputFormat::Text:
             if (alone) {
@@ -111,9 +114,7 @@ PortOutcome ReadPort(const Invocation& invocation, const Bus& bus, master::Sessi
     for (const master::BusPoller::Poll& poll : poller.round()) {
         const Transaction& answer = poll.transaction;
         const std::uint8_t address = poller.modules().at(static_cast<qsizetype>(poll.module)).address;
-        if (answer.sent) {
-            reads.append({address, answer, FlagsOf(answer)});
-        }
+        reads.append({address, answer, FlagsOf(answer)});
         const bool garbled = master::Garbled(answer.result()) || !poll.afterReply.isEmpty();
         health.append({address, 1, answer.answered() ? 1u : 0u, garbled ? 1u : 0u});
     }
