@@ -27,18 +27,17 @@ std::variant<QStringList, QString> RecordPaths(const QString& output,
     const bool standardOutput =
         output.isEmpty() || output == QLatin1String("-") || output == QLatin1String("/dev/stdout");
     QString pattern = output;
-    if (targets.size() > 1) {
-        if (standardOutput) {
-            return QStringLiteral("with several ports, -o names a folder or a file name with {port} in it "
-                                  "(one record file a port)");
-        }
-        if (!output.contains(PortField)) {
-            if (!QFileInfo(output).isDir()) {
-                return QStringLiteral("with several ports, -o names an existing folder or a file name with "
-                                      "{port} in it, not '%1'")
-                    .arg(output);
-            }
+    if (targets.size() > 1 && standardOutput) {
+        return QStringLiteral("with several ports, -o names a folder or a file name with {port} in it "
+                              "(one record file a port)");
+    }
+    if (!standardOutput && !output.contains(PortField)) {
+        if (QFileInfo(output).isDir()) {
             pattern = QDir(output).filePath(QStringLiteral("vt28c71-{port}.csv"));
+        } else if (targets.size() > 1) {
+            return QStringLiteral("with several ports, -o names an existing folder or a file name with "
+                                  "{port} in it, not '%1'")
+                .arg(output);
         }
     }
     QStringList paths;

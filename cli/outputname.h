@@ -14,8 +14,8 @@ namespace cli {
 // "pts-5"), or "COMn" where the port was given so.
 QString PortFileName(const master::PortTarget& target);
 
-// Where log writes each port's record: for one port the name as given ({port} filled in); for
-// several a folder (each port's file vt28c71-{port}.csv in it) or a name with {port}. The problem,
+// Where log writes each port's record: a folder (each port's file vt28c71-{port}.csv in it), a name
+// with {port}, or for one port the file named. The problem,
 // for a usage error, when the names cannot keep the ports apart.
 std::variant<QStringList, QString> RecordPaths(const QString& output,
                                                const QList<master::PortTarget>& targets);

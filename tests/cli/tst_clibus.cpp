@@ -48,6 +48,7 @@ private slots:
     void sharedAddressIsNamed();
     void severalPortsAtOnce();
     void statusLinePerModule();
+    void folderForTheRecords();
     void readPrintsEveryModule();
     void simulatedBus();
     void scanFindsEveryModule();
@@ -246,6 +247,19 @@ void CliBus::statusLinePerModule() {
     // Taken away before the summaries, which come port by port.
     QVERIFY2(run.err.contains("\r\x1b[K"), run.err.constData());
     QVERIFY(run.err.indexOf("exchanges with 2 modules (1,2)") < run.err.indexOf("4 exchanges in"));
+}
+
+void CliBus::folderForTheRecords() {
+    const testsupport::CliRun run = testsupport::RunCli(
+        {QStringLiteral("log"), QStringLiteral("-p"), m_ports[1], QStringLiteral("-a"), QStringLiteral("5,6"),
+         QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--interval"), QStringLiteral("0"),
+         QStringLiteral("-o"), m_dir->path()});
+    QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+    const QString name = QStringLiteral("vt28c71-pts-%1.csv").arg(QFileInfo(m_ports[1]).fileName());
+    const testsupport::RecordFile record = testsupport::ReadRecordFile(m_dir->filePath(name));
+    QVERIFY2(record.ok(), qPrintable(record.error));
+    QCOMPARE(record.comment(QStringLiteral("modules")), QStringLiteral("5,6"));
+    QCOMPARE(record.rows.size(), 4);
 }
 
 void CliBus::readPrintsEveryModule() {
