@@ -1,6 +1,7 @@
 // The command-line program vt28c71 as a whole process, against the simulated sensor:
 // - read: one reading, spawn to exit, beside mbpoll doing the same read of the same line (runs
-//   alternate, medians compared);
+//   alternate, medians compared), with idle processes started until the machine has 300, each
+//   holding a few descriptors, as the search for a port's holders looks at every one of them;
 // - log --interval 0: exchanges a second in the record it writes (from the first exchange's
 //   elapsed time to the last's, so its start-up is left out), beside the libmodbus loop of
 //   bench-roundtrip on the same line; blocks alternate, masters pinned to one processor and the
@@ -20,7 +21,12 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -54,7 +60,60 @@ bench::ChildRun MustRun(const std::vector<std::string>& argv, const char* expect
     return run;
 }
 
+constexpr int ProcessesForRead = 300;
+
+int CountProcesses() {
+    int count = 0;
+    if (DIR* proc = ::opendir("/proc")) {
+        while (const dirent* entry = ::readdir(proc)) {
+            count += entry->d_name[0] >= '1' && entry->d_name[0] <= '9';
+        }
+        ::closedir(proc);
+    }
+    return count;
+}
+
+// Idle children, each with a few descriptors open (as most processes of a desktop have), until the
+// machine has at least the given number of processes; they end with this object.
+class IdleProcesses {
+public:
+    explicit IdleProcesses(int total) {
+        for (int missing = total - CountProcesses(); missing > 0; --missing) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                // Nothing of the benchmark's (its event loop's descriptors, the simulator's line).
+                for (int descriptor = 3; descriptor < 1024; ++descriptor)
+                    ::close(descriptor);
+                int pipeEnds[2];
+                (void)!::pipe(pipeEnds);
+                for (int i = 0; i < 3; ++i)
+                    (void)!::open("/dev/null", O_RDONLY | O_CLOEXEC);
+                for (;;)
+                    ::pause();
+            }
+            if (child < 0)
+                break;
+            m_children.push_back(child);
+        }
+    }
+    ~IdleProcesses() {
+        for (const pid_t child : m_children)
+            ::kill(child, SIGKILL);
+        for (const pid_t child : m_children)
+            ::waitpid(child, nullptr, 0);
+    }
+    IdleProcesses(const IdleProcesses&) = delete;
+    IdleProcesses& operator=(const IdleProcesses&) = delete;
+    std::size_t started() const { return m_children.size(); }
+
+private:
+    std::vector<pid_t> m_children;
+};
+
 void Read(int runs) {
+    const IdleProcesses idle(ProcessesForRead);
+    std::printf("# read: %d processes on the machine (%zu idle ones started)\n", CountProcesses(),
+                idle.started());
     const auto sim = bench::StartSimulator({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
     const std::string device = sim->devicePath().toStdString();
     const std::vector<std::string> tool{Tool, "read", "-p", device, "-b", std::to_string(Baud)};
@@ -72,8 +131,8 @@ void Read(int runs) {
     const bench::Summary t = bench::Summarize(toolMs), p = bench::Summarize(peerMs);
     std::printf("# read, %d runs each: vt28c71 median %.2f max %.2f ms, mbpoll median %.2f max %.2f ms\n",
                 runs, t.median, t.max, p.median, p.max);
-    bench::PrintRow(bench::RatioRow("vt28c71 read, whole process, median", "ms", t.median, p.median,
-                                    "mbpoll -1, same read", 0.5));
+    bench::PrintRow(bench::RatioRow("vt28c71 read, whole process, median (300 processes)", "ms", t.median,
+                                    p.median, "mbpoll -1, same read", 0.5));
 }
 
 void Log(int polls, int blocks) {

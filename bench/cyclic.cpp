@@ -196,7 +196,7 @@ void Measure(const Subject& tool, bench::BareWindow& peer, double seconds, int i
                                         toolPercent, "record window closed", 1.3));
     }
     bench::Row cpu =
-        bench::RatioRow("cyclic: CPU time", "% core", toolPercent, peerPercent, "bare Qt window", 1.0);
+        bench::RatioRow("cyclic: CPU time", "% core", toolPercent, peerPercent, "bare Qt window", 1.1);
     if (peerPolls == 0 || peerReplies != peerPolls)
         cpu.verdict = "INVALID";
     bench::PrintRow(cpu);

@@ -21,7 +21,7 @@
 
 #include "bench/common/options.h"
 #include "bench/common/report.h"
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     try {
         SharedLine line;
         qputenv("VT28C71_PORTS", QByteArray::fromStdString(line.slave()));
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         long received = 0;
         QObject::connect(&port, &serial::SerialPort::OnComm, [&] {
             if (port.CommEvent().value() == serial::comEvReceive) {

@@ -1,9 +1,13 @@
 // Flood: a megabyte of line garbage arriving as fast as the pseudo-terminal takes it, while the
 // tool's real window has a measurement poll pending (so every receive event is shown and decoded).
-// Measures the longest time the event loop stays away (a 1 ms timer's longest gap) and the resident
-// memory after the flood against before it. --headless runs the same without the window, to tell
-// the window's share of a stall from the rest; --repeat N floods N times and shows the memory after
-// each.
+// Measures the longest time the event loop stays away (a 1 ms timer's longest gap) and what the tool
+// keeps of the flood: its live heap (what is allocated and not freed, mallinfo2's uordblks + hblkhd,
+// so not what the allocator caches for later) after the flood against before it, and after four
+// floods against after one, as memory kept per flood would grow with each. --headless runs the same
+// without the window, to tell the window's share of a stall from the rest; --repeat N floods N times
+// (4 unless given).
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -18,6 +22,13 @@
 #include "bench/common/windowedtool.h"
 
 namespace {
+
+// What the program has allocated and not freed, in KiB: blocks from the heap and from mappings of
+// their own.
+long LiveHeapKiB() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
 
 // Floods the line of a tool whose port is open on `line` and prints the rows.
 template <typename Tool, typename View>
@@ -47,7 +58,8 @@ void Measure(Tool& tool, View& view, bench::PtyWriter& line, std::size_t bytes, 
     idle.start();
     bench::RunEventLoop(1000);
     idle.stop();
-    const long before = bench::CurrentRssKiB();
+    const long before = LiveHeapKiB();
+    const long rssBefore = bench::CurrentRssKiB();
 
     // One flood: until the writer is done and the tool has had 300 ms without a receive event (or
     // has closed the port, taking the flood for a lost device), then a second to settle.
@@ -64,15 +76,17 @@ void Measure(Tool& tool, View& view, bench::PtyWriter& line, std::size_t bytes, 
         }
         meter.stop();
         bench::RunEventLoop(1000);
-        return bench::CurrentRssKiB();
+        return LiveHeapKiB();
     };
     const long after = flood();
+    const long rssAfter = bench::CurrentRssKiB();
     const bool lost = !tool.portOpen();
     const double growthMiB = static_cast<double>(after - before) / 1024.0;
     std::printf(
         "# %zu bytes written in %.3f s; %d receive events; longest gap idle %.2f ms, in the flood %.2f "
-        "ms; RSS before %ld KiB, after %ld KiB\n",
-        bytes, line.writeSeconds(), events, idle.longestGapMs(), meter.longestGapMs(), before, after);
+        "ms; live heap before %ld KiB, after %ld KiB; RSS before %ld KiB, after %ld KiB\n",
+        bytes, line.writeSeconds(), events, idle.longestGapMs(), meter.longestGapMs(), before, after,
+        rssBefore, rssAfter);
     std::printf("# %ld bytes shown in txtState\n", shown);
     if (lost)
         std::printf("# the tool closed the port %.1f ms into the flood\n", lostAtMs);
@@ -81,13 +95,24 @@ void Measure(Tool& tool, View& view, bench::PtyWriter& line, std::size_t bytes, 
     if (lost)
         stall.verdict = "MISSED (port lost)";
     bench::PrintRow(stall);
-    bench::PrintRow(bench::JudgedRow("flood 1 MiB: RSS after - before", "MiB", growthMiB, 1.0, "limit",
+    bench::PrintRow(bench::JudgedRow("flood 1 MiB: live heap after - before", "MiB", growthMiB, 1.0, "limit",
                                      "<= 1 MiB", growthMiB <= 1.0));
-    // Further floods tell memory kept once (caches) from memory kept per flood.
-    for (int i = 2; i <= repeat && tool.portOpen(); ++i) {
-        const long again = flood();
-        std::printf("# flood %d: longest gap %.2f ms, RSS %ld KiB (%+ld KiB on before the first)\n", i,
-                    meter.longestGapMs(), again, again - before);
+    // Further floods tell memory kept once (a cache filled by the first) from memory kept per flood.
+    long last = after;
+    int floods = 1;
+    for (int i = 2; i <= repeat && tool.portOpen(); ++i, ++floods) {
+        last = flood();
+        std::printf("# flood %d: longest gap %.2f ms, live heap %ld KiB (%+ld KiB on before the first), RSS "
+                    "%ld KiB\n",
+                    i, meter.longestGapMs(), last, last - before, bench::CurrentRssKiB());
+    }
+    if (floods >= 4) {
+        // No more than one flood's worth kept, give or take what the allocator rounds (64 KiB).
+        const double keptOne = static_cast<double>(after - before) / 1024.0;
+        const double keptAll = static_cast<double>(last - before) / 1024.0;
+        bench::PrintRow(bench::JudgedRow("flood 1 MiB x4: live heap after four - before", "MiB", keptAll,
+                                         std::max(keptOne, 0.0), "after one flood", "<= after one",
+                                         keptAll <= std::max(keptOne, 0.0) + 0.0625));
     }
 }
 
@@ -97,7 +122,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::Tool::prepare(app); // as the program starts
     const bench::Options options(argc, argv, {"--bytes", "--repeat"}, {"--headless"});
-    const int repeat = static_cast<int>(options.number("--repeat", 1));
+    const int repeat = static_cast<int>(options.number("--repeat", 4));
     const auto bytes = static_cast<std::size_t>(options.number("--bytes", 1 << 20));
 
     try {

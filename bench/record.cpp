@@ -166,7 +166,7 @@ void CsvWriting(long lines) {
     const Clock::time_point started = Clock::now();
     record::RecordWriter writer;
     if (!writer.open(path, {QStringLiteral("bench-record"), QStringLiteral("COM1 = /dev/pts/0"),
-                            QStringLiteral("9600 8N1"), QDateTime::currentDateTime(), started}))
+                            QStringLiteral("9600 8N1"), QDateTime::currentDateTime(), started, std::nullopt}))
         throw std::runtime_error("cannot write " + path.toStdString() + ": " + writer.error().toStdString());
     record::Exchange exchange;
     exchange.request = Poll();

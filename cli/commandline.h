@@ -10,13 +10,14 @@
 #include <QStringList>
 
 #include "master/addresslist.h"
+#include "cli/compareoptions.h"
 #include "master/session.h"
 
 namespace cli {
 
 using master::LineOptions;
 
-enum class Command { Read, Log, Address, SetAddress, Scan };
+enum class Command { Read, Log, Address, SetAddress, Scan, Compare };
 // How a command that prints data prints it.
 enum class OutputFormat { Text, Csv, Json };
 
@@ -52,6 +53,8 @@ struct Invocation {
     std::uint8_t to = 250;
     QList<int> bauds;
     bool first = false;
+    // compare: it reads files and opens no port
+    CompareOptions compare;
 };
 
 // The command line is done with before any command runs: help, the version, or a usage error.

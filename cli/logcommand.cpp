@@ -317,7 +317,7 @@ PortOutcome LogRun::finish() {
 
 } // namespace
 
-int RunLog(const Invocation& invocation, serial::StopSignals& stop) {
+int RunLog(const Invocation& invocation, app::StopSignals& stop) {
     QList<master::PortTarget> targets;
     for (const Bus& bus : invocation.buses) {
         targets.append(master::ResolvePort(bus.port));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "cli/compareoptions.h"
+
 #include "master/addresslist.h"
 #include "protocol/linetiming.h"
 #include "protocol/modbus.h"
@@ -211,25 +213,33 @@ std::optional<QString> ParseBauds(const QString& value, Invocation& into) {
     return std::nullopt;
 }
 
+// A parser of compare's options as a row of the table takes it.
+template <CompareOptionParser Parse>
+std::optional<QString> OnCompare(const QString& value, Invocation& into) {
+    return Parse(value, into.compare);
+}
+
+constexpr CommandSet Compares = Bit(Command::Compare);
+
 constexpr CommandSet PrintsData = Bit(Command::Read) | Bit(Command::Address) | Bit(Command::Scan);
 
 const OptionSpec OptionTable[] = {
     {"port", 'p', "PORT",
      "A device path (ttyUSB0 for /dev/ttyUSB0), or COMn by the tool's port mapping (default COM1). read "
      "and log take several -p, polled at the same time, each maybe with its own addresses (PORT:1-4).",
-     EveryCommand, ParsePort},
-    {"baud", 'b', "BAUD", "The line's baud rate (default 9600).", EveryCommand, ParseBaud},
+     LineCommands, ParsePort},
+    {"baud", 'b', "BAUD", "The line's baud rate (default 9600).", LineCommands, ParseBaud},
     {"address", 'a', "A",
      "The module's address, 1 to 250 (default 1); for set-address its current one. read and log take a "
      "list of the modules on a bus (1,2,5-8; 250 is never one of them).",
-     EveryCommand, ParseAddress},
+     LineCommands, ParseAddress},
     {"timeout", 0, "MS",
-     "How long to wait for a reply once the request is out (default: from the baud rate).", EveryCommand,
+     "How long to wait for a reply once the request is out (default: from the baud rate).", LineCommands,
      ParseTimeout},
     {"retries", 0, "N", "Send a request again up to N times when no good reply came (default 0).",
-     EveryCommand, ParseRetries},
+     LineCommands, ParseRetries},
     {"verbose", 'v', nullptr, "Show each frame sent and received, in hex with its time, on standard error.",
-     EveryCommand,
+     LineCommands,
      [](const QString&, Invocation& into) -> std::optional<QString> {
          into.verbose = true;
          return std::nullopt;
@@ -268,19 +278,58 @@ const OptionSpec OptionTable[] = {
          into.first = true;
          return std::nullopt;
      }},
+    {"reference", 0, "FILE", "The reference instrument's CSV file.", Compares, OnCompare<ParseCompareReference>},
+    {"time-column", 0, "C", "The reference's time column: its name or its number from 1.", Compares,
+     OnCompare<ParseCompareTimeColumn>},
+    {"value-column", 0, "C", "The reference's value column: its name or its number from 1.", Compares,
+     OnCompare<ParseCompareValueColumn>},
+    {"unit", 0, "ug|mg", "The reference's unit: ug (ug/m3) or mg (mg/m3).", Compares, OnCompare<ParseCompareUnit>},
+    {"separator", 0, "S", "The reference's field separator: , ; | or tab.", Compares,
+     OnCompare<ParseCompareSeparator>},
+    {"decimal", 0, "D", "The reference's decimal mark: . or ,", Compares, OnCompare<ParseCompareDecimal>},
+    {"time-format", 0, "F", "The reference's times: iso, day-first, month-first, unix, unix-ms or a pattern "
+     "(dd.MM.yyyy HH:mm:ss).", Compares, OnCompare<ParseCompareTimeFormat>},
+    {"time-zone", 0, "Z", "For reference times without an offset: +08:00, UTC or Europe/Berlin.", Compares,
+     OnCompare<ParseCompareTimeZone>},
+    {"reference-address", 0, "A", "The unit at this address is the reference.", Compares,
+     OnCompare<ParseCompareReferenceAddress>},
+    {"reference-port", 0, "P", "The reference unit's port, where several are.", Compares,
+     OnCompare<ParseCompareReferencePort>},
+    {"average", 0, "24h|1h|1min", "The means whose verdicts decide: 24h (default), 1h or 1min.", Compares,
+     OnCompare<ParseCompareAverage>},
+    {"quantity", 0, "pm2_5|pm10", "What is compared: pm2_5 (default, unless --value-column's name says pm10) or pm10.",
+     Compares, OnCompare<ParseCompareQuantity>},
+    {"targets", 0, "FILE", "A JSON file of targets (default: the US EPA's for PM2.5).", Compares,
+     OnCompare<ParseCompareTargets>},
+    {"format", 0, "text|json|html", "text (default), json or html.", Compares, OnCompare<ParseCompareFormat>},
+    {"output", 'o', "FILE",
+     "Write the report to FILE, a new file unless --force (default and -: standard output).", Compares,
+     OnCompare<ParseCompareOutput>},
+    {"force", 0, nullptr, "Replace an existing --output file.", Compares, OnCompare<ParseCompareForce>},
 };
 
 const CommandSpec CommandTable[] = {
-    {"read", Command::Read, "[options] [--format text|csv|json]", "read PM2.5 and PM10 once", 0},
+    {"read", Command::Read, "[options] [--format text|csv|json]", "read PM2.5 and PM10 once", 0, nullptr},
     {"log", Command::Log, "[options] [--interval MS] [--count N | --duration SECONDS] [-o FILE [--force]]",
-     "poll the readings and write each exchange to a record file", 0},
+     "poll the readings and write each exchange to a record file", 0, nullptr},
     {"address", Command::Address, "[options] [--format text|csv|json]",
-     "read the module's address (the request at 0xFA)", 0},
+     "read the module's address (the request at 0xFA)", 0, nullptr},
     {"set-address", Command::SetAddress, "NEW [options]",
-     "change the address (-a is the current one), then read back at NEW", 1},
+     "change the address (-a is the current one), then read back at NEW", 1, nullptr},
     {"scan", Command::Scan,
      "[options] [--from A] [--to B] [--bauds {module bauds}] [--first] [--format text|csv|json]",
-     "look for modules at each address and baud rate", 0},
+     "look for modules at each address and baud rate", 0, nullptr},
+    {"compare", Command::Compare,
+     "RECORD... (--reference FILE [reference options] | --reference-address A\n"
+     "                       [--reference-port P]) [--average 24h|1h|1min] [--quantity pm2_5|pm10]\n"
+     "                       [--targets FILE] [--format text|json|html] [-o FILE [--force]]",
+     "judge units of record files against a reference instrument or one of them", AnyNumber,
+     "Compares the units of record files (a unit is a port and an address) with a reference instrument\n"
+     "or one of the units: 1-hour and 24-hour means (and those of --average) that count when 75 % of\n"
+     "their readings are there; slope, intercept, R², RMSE, NRMSE and bias per unit, SD and CV between\n"
+     "units, each against its target (the US EPA's PM2.5 targets unless --targets gives others).\n"
+     "Exit status: 0 every unit meets every target at --average (default 24h), 5 a target missed or a\n"
+     "metric that could not be computed, 1 wrong usage or a file that cannot be read or written.\n"},
 };
 
 // The shortest log: one exchange, the poll and its reply, on the wire at the line's rate.
@@ -366,6 +415,15 @@ const OptionSpec* FindShortOption(QChar name) {
     return nullptr;
 }
 
+const OptionSpec* OptionFor(const OptionSpec& option, Command command) {
+    for (const OptionSpec& row : OptionTable) {
+        if (qstrcmp(row.longName, option.longName) == 0 && (row.commands & Bit(command))) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 const CommandSpec* FindCommand(const QString& name) {
     for (const CommandSpec& command : CommandTable) {
         if (name == QLatin1String(command.name)) {
@@ -418,6 +476,8 @@ std::optional<QString> FinishCommand(const QStringList& positional, Invocation& 
         return FinishSetAddress(positional, invocation);
     case Command::Scan:
         return FinishScan(invocation);
+    case Command::Compare:
+        return FinishCompare(positional, invocation.compare);
     case Command::Read:
     case Command::Address:
         break;

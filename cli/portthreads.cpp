@@ -14,7 +14,7 @@ namespace cli {
 
 namespace {
 
-PortOutcome RunPort(const Invocation& invocation, serial::StopSignals& stop, const PortWork& work,
+PortOutcome RunPort(const Invocation& invocation, app::StopSignals& stop, const PortWork& work,
                     std::size_t index) {
     const Bus& bus = invocation.buses.at(static_cast<qsizetype>(index));
     // Outlives the session that reports to it; with several ports each line names its port.
@@ -24,7 +24,7 @@ PortOutcome RunPort(const Invocation& invocation, serial::StopSignals& stop, con
         session.setLineObserver(&trace);
     }
     const QMetaObject::Connection stopping =
-        QObject::connect(&stop, &serial::StopSignals::stop, &session.master(), &master::Master::abort);
+        QObject::connect(&stop, &app::StopSignals::stop, &session.master(), &master::Master::abort);
     if (*stop.received() != 0) {
         session.master().abort(); // the signal came before this port's thread was under way
     }
@@ -42,7 +42,7 @@ master::LineOptions LineOf(const Invocation& invocation, const Bus& bus) {
     return line;
 }
 
-QList<PortOutcome> OnEveryPort(const Invocation& invocation, serial::StopSignals& stop,
+QList<PortOutcome> OnEveryPort(const Invocation& invocation, app::StopSignals& stop,
                                const PortWork& work) {
     const std::size_t ports = static_cast<std::size_t>(invocation.buses.size());
     QList<PortOutcome> outcomes(static_cast<qsizetype>(ports));

@@ -7,7 +7,7 @@
 
 #include "cli/commandline.h"
 #include "master/session.h"
-#include "serial/stopsignals.h"
+#include "app/stopsignals.h"
 
 namespace cli {
 
@@ -25,7 +25,7 @@ using PortWork = std::function<PortOutcome(const Bus& bus, std::size_t index, ma
 // Runs work for each of the invocation's ports, all at the same time: one port on this thread, each
 // of several on a thread of its own (each its own session and event loop). A SIGINT or SIGTERM ends
 // the request or wait under way on every port. The outcomes in the ports' order.
-QList<PortOutcome> OnEveryPort(const Invocation& invocation, serial::StopSignals& stop, const PortWork& work);
+QList<PortOutcome> OnEveryPort(const Invocation& invocation, app::StopSignals& stop, const PortWork& work);
 
 // One status for several modules or ports: a file that could not be written first, then the port
 // (3) before no or a bad reply (2) before an exception (4).

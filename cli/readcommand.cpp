@@ -140,7 +140,7 @@ PortOutcome ReadPort(const Invocation& invocation, const Bus& bus, master::Sessi
 
 } // namespace
 
-int RunRead(const Invocation& invocation, serial::StopSignals& stop) {
+int RunRead(const Invocation& invocation, app::StopSignals& stop) {
     const bool alone = invocation.buses.size() == 1 && invocation.buses.first().addresses.size() == 1;
     const QList<PortOutcome> outcomes =
         OnEveryPort(invocation, stop, [&](const Bus& bus, std::size_t, master::Session& session) {

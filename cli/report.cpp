@@ -203,7 +203,11 @@ Failure DescribeFailure(const Transaction& transaction, std::chrono::microsecond
                 ExitBadReply};
     case record::Result::Noise:
         return {QStringLiteral("bytes that are no good reply (%1)").arg(bytes),
-                QStringLiteral("check the baud rate (-b), the wiring and the bus termination"), ExitBadReply};
+                QStringLiteral("check the baud rate (-b), the wiring and the bus termination"), ExitBadReply};    // The record's own results; the master's transactions end in none of them.
+    case record::Result::LateReply:
+    case record::Result::LineLost:
+    case record::Result::LineBack:
+        return {record::ResultName(transaction.result()), QString(), ExitBadReply};
     }
     return {QStringLiteral("no failure"), QString(), ExitDone};
 }

@@ -1,11 +1,12 @@
 #include "cli/run.h"
 
 #include "cli/commands.h"
+#include "cli/comparecommand.h"
 #include "cli/exitcode.h"
 #include "cli/frametrace.h"
 #include "cli/openproblem.h"
 #include "cli/report.h"
-#include "serial/stopsignals.h"
+#include "app/stopsignals.h"
 
 namespace cli {
 
@@ -29,6 +30,8 @@ int RunCommand(const Invocation& invocation, Session& session) {
         return RunSetAddress(invocation, session);
     case Command::Scan:
         return RunScan(invocation, session);
+    case Command::Compare:
+        break; // run apart, before any session
     }
     return ExitUsage;
 }
@@ -43,9 +46,13 @@ int Run(const QStringList& arguments) {
         return FinishOutput(finished->exitCode);
     }
     const Invocation& invocation = std::get<Invocation>(parsed);
+    if (invocation.command == Command::Compare) {
+        // compare reads files and opens no port.
+        return FinishOutput(RunCompare(invocation.compare));
+    }
     // SIGINT and SIGTERM end the request or wait under way; the command writes what it has and the
     // exit status says which signal came, as a shell's would.
-    serial::StopSignals stopSignals;
+    app::StopSignals stopSignals;
     int status = ExitDone;
     if (invocation.command == Command::Read) {
         status = FinishOutput(RunRead(invocation, stopSignals));
@@ -57,7 +64,7 @@ int Run(const QStringList& arguments) {
         if (invocation.verbose) {
             session.setLineObserver(&trace);
         }
-        QObject::connect(&stopSignals, &serial::StopSignals::stop, &session.master(), &master::Master::abort);
+        QObject::connect(&stopSignals, &app::StopSignals::stop, &session.master(), &master::Master::abort);
         status = FinishOutput(RunCommand(invocation, session));
     }
     if (qstrcmp(stopSignals.received(), "SIGINT") == 0) {

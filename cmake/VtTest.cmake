@@ -15,3 +15,12 @@ function(vt_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" ENVIRONMENT "${env}")
 endfunction()
+
+# vt_add_skipped_test(<name> <reason> [LABELS <labels...>])
+# Stands for a test that this build cannot run: CTest reports it skipped, and its output says why.
+set(VT_SKIP_RETURN_CODE 77)
+function(vt_add_skipped_test name reason)
+  cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
+  add_test(NAME ${name} COMMAND sh -c "echo \"$1\"; exit ${VT_SKIP_RETURN_CODE}" sh "${name} skipped: ${reason}")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${VT_SKIP_RETURN_CODE} LABELS "${ARG_LABELS}")
+endfunction()

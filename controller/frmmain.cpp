@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "controller/portwords.h"
 #include "protocol/crc16.h"
 #include "protocol/hextext.h"
 #include "protocol/numbers.h"
@@ -136,13 +137,23 @@ void frmMain::ShowSingleReadMessage(const QString& text) {
     m_singleReadMessageOpen = wasOpen;
 }
 
-void frmMain::ReportOpenFailure(const QString& reason) {
+void frmMain::ReportOpenFailure(const QString& reason, bool opening) {
     m_view.showLamp(Lamp::imgNotConnected);
     MainView::Message message;
     message.text = QStringLiteral("串口已打开或被占用！");
     message.title = QStringLiteral("出错提示");
     message.icon = MainView::Icon::Warning;
-    message.detail = reason; // the system's reason, e.g. permission denied
+    // Why the open failed, in the window's words, where the component gives the facts; else the
+    // failing step's own reason.
+    const std::optional<serial::OpenFailure> failure = opening ? m_port.openFailure() : std::nullopt;
+    if (failure) {
+        const QString port = failure->device.isEmpty()
+                                 ? QStringLiteral("COM%1").arg(CommNum)
+                                 : QStringLiteral("COM%1 (%2)").arg(CommNum).arg(failure->device);
+        message.detail = port + QStringLiteral("：") + OpenFailureText(*failure);
+    } else {
+        message.detail = reason;
+    }
     m_view.showMessage(message);
 }
 
@@ -231,7 +242,7 @@ void frmMain::Combo2_Click() {
         IgnoreFailure(m_port.setPortOpen(false));
         IgnoreFailure(m_port.setSettings(SettingsText()));
         if (const serial::Status reopened = m_port.setPortOpen(true); !reopened) {
-            ReportOpenFailure(reopened.reason());
+            ReportOpenFailure(reopened.reason(), true);
         }
     } else {
         IgnoreFailure(m_port.setSettings(SettingsText()));
@@ -240,7 +251,8 @@ void frmMain::Combo2_Click() {
 
 // Guarded block: the first failing step ends the normal path and runs the error path.
 void frmMain::cmdCom_Click() {
-    const serial::Status done = [this]() -> serial::Status {
+    bool opening = false;
+    const serial::Status done = [this, &opening]() -> serial::Status {
         const serial::Result<bool> open = m_port.PortOpen();
         if (!open) {
             return serial::Status::Fail(open.reason());
@@ -256,10 +268,11 @@ void frmMain::cmdCom_Click() {
                 return status;
             }
         }
+        opening = true;
         return m_port.setPortOpen(true);
     }();
     if (!done) {
-        ReportOpenFailure(done.reason());
+        ReportOpenFailure(done.reason(), opening);
     }
 }
 

@@ -83,8 +83,9 @@ private:
     void ShowMessage(const QString& text);
     // A message box of the single read; Timer2 ticks that fall due while it is open are dropped.
     void ShowSingleReadMessage(const QString& text);
-    // The open button's failure report, also used by a baud selection whose reopen fails.
-    void ReportOpenFailure(const QString& reason);
+    // The open button's failure report, also used by a baud selection whose reopen fails; opening:
+    // the failing step was the open itself.
+    void ReportOpenFailure(const QString& reason, bool opening);
 
     MainView& m_view;
     serial::SerialPort& m_port;

@@ -15,6 +15,9 @@ bool Garbled(record::Result result) {
     case record::Result::Ok:
     case record::Result::Exception:
     case record::Result::NoReply:
+    case record::Result::LateReply: // whole, only too late: the timing's fault, not an overlap
+    case record::Result::LineLost:
+    case record::Result::LineBack:
         return false;
     }
     return false;

@@ -9,7 +9,7 @@
 #include "master/master.h"
 #include "master/porttarget.h"
 #include "serial/openfailure.h"
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 
 namespace master {
 
@@ -59,7 +59,7 @@ private:
     LineOptions m_options;
     PortTarget m_target;
     int m_baud;
-    serial::QtSerialPort m_port;
+    serial::TtyPort m_port;
     Master m_master;
 };
 

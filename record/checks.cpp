@@ -46,6 +46,10 @@ void Checks::apply(Exchange& exchange) {
         }
     }
 
+    // A reply that came after the next request went out, or after the record gave up on it: the
+    // module is slower than the polling.
+    if (exchange.result == Result::LateReply)
+        flags |= FlagInterval;
     if (exchange.hasRequest()) {
         if (m_previousSent && at - *m_previousSent < m_previousWireTime)
             flags |= FlagInterval;
@@ -74,7 +78,8 @@ Checks::Severity Checks::SeverityWhenFired(Flag flag) {
 
 Checks::Severity Checks::severity(Flag flag) const {
     const State& fired = state(flag);
-    const bool showing = flag == FlagWarmUp ? fired.active : fired.count > 0;
+    // Warm-up and frozen readings pass: the warning holds while they last.
+    const bool showing = flag == FlagWarmUp || flag == FlagFrozen ? fired.active : fired.count > 0;
     return showing ? SeverityWhenFired(flag) : Severity::Pass;
 }
 

@@ -14,7 +14,8 @@ namespace record {
 //   warm-up    within WarmUp after the line opened, or after the module came back from
 //              a gap of ReplyGap without an answer (such readings stay out of the means) warning
 //   interval   the request went out before the previous exchange could have ended on the
-//              wire at the line's speed, so the replies must collide                     fail
+//              wire at the line's speed, so the replies must collide; or a late reply
+//              came: the module answers slower than the polling                          fail
 class Checks {
 public:
     static constexpr std::chrono::seconds WarmUp{30};
@@ -36,8 +37,8 @@ public:
     void apply(Exchange& exchange);
 
     const State& state(Flag flag) const;
-    // Pass until the check fires. Warm-up is a warning only while it lasts; the others stay at their
-    // severity for the rest of the run once they have fired.
+    // Pass until the check fires. Warm-up and frozen are warnings only while they last; the others
+    // stay at their severity for the rest of the run once they have fired.
     Severity severity(Flag flag) const;
     static Severity SeverityWhenFired(Flag flag);
 

@@ -49,9 +49,19 @@ bool CouldStartReply(const protocol::RequestFrame& frame, const QByteArray& rece
 
 } // namespace
 
+std::optional<std::uint8_t> Exchange::address() const {
+    if (request.isEmpty())
+        return addressWithoutBytes;
+    // The address request goes to 250, and the module answers from its own address.
+    if (std::uint8_t(request[0]) == protocol::ReadAddressStation && result == Result::Ok && !reply.isEmpty())
+        return std::uint8_t(reply[0]);
+    return std::uint8_t(request[0]);
+}
+
 const char* ResultNameStem(Result result) {
     static constexpr std::array<const char*, ResultCount> Names{
-        "ok", "no-reply", "crc-error", "exception-", "short", "wrong-address", "wrong-function", "noise"};
+        "ok",    "no-reply",   "crc-error", "exception-", "short",    "wrong-address", "wrong-function",
+        "noise", "late-reply", "line-lost", "line-back"};
     return Names[static_cast<std::size_t>(result)];
 }
 

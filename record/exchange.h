@@ -24,8 +24,11 @@ enum class Result : std::uint8_t {
     WrongAddress,  // a whole frame from another address
     WrongFunction, // a whole frame with another function
     Noise,         // bytes that are no reply (also bytes that came while no request was open)
+    LateReply,     // a whole reply to an earlier request, which stays NoReply (see ExchangeTracker)
+    LineLost,      // the device went away: a line of the record, no request, no reply
+    LineBack,      // the port opened again after the device went away
 };
-inline constexpr int ResultCount = 8;
+inline constexpr int ResultCount = 11;
 
 // The checks that can fire on one exchange, as bits of Exchange::flags (Checks sets them).
 enum Flag : std::uint8_t {
@@ -55,18 +58,22 @@ struct Exchange {
     // An exchange rebuilt from the history's compact sample keeps its request's address, not its bytes.
     std::optional<std::uint8_t> addressWithoutBytes;
 
-    // The address byte of the request; nullopt for noise without a request.
-    std::optional<std::uint8_t> address() const {
-        return request.isEmpty() ? addressWithoutBytes
-                                 : std::optional<std::uint8_t>(std::uint8_t(request[0]));
+    // The module's address: the request's address byte, or for an answered address request the
+    // address the module gave; nullopt for noise without a request and the line's own rows.
+    std::optional<std::uint8_t> address() const;
+    // A request of its own (a late reply carries the earlier request it answers, and is none).
+    bool hasRequest() const { return address().has_value() && result != Result::LateReply; }
+    // The module answered this request: anything but no reply, noise, a late reply and the line's rows.
+    bool answered() const {
+        return result != Result::NoReply && result != Result::Noise && result != Result::LateReply &&
+               !lineEvent();
     }
-    bool hasRequest() const { return address().has_value(); }
-    // The module answered at all: anything but no reply and noise.
-    bool answered() const { return result != Result::NoReply && result != Result::Noise; }
+    bool lineEvent() const { return result == Result::LineLost || result == Result::LineBack; }
 };
 
 // "ok", "no-reply", "crc-error", "exception-02" (the code in hex), "short", "wrong-address",
-// "wrong-function", "noise": the result as the record file writes it.
+// "wrong-function", "noise", "late-reply", "line-lost", "line-back": the result as the record file
+// writes it.
 QString ResultName(Result result, std::uint8_t exceptionCode = 0);
 // The same name as plain text, "exception-" without its code for an exception.
 const char* ResultNameStem(Result result);

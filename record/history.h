@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "record/exchange.h"
@@ -18,7 +19,10 @@ public:
     static constexpr std::size_t FullRows = 50'000;
 
     struct Sample {
-        std::uint32_t ms;   // since the history's start
+        // ms since the history's start, 48 bits in two parts (a 32-bit count would wrap after 49.7
+        // days); ms() puts them together.
+        std::uint32_t msLow;
+        std::uint16_t msHigh;
         std::uint16_t pm25; // tenths of ug/m3, when hasReading()
         std::uint16_t pm10;
         std::uint16_t roundTrip; // tenths of a millisecond, NoRoundTrip when none
@@ -30,10 +34,18 @@ public:
         static constexpr std::uint16_t NoRoundTrip = 0xFFFF;
         static constexpr std::uint8_t KindReading = 0x10;
         static constexpr std::uint8_t KindRequest = 0x20;
+        static constexpr std::uint8_t KindAddress = 0x40; // address holds one (a late reply's too)
         Result result() const { return static_cast<Result>(kind & 0x0F); }
         bool hasReading() const { return kind & KindReading; }
         std::uint16_t reading(int which) const { return which == 0 ? pm25 : pm10; }
+        std::uint64_t ms() const { return std::uint64_t(msHigh) << 32 | msLow; }
+        void setMs(std::uint64_t ms) {
+            msLow = std::uint32_t(ms);
+            msHigh = std::uint16_t(ms >> 32);
+        }
+        static constexpr std::uint64_t MaxMs = (std::uint64_t(1) << 48) - 1;
     };
+    static_assert(sizeof(Sample) == 16, "a sample stays 16 bytes");
 
     // The lowest and highest reading over a span; empty when no sample in it has a reading.
     struct Extent {
@@ -50,9 +62,28 @@ public:
         }
     };
 
+    // What happened on the line between exchanges, a '#' line of the record ("port closed",
+    // "line: 2400 8N1"): it comes before the exchange at index before.
+    struct Event {
+        std::size_t before;
+        Clock::time_point at;
+        QString text;
+    };
+    // Where the trend's lines break: no reading from the one at fromMs to the one at toMs (ms since
+    // the start), for longer than three poll intervals or MinGap, whichever is longer, or the line
+    // was lost or closed in between.
+    struct Gap {
+        std::uint64_t fromMs;
+        std::uint64_t toMs;
+    };
+    static constexpr std::chrono::milliseconds MinGap{2000};
+
     explicit History(Clock::time_point start);
 
     void add(const Exchange& exchange);
+    void addEvent(Clock::time_point at, const QString& text);
+    const std::vector<Event>& events() const { return m_events; }
+    const std::vector<Gap>& gaps() const { return m_gaps; }
 
     std::size_t size() const { return m_size; }
     Clock::time_point start() const { return m_start; }
@@ -60,7 +91,7 @@ public:
         return (*m_chunks[index / ChunkSize])[index % ChunkSize];
     }
     Clock::time_point timeOf(std::size_t index) const {
-        return m_start + std::chrono::milliseconds(sample(index).ms);
+        return m_start + std::chrono::milliseconds(sample(index).ms());
     }
     // The first index whose time is at or after at (size() when none is).
     std::size_t lowerBound(Clock::time_point at) const;
@@ -73,6 +104,15 @@ public:
 
     // Lowest and highest reading (0 PM2.5, 1 PM10) of the samples [from, to).
     Extent extent(int which, std::size_t from, std::size_t to) const;
+    // The failed exchanges (anything but ok, the line's own rows apart) among the samples [from, to).
+    std::size_t failures(std::size_t from, std::size_t to) const;
+    // Both readings' extents and the failures of [from, to), in one pass.
+    struct Span {
+        std::array<Extent, 2> readings;
+        std::size_t failures = 0;
+    };
+    Span span(std::size_t from, std::size_t to) const;
+    static bool Failed(const Sample& sample);
 
 private:
     static constexpr std::size_t ChunkSize = 1 << 16;
@@ -80,14 +120,27 @@ private:
     static constexpr std::size_t Block = std::size_t(1) << BlockShift;
     static constexpr std::size_t SuperBlock = Block * Block;
     using Chunk = std::array<Sample, ChunkSize>;
-    using Extents = std::array<Extent, 2>;
+    struct Summary {
+        std::array<Extent, 2> readings;
+        std::uint32_t failures = 0;
+    };
+    // Visits [from, to) as single samples, blocks and superblocks.
+    template <typename OneSample, typename OneSummary>
+    void walk(std::size_t from, std::size_t to, OneSample one, OneSummary summary) const;
+    void noteGap(const Sample& s, bool isRequest);
 
     Clock::time_point m_start;
     std::vector<std::unique_ptr<Chunk>> m_chunks;
     std::size_t m_size = 0;
-    std::vector<Extents> m_blocks;
-    std::vector<Extents> m_superBlocks;
+    std::vector<Summary> m_blocks;
+    std::vector<Summary> m_superBlocks;
     std::vector<Exchange> m_full; // a ring: index i is at i % FullRows
+    std::vector<Event> m_events;
+    std::vector<Gap> m_gaps;
+    std::optional<std::uint64_t> m_lastReadingMs;
+    std::optional<std::uint64_t> m_lastRequestMs;
+    std::uint64_t m_pollIntervalMs = 0;
+    bool m_broken = false; // the line was lost or closed since the last reading
 };
 
 } // namespace record

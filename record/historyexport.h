@@ -23,11 +23,16 @@ public:
     std::size_t total() const { return m_end; }
 
 private:
+    // Writes the line's events that come before the exchange at index.
+    bool writeEventsBefore(std::size_t index);
+
     const History& m_history;
     RecordHeader m_header;
     RecordWriter m_writer;
     std::size_t m_next = 0;
     std::size_t m_end = 0;
+    std::size_t m_nextEvent = 0;
+    std::size_t m_eventsEnd = 0;
 };
 
 } // namespace record

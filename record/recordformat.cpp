@@ -80,7 +80,9 @@ QString LineText(const QString& settings) {
 }
 
 RecordFormat::RecordFormat(const RecordHeader& header)
-    : m_header(header), m_startMs(header.started.toMSecsSinceEpoch()) {}
+    : m_header(header), m_clock(header.clock.value_or(WallClock{header.started.toMSecsSinceEpoch(),
+                                                                header.startedAt})),
+      m_startMs(m_clock.ms(header.startedAt)) {}
 
 std::string RecordFormat::header() const {
     std::string out = "# VT28C71-DS record\n";
@@ -102,11 +104,10 @@ std::string RecordFormat::header() const {
 void RecordFormat::appendLine(std::string& out, const Exchange& exchange) {
     using std::chrono::duration_cast;
     using std::chrono::microseconds;
-    using std::chrono::milliseconds;
-    const std::int64_t elapsedMs =
-        FloorDiv(duration_cast<microseconds>(exchange.sent - m_header.startedAt).count(), 1000);
+    const std::int64_t timeMs = m_clock.ms(exchange.sent);
+    const std::int64_t elapsedMs = timeMs - m_startMs;
 
-    m_time.appendIso(out, m_startMs + elapsedMs);
+    m_time.appendIso(out, timeMs);
     out += ',';
     AppendFixed(out, elapsedMs, 3);
     out += ',';
@@ -144,6 +145,14 @@ void RecordFormat::appendLine(std::string& out, const Exchange& exchange) {
     AppendHex(out, exchange.request);
     out += ',';
     AppendHex(out, exchange.reply);
+    out += '\n';
+}
+
+void RecordFormat::appendEvent(std::string& out, Clock::time_point at, const QString& text) {
+    out += "# ";
+    m_time.appendIso(out, m_clock.ms(at));
+    out += ' ';
+    out += HeaderValue(text);
     out += '\n';
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <QDateTime>
@@ -10,6 +11,18 @@
 
 namespace record {
 
+// The wall-clock time of a monotonic time: a wall-clock origin plus the monotonic distance from it,
+// in whole milliseconds rounded down. Whatever shows an exchange's time (the window, the record
+// file, an export) takes it from the same clock, so that one exchange has one time everywhere.
+struct WallClock {
+    std::int64_t originMs = 0; // ms since the epoch
+    Clock::time_point origin{};
+    std::int64_t ms(Clock::time_point at) const {
+        return originMs +
+               FloorDiv(std::chrono::duration_cast<std::chrono::microseconds>(at - origin).count(), 1000);
+    }
+};
+
 // What the '#' lines at the top of a record file say.
 struct RecordHeader {
     QString program;             // "vt28c71-tester 0.2.0"
@@ -17,6 +30,8 @@ struct RecordHeader {
     QString line;                // "9600 8N1" (LineText)
     QDateTime started;           // the wall-clock time of the start
     Clock::time_point startedAt; // the same moment on the monotonic clock the exchanges' times use
+    // The clock of the rows' times; unset: started plus the distance from startedAt.
+    std::optional<WallClock> clock;
     QString modules = {};        // "1,2,5-8": the modules polled on a bus; empty for one module
 };
 
@@ -36,12 +51,15 @@ public:
     std::string header() const;
     // Appends the exchange's line, LF included, to out (allocation-free once out has grown).
     void appendLine(std::string& out, const Exchange& exchange);
+    // Appends a '#' line of what happened during the run at at: "# 2026-12-31T16:05:00.000+08:00 text".
+    void appendEvent(std::string& out, Clock::time_point at, const QString& text);
 
     static constexpr const char* Columns =
         "time,elapsed_s,address,pm2_5,pm10,result,round_trip_ms,flags,request,reply";
 
 private:
     RecordHeader m_header;
+    WallClock m_clock;
     std::int64_t m_startMs = 0;
     LocalTimeText m_time;
 };

@@ -35,6 +35,20 @@ bool RecordWriter::write(const Exchange& exchange) {
     return true;
 }
 
+bool RecordWriter::writeEvent(Clock::time_point at, const QString& text) {
+    if (!m_file.isOpen())
+        return false;
+    if (m_lineByLine)
+        m_line.clear();
+    m_format->appendEvent(m_line, at, text);
+    if (m_lineByLine) {
+        if (!writeOut(m_line))
+            return false;
+        m_line.clear();
+    }
+    return true;
+}
+
 bool RecordWriter::close() {
     if (!m_file.isOpen())
         return m_error.isEmpty();

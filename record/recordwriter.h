@@ -28,6 +28,8 @@ public:
     bool open(const QString& path, const RecordHeader& header, Mode mode = Mode::CreateNew);
     // Writes the exchange's line; false with error() when the write failed (the file is then closed).
     bool write(const Exchange& exchange);
+    // Writes a '#' line of what happened at at ("port closed", "line: 2400 8N1"); the same on failure.
+    bool writeEvent(Clock::time_point at, const QString& text);
     // Writes what is still held back (see setLineByLine) and closes; false with error() when the
     // last write failed.
     bool close();

@@ -54,13 +54,62 @@ void Session::rearm() {
     m_deadline.start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
 }
 
+// The header names the line as it first opened; every change after it is a line of the record:
+// "# TIME port: ..." after a reopen (maybe of another device), "# TIME line: ..." at new settings,
+// and a line-back row when the device had gone away.
 void Session::lineOpened(const QString& device, const QString& settings, Clock::time_point at) {
+    const LineState before = m_lineState;
+    const bool newSettings = settings != m_settings;
+    m_lineState = LineState::Open;
     m_device = device;
     m_settings = settings;
-    m_checks.lineOpened(at);
+    if (before == LineState::NeverOpened) {
+        m_checks.lineOpened(at);
+        return;
+    }
+    if (before != LineState::Open)
+        addEvent(at, QStringLiteral("port: ") + portText(device));
+    if (newSettings)
+        addEvent(at, QStringLiteral("line: ") + LineText(settings));
+    if (before == LineState::Lost) {
+        Exchange back;
+        back.sent = at;
+        back.result = Result::LineBack;
+        exchangeClosed(std::move(back));
+    }
+    if (before != LineState::Open)
+        m_checks.lineOpened(at);
 }
 
-void Session::lineClosed(Clock::time_point, serial::LineEnd) {}
+void Session::lineClosed(Clock::time_point at, serial::LineEnd how) {
+    if (m_lineState != LineState::Open)
+        return;
+    if (how == serial::LineEnd::Lost) {
+        m_lineState = LineState::Lost;
+        Exchange lost;
+        lost.sent = at;
+        lost.result = Result::LineLost;
+        exchangeClosed(std::move(lost));
+    } else {
+        m_lineState = LineState::Closed;
+        addEvent(at, QStringLiteral("port closed"));
+    }
+}
+
+void Session::addEvent(Clock::time_point at, const QString& text) {
+    if (m_writer.isOpen() && !m_writer.writeEvent(at, text))
+        m_recordError = m_writer.error();
+    m_history.addEvent(at, text);
+    ++m_generation;
+}
+
+void Session::addNote(const QString& kind, const QString& text) {
+    addEvent(m_now(), kind + QStringLiteral(": ") + text);
+}
+
+QString Session::portText(const QString& device) const {
+    return m_portName ? m_portName(device) : device;
+}
 
 void Session::exchangeClosed(Exchange exchange) {
     m_checks.apply(exchange);
@@ -109,16 +158,17 @@ void Session::stopRecording() {
 RecordHeader Session::header(const QDateTime& started, Clock::time_point startedAt) const {
     RecordHeader header;
     header.program = m_program;
-    header.port = m_device.isEmpty() ? QString() : m_portName ? m_portName(m_device) : m_device;
+    header.port = m_device.isEmpty() ? QString() : portText(m_device);
     header.line = LineText(m_settings);
-    header.started = started;
+    header.clock = clock();
+    // The start as the rows' clock has it, so that its time and theirs agree to the millisecond.
+    header.started = QDateTime::fromMSecsSinceEpoch(clock().ms(startedAt), started.timeSpec());
     header.startedAt = startedAt;
     return header;
 }
 
 qint64 Session::wallMs(Clock::time_point at) const {
-    return m_startedWallMs +
-           std::chrono::duration_cast<std::chrono::milliseconds>(at - m_history.start()).count();
+    return clock().ms(at);
 }
 
 RecordHeader Session::historyHeader() const {

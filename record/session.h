@@ -42,8 +42,20 @@ public:
     // The wall-clock time of a monotonic time, in ms since the epoch: the tool's start plus the
     // distance from it, so that times shown never jump when the system clock is set.
     qint64 wallMs(Clock::time_point at) const;
-    // Counts every closed exchange; a viewer redraws when it has moved.
+    // Counts every closed exchange and every event of the line; a viewer redraws when it has moved.
     std::uint64_t generation() const { return m_generation; }
+    // The clock of every time shown or written (wallMs).
+    WallClock clock() const { return {m_startedWallMs, m_history.start()}; }
+
+    // The line as the port last reported it.
+    enum class LineState { NeverOpened, Open, Closed, Lost };
+    LineState lineState() const { return m_lineState; }
+
+    // The port as the record's header names it ("COM1 = /dev/ttyUSB0 (...)"); empty before it opened.
+    QString portDescription() const { return m_device.isEmpty() ? QString() : portText(m_device); }
+
+    // A '#' line of the record at now: "note: text" or "serial: SN-0001", as the operator typed it.
+    void addNote(const QString& kind, const QString& text);
 
     // The documents folder's "VT28C71 records".
     static QString DefaultFolder();
@@ -69,6 +81,9 @@ private:
     void lineOpened(const QString& device, const QString& settings, Clock::time_point at) override;
     void lineClosed(Clock::time_point at, serial::LineEnd how) override;
     void rearm();
+    // A '#' line of what happened on the line, into the history and the running record file.
+    void addEvent(Clock::time_point at, const QString& text);
+    QString portText(const QString& device) const;
 
     QString m_program;
     Now m_now;
@@ -87,6 +102,7 @@ private:
     QString m_device;
     QString m_settings;
     std::uint64_t m_generation = 0;
+    LineState m_lineState = LineState::NeverOpened;
     QTimer m_deadline;
     std::optional<Clock::time_point> m_armedFor;
 };

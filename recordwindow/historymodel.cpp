@@ -2,8 +2,10 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
 
 #include "protocol/hextext.h"
+#include "protocol/modbus.h"
 #include "recordwindow/resulttext.h"
 
 namespace recordwindow {
@@ -53,7 +55,7 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     const record::Exchange* e = m_history.full(historyIndex(index.row()));
     if (!e)
         return {};
-    const bool failed = e->result != record::Result::Ok;
+    const bool failed = e->result != record::Result::Ok && e->result != record::Result::LineBack;
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
@@ -71,16 +73,27 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
         case ResultColumn:
             return ResultWords(e->result, e->exceptionCode);
         case Hint: {
-            QString hint = ResultHint(e->result, e->exceptionCode);
-            if (e->result == record::Result::Ok && e->pm25)
+            QString hint = ResultHint(e->result, e->exceptionCode, !e->request.isEmpty());
+            if ((e->result == record::Result::Ok || e->result == record::Result::LateReply) && e->pm25)
                 hint = QStringLiteral("PM2.5 %1  PM10 %2")
                            .arg(*e->pm25 / 10.0, 0, 'f', 1)
                            .arg(*e->pm10 / 10.0, 0, 'f', 1);
+            // The address request's answer: the address the module gave.
+            if (e->result == record::Result::Ok && !e->request.isEmpty() &&
+                std::uint8_t(e->request[0]) == protocol::ReadAddressStation && e->address())
+                hint = QCoreApplication::translate("RecordWindow", "模块地址 %1").arg(*e->address());
             if (e->flags)
                 hint += (hint.isEmpty() ? QString() : QStringLiteral("  ")) +
                         QStringLiteral("[%1]").arg(record::FlagNames(e->flags));
             return hint;
         }
+        }
+        break;
+    case Qt::ToolTipRole:
+        // The whole text of a cell that the column may cut.
+        if (index.column() == Hint || index.column() == Reply || index.column() == Request) {
+            const QString text = data(index, Qt::DisplayRole).toString();
+            return text.isEmpty() ? QVariant() : QVariant(text);
         }
         break;
     case Qt::BackgroundRole:

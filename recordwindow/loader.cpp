@@ -1,10 +1,10 @@
 #include "recordwindow/loader.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 
+#include "recordwindow/libraryfolder.h"
 #include "recordwindow/module.h"
 
 namespace recordwindow {
@@ -20,13 +20,13 @@ QString Loader::ModuleFileName() {
 }
 
 QStringList Loader::ModuleCandidates() {
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    // Next to the program in the build tree; the installed folder; the build tree's, for the project's
-    // other programs built there (the screenshot maker, the benchmarks).
-    return {programDir.filePath(ModuleFileName()),
-            QDir::cleanPath(
-                programDir.filePath(QStringLiteral(VT_RECORDWINDOW_FROM_BINDIR "/") + ModuleFileName())),
-            QStringLiteral(VT_RECORDWINDOW_BUILD_PATH)};
+    // The module lies beside the record's library, which it links itself: in the build tree's library
+    // folder for every program built there, in the package's private folder when installed.
+    const QString folder = LoadedLibraryFolder(VT_RECORD_LIBRARY_FILE);
+    if (folder.isEmpty()) {
+        return {};
+    }
+    return {QDir(folder).filePath(ModuleFileName())};
 }
 
 bool Loader::open() {
@@ -54,6 +54,8 @@ bool Loader::open() {
         }
         m_window = create(&m_session, m_beside);
     }
+    // Raising and activating do not undo a minimise; without a task bar the window would stay lost.
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

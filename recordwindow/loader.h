@@ -12,8 +12,8 @@ class Session;
 namespace recordwindow {
 
 // Opens the record window of a session. The window lives in a module of its own (with Qt Charts),
-// loaded the first time open() is called, from next to the program (the build tree) or from the
-// installed library folder (lib/<arch>/vt28c71); the window is built once and shown again after that.
+// loaded the first time open() is called from beside the record's library (the build tree's lib/, or
+// lib/<arch>/vt28c71 when installed); the window is built once and shown again after that.
 class Loader {
 public:
     Loader(record::Session& session, QWidget* beside);
@@ -29,7 +29,7 @@ public:
     // The module's file name, and the places it is looked for, in order.
     static QString ModuleFileName();
     static QStringList ModuleCandidates();
-    // Loads the module from path instead (tests, which do not run next to the program).
+    // Loads the module from path instead (tests that load a module of their choosing).
     void setModulePath(const QString& path) { m_modulePath = path; }
 
 private:

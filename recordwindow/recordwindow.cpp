@@ -1,6 +1,7 @@
 #include "recordwindow/recordwindow.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -8,6 +9,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSettings>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -18,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "recordwindow/historymodel.h"
+#include "recordwindow/placement.h"
 #include "recordwindow/statspanel.h"
 #include "recordwindow/trendview.h"
 
@@ -38,6 +43,8 @@ constexpr int ExportSliceLines = 20'000;
 RecordWindow::RecordWindow(record::Session& session, QWidget* beside)
     : QWidget(nullptr, Qt::Window), m_session(session), m_beside(beside) {
     setObjectName(QStringLiteral("recordWindow"));
+    // The main window alone keeps the tool running: closing it ends the tool, this window with it.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("测量记录"));
     if (beside)
         setWindowIcon(beside->windowIcon());
@@ -105,28 +112,26 @@ void RecordWindow::buildControls() {
     // Long hints and replies are cut at the column's edge: eliding them would lay out every whole
     // text at every repaint.
     m_table->setTextElideMode(Qt::ElideNone);
-    const int columnWidths[] = {170, 200, 240, 70, 90};
-    for (int c = 0; c < int(std::size(columnWidths)); ++c)
-        m_table->setColumnWidth(c, columnWidths[c]);
+    // The columns as wide as their usual texts; the hint takes the rest (its whole text is the
+    // cell's tooltip).
+    const QFontMetrics metrics = m_table->fontMetrics();
+    const QString widest[] = {QStringLiteral("2026-12-31 16:00:00.000"), QStringLiteral("01 03 00 00 00 02 C4 0B"),
+                              QStringLiteral("01 03 04 00 7B 01 C8 8A 2C"), QStringLiteral("往返 (ms)"),
+                              QStringLiteral("应答不完整")};
+    for (int c = 0; c < int(std::size(widest)); ++c)
+        m_table->setColumnWidth(c, metrics.horizontalAdvance(widest[c]) + 16);
     vertical->setStretchFactor(0, 3);
     vertical->setStretchFactor(1, 2);
     vertical->setSizes({430, 250});
     layout->addWidget(vertical, 1);
 
-    auto* status = new QHBoxLayout;
-    status->addWidget(new QLabel(QStringLiteral("记录文件：")));
-    m_recordPath = new QLabel(QStringLiteral("（未记录）"), this);
-    m_recordPath->setObjectName(QStringLiteral("recordPath"));
-    m_recordPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    status->addWidget(m_recordPath, 1);
-    m_openFolder = new QPushButton(QStringLiteral("打开文件夹"), this);
-    m_openFolder->setObjectName(QStringLiteral("openFolderButton"));
-    m_openFolder->setEnabled(false);
-    status->addWidget(m_openFolder);
-    layout->addLayout(status);
+    layout->addLayout(buildFileRow());
+    layout->addLayout(buildNotesRow());
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("recordMessage"));
     m_message->setWordWrap(true);
+    // A path in a message can be copied.
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_message);
 
     connect(m_span, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -140,11 +145,53 @@ void RecordWindow::buildControls() {
     connect(picture, &QPushButton::clicked, this, &RecordWindow::choosePicture);
     connect(m_record, &QPushButton::clicked, this, &RecordWindow::toggleRecording);
     connect(exportButton, &QPushButton::clicked, this, &RecordWindow::chooseExport);
-    connect(m_openFolder, &QPushButton::clicked, this, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_session.recordPath()).absolutePath()));
-    });
+    connect(m_openFolder, &QPushButton::clicked, this, &RecordWindow::openFolder);
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     connect(shortcut, &QShortcut::activated, this, &RecordWindow::toggleRecording);
+}
+
+QHBoxLayout* RecordWindow::buildFileRow() {
+    auto* status = new QHBoxLayout;
+    status->addWidget(new QLabel(QStringLiteral("记录文件：")));
+    m_recordPath = new QLabel(QStringLiteral("（未记录）"), this);
+    m_recordPath->setObjectName(QStringLiteral("recordPath"));
+    m_recordPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status->addWidget(m_recordPath, 1);
+    m_openFolder = new QPushButton(QStringLiteral("打开文件夹"), this);
+    m_openFolder->setObjectName(QStringLiteral("openFolderButton"));
+    m_openFolder->setEnabled(false);
+    status->addWidget(m_openFolder);
+    auto* folder = new QPushButton(QCoreApplication::translate("RecordWindow", "文件夹…"), this);
+    folder->setObjectName(QStringLiteral("chooseFolderButton"));
+    folder->setToolTip(QCoreApplication::translate("RecordWindow", "选择记录文件所在的文件夹（会被记住）"));
+    status->addWidget(folder);
+    m_lineState = new QLabel(this);
+    m_lineState->setObjectName(QStringLiteral("lineState"));
+    m_lineState->setStyleSheet(QStringLiteral("color: #a00000;"));
+    status->addWidget(m_lineState);
+
+    connect(folder, &QPushButton::clicked, this, &RecordWindow::chooseFolder);
+    return status;
+}
+
+QHBoxLayout* RecordWindow::buildNotesRow() {
+    // A note or the module's serial number, typed in, goes into the record with its time.
+    auto* notes = new QHBoxLayout;
+    notes->addWidget(new QLabel(QCoreApplication::translate("RecordWindow", "备注：")));
+    m_note = new QLineEdit(this);
+    m_note->setObjectName(QStringLiteral("noteEdit"));
+    m_note->setPlaceholderText(QCoreApplication::translate("RecordWindow", "备注或模块序列号，写入记录"));
+    notes->addWidget(m_note, 1);
+    auto* noteButton = new QPushButton(QCoreApplication::translate("RecordWindow", "写入备注"), this);
+    noteButton->setObjectName(QStringLiteral("noteButton"));
+    notes->addWidget(noteButton);
+    auto* serialButton = new QPushButton(QCoreApplication::translate("RecordWindow", "写入序列号"), this);
+    serialButton->setObjectName(QStringLiteral("serialButton"));
+    notes->addWidget(serialButton);
+    connect(noteButton, &QPushButton::clicked, this, [this] { addNote(QStringLiteral("note")); });
+    connect(m_note, &QLineEdit::returnPressed, this, [this] { addNote(QStringLiteral("note")); });
+    connect(serialButton, &QPushButton::clicked, this, [this] { addNote(QStringLiteral("serial")); });
+    return notes;
 }
 
 void RecordWindow::showEvent(QShowEvent* event) {
@@ -165,16 +212,20 @@ void RecordWindow::hideEvent(QHideEvent* event) {
 void RecordWindow::placeBesideMainWindow() {
     if (!m_beside)
         return;
-    const QRect main = m_beside->frameGeometry();
     const QScreen* screen = m_beside->screen();
-    const QRect room = screen ? screen->availableGeometry() : QRect();
-    QPoint at(main.right() + 8, main.top());
-    if (room.isValid()) {
-        if (at.x() + width() > room.right())
-            at.setX(std::max(room.left(), main.left() - width() - 8));
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height())));
-    }
-    move(at);
+    if (!screen)
+        return;
+    // This window's frame is not known before the window manager has framed it: the main window's
+    // is taken for it.
+    const QRect main = m_beside->frameGeometry();
+    const QRect client = m_beside->geometry();
+    const QMargins frame(client.left() - main.left(), client.top() - main.top(), main.right() - client.right(),
+                         main.bottom() - client.bottom());
+    const QSize frameSize = size().grownBy(frame);
+    const QSize minimum = minimumSizeHint().grownBy(frame);
+    const QRect place = PlaceBeside(main, frameSize, minimum, screen->availableGeometry());
+    resize(place.size().shrunkBy(frame));
+    move(place.topLeft());
 }
 
 void RecordWindow::refresh() {
@@ -201,7 +252,8 @@ void RecordWindow::showRecordState() {
     }
     m_wasRecording = recording;
     m_record->setText(recording ? QStringLiteral("停止记录") : QStringLiteral("开始记录"));
-    const QString path = m_session.recordPath();
+    // Only a file that was made is shown: a recording that could not start leaves none.
+    const QString path = QFileInfo(m_session.recordPath()).isFile() ? m_session.recordPath() : QString();
     if (!path.isEmpty()) {
         const QString shown =
             QDir::toNativeSeparators(path) +
@@ -211,6 +263,64 @@ void RecordWindow::showRecordState() {
             m_recordPath->setText(shown);
     }
     m_openFolder->setEnabled(!path.isEmpty() && QFileInfo(path).absoluteDir().exists());
+    QString line;
+    switch (m_session.lineState()) {
+    case record::Session::LineState::Closed:
+        line = QCoreApplication::translate("RecordWindow", "串口已关闭");
+        break;
+    case record::Session::LineState::Lost:
+        line = QCoreApplication::translate("RecordWindow", "设备已断开，串口已关闭");
+        break;
+    case record::Session::LineState::NeverOpened:
+    case record::Session::LineState::Open:
+        break;
+    }
+    if (m_lineState->text() != line)
+        m_lineState->setText(line);
+}
+
+void RecordWindow::openFolder() {
+    const QString folder = QFileInfo(m_session.recordPath()).absolutePath();
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return;
+    // No file manager to open it: the path, to copy.
+    m_message->setStyleSheet({});
+    m_message->setText(QCoreApplication::translate("RecordWindow", "无法打开文件管理器。记录文件所在的文件夹：%1")
+                           .arg(QDir::toNativeSeparators(folder)));
+}
+
+QString RecordWindow::RecordFolder() {
+    const QString chosen = QSettings(QStringLiteral("vt28c71"), QStringLiteral("vt28c71"))
+                               .value(QStringLiteral("record/folder"))
+                               .toString();
+    return chosen.isEmpty() ? record::Session::DefaultFolder() : chosen;
+}
+
+void RecordWindow::SetRecordFolder(const QString& folder) {
+    QSettings(QStringLiteral("vt28c71"), QStringLiteral("vt28c71")).setValue(QStringLiteral("record/folder"), folder);
+}
+
+void RecordWindow::chooseFolder() {
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QCoreApplication::translate("RecordWindow", "选择记录文件夹"), RecordFolder());
+    if (folder.isEmpty())
+        return;
+    SetRecordFolder(folder);
+    m_message->setStyleSheet({});
+    m_message->setText(QCoreApplication::translate("RecordWindow", "新的记录文件将写入 %1")
+                           .arg(QDir::toNativeSeparators(folder)));
+}
+
+void RecordWindow::addNote(const QString& kind) {
+    const QString text = m_note->text().simplified();
+    if (text.isEmpty())
+        return;
+    m_session.addNote(kind, text);
+    m_note->clear();
+    m_message->setStyleSheet({});
+    m_message->setText(kind == QLatin1String("serial")
+                           ? QCoreApplication::translate("RecordWindow", "已写入序列号：%1").arg(text)
+                           : QCoreApplication::translate("RecordWindow", "已写入备注：%1").arg(text));
 }
 
 void RecordWindow::warn(const QString& text) {
@@ -229,12 +339,13 @@ void RecordWindow::toggleRecording() {
         m_session.stopRecording();
         m_message->setText(QStringLiteral("记录已停止。"));
         m_message->setStyleSheet({});
-    } else if (m_session.startRecording()) {
+    } else if (m_session.startRecording(RecordFolder())) {
         m_message->setText(QStringLiteral("正在记录：每次通信结束时写入一行。"));
         m_message->setStyleSheet({});
     } else {
         warn(QStringLiteral(
-                 "无法开始记录：不能创建 %1（%2）。\n请检查文档文件夹是否存在、是否可写，磁盘是否已满。")
+                 "无法开始记录：不能创建 %1（%2）。\n请检查文件夹是否存在、是否可写，磁盘是否已满；"
+                 "也可以用“文件夹…”选择另一个文件夹。")
                  .arg(QDir::toNativeSeparators(m_session.recordPath()), m_session.recordError()));
     }
     m_wasRecording = m_session.isRecording();
@@ -296,7 +407,20 @@ void RecordWindow::choosePicture() {
 }
 
 bool RecordWindow::saveTrendPicture(const QString& path) {
-    return m_trend->grab().save(path, "PNG");
+    const QPixmap trend = m_trend->grab();
+    const auto [beginMs, endMs] = m_trend->shownRange();
+    const QString title = QStringLiteral("%1 — %2 — %3 – %4")
+                              .arg(windowTitle(), m_session.portDescription(),
+                                   m_time.dateTimeMs(beginMs).left(19), m_time.dateTimeMs(endMs).left(19));
+    const int band = fontMetrics().height() + 8;
+    QImage picture(trend.width(), trend.height() + band, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setFont(font());
+    painter.drawText(QRect(6, 0, picture.width() - 12, band), Qt::AlignVCenter | Qt::AlignLeft, title);
+    painter.drawPixmap(0, band, trend);
+    painter.end();
+    return picture.save(path, "PNG");
 }
 
 } // namespace recordwindow

@@ -9,7 +9,9 @@
 #include "record/session.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 
@@ -37,8 +39,12 @@ public:
     // cannot be made (the message says why).
     bool exportTo(const QString& path);
     bool exporting() const { return m_export != nullptr; }
-    // Saves the trend as a PNG picture.
+    // Saves the trend as a PNG picture, with the window's title, the port and the time range above it.
     bool saveTrendPicture(const QString& path);
+    // The folder new record files go to: the one chosen last ("文件夹…", remembered), else the
+    // documents folder's "VT28C71 records".
+    static QString RecordFolder();
+    static void SetRecordFolder(const QString& folder);
 
     // Once a second: live enough for readings that move over minutes, and a small cost beside the
     // polling (each look repaints the trend, the history and the figures that changed).
@@ -50,12 +56,18 @@ protected:
 
 private:
     void buildControls();
+    // The record file, its folder and the line's state; the note to write into the record.
+    QHBoxLayout* buildFileRow();
+    QHBoxLayout* buildNotesRow();
     void placeBesideMainWindow();
     void showRecordState();
     void warn(const QString& text);
     void exportStep();
     void chooseExport();
     void choosePicture();
+    void chooseFolder();
+    void openFolder();
+    void addNote(const QString& kind);
     qint64 wallMs(record::Clock::time_point at) const;
 
     record::Session& m_session;
@@ -75,8 +87,11 @@ private:
     QPushButton* m_record = nullptr;
     QLabel* m_recordPath = nullptr;
     QPushButton* m_openFolder = nullptr;
+    QLabel* m_lineState = nullptr;
+    QLineEdit* m_note = nullptr;
     QLabel* m_message = nullptr;
 
+    record::LocalTimeText m_time;
     std::unique_ptr<record::HistoryExport> m_export;
     QString m_exportPath;
     QTimer m_exportTimer;

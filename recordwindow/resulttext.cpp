@@ -1,5 +1,7 @@
 #include "recordwindow/resulttext.h"
 
+#include <QCoreApplication>
+
 #include "protocol/hextext.h"
 
 namespace recordwindow {
@@ -48,11 +50,17 @@ QString ResultWords(record::Result result, std::uint8_t exceptionCode) {
         return QStringLiteral("功能码不符");
     case Result::Noise:
         return QStringLiteral("噪声");
+    case Result::LateReply:
+        return QCoreApplication::translate("RecordWindow", "迟到的应答");
+    case Result::LineLost:
+        return QCoreApplication::translate("RecordWindow", "串口断开");
+    case Result::LineBack:
+        return QCoreApplication::translate("RecordWindow", "串口恢复");
     }
     return {};
 }
 
-QString ResultHint(record::Result result, std::uint8_t exceptionCode) {
+QString ResultHint(record::Result result, std::uint8_t exceptionCode, bool withRequest) {
     using record::Result;
     switch (result) {
     case Result::Ok:
@@ -70,7 +78,18 @@ QString ResultHint(record::Result result, std::uint8_t exceptionCode) {
     case Result::WrongFunction:
         return QStringLiteral("应答的功能码与请求不符：请检查总线上的设备");
     case Result::Noise:
-        return QStringLiteral("收到的字节不是应答：请检查屏蔽、接地、终端电阻，总线上是否有其他主站");
+        if (!withRequest)
+            return QCoreApplication::translate(
+                "RecordWindow", "没有请求时收到的字节：总线上是否有其他主站或设备在发送？也请检查屏蔽和接地");
+        return QCoreApplication::translate(
+            "RecordWindow", "收到的字节不是对该请求的应答：请检查波特率、屏蔽、接地、终端电阻，总线上是否有其他主站");
+    case Result::LateReply:
+        return QCoreApplication::translate(
+            "RecordWindow", "模块应答慢于轮询：这是前一个请求的应答，请加长定时时长");
+    case Result::LineLost:
+        return QCoreApplication::translate("RecordWindow", "设备已断开（USB 转换器拔出？），串口已关闭");
+    case Result::LineBack:
+        return QCoreApplication::translate("RecordWindow", "串口重新打开");
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "recordwindow/statspanel.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,8 +15,9 @@ namespace {
 using record::Result;
 using record::Statistics;
 
-constexpr Result Results[] = {Result::Ok,    Result::NoReply,      Result::CrcError,      Result::Exception,
-                              Result::Short, Result::WrongAddress, Result::WrongFunction, Result::Noise};
+constexpr Result Results[] = {Result::Ok,        Result::NoReply,      Result::CrcError,      Result::Exception,
+                              Result::Short,     Result::WrongAddress, Result::WrongFunction, Result::Noise,
+                              Result::LateReply, Result::LineLost};
 constexpr record::Flag Flags[] = {record::FlagPm25AbovePm10, record::FlagRange, record::FlagFrozen,
                                   record::FlagWarmUp, record::FlagInterval};
 const char* const ReadingNames[] = {"pm2_5", "pm10"};
@@ -183,8 +185,12 @@ void StatsPanel::show(const Statistics& statistics, const record::Checks& checks
             label->setPalette(palette);
         }
         set(QStringLiteral("checkCount-") + name, QStringLiteral("%1 次").arg(state.count));
-        set(QStringLiteral("checkLast-") + name,
-            state.last ? QStringLiteral("最近 ") + m_time.timeOfDay(wallMs(*state.last)) : QString());
+        QString last;
+        if (state.last && flag == record::FlagFrozen && !state.active)
+            last = QCoreApplication::translate("RecordWindow", "冻结至 %1").arg(m_time.timeOfDay(wallMs(*state.last)));
+        else if (state.last)
+            last = QStringLiteral("最近 ") + m_time.timeOfDay(wallMs(*state.last));
+        set(QStringLiteral("checkLast-") + name, last);
     }
 }
 

@@ -1,15 +1,25 @@
 #include "recordwindow/trendview.h"
 
+#include "record/localtime.h"
+
 #include <cmath>
 
 #include <QDateTime>
-#include <QtCharts/QDateTimeAxis>
+#include <QFontMetrics>
+#include <QSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
 namespace recordwindow {
 
 namespace {
+
+using std::chrono::milliseconds;
+
+const char* const Names[2] = {"PM2.5", "PM10"};
+const QColor Colours[2] = {QColor(0, 114, 189), QColor(217, 83, 25)};
 
 // The smallest of 1, 2 and 5 times a power of ten that is at least raw (raw > 0).
 double NiceStep(double raw) {
@@ -21,6 +31,39 @@ double NiceStep(double raw) {
     return 10.0 * power;
 }
 
+// The time axis' step: the smallest round one that leaves at most maxTicks intervals.
+qint64 TimeStep(qint64 spanMs, int maxTicks) {
+    const int MaxTicks = std::max(maxTicks, 1);
+    constexpr qint64 Second = 1000, Minute = 60 * Second, Hour = 60 * Minute, Day = 24 * Hour;
+    for (const qint64 step : {Second, 2 * Second, 5 * Second, 10 * Second, 15 * Second, 30 * Second, Minute,
+                              2 * Minute, 5 * Minute, 10 * Minute, 15 * Minute, 30 * Minute, Hour, 2 * Hour,
+                              3 * Hour, 6 * Hour, 12 * Hour, Day, 2 * Day, 7 * Day}) {
+        if (spanMs <= step * MaxTicks)
+            return step;
+    }
+    return NiceStep(double(spanMs) / MaxTicks / Day) * Day;
+}
+
+double HistoryMs(const record::History& history, record::Clock::time_point at) {
+    return std::max(0.0, std::chrono::duration<double, std::milli>(at - history.start()).count());
+}
+
+// Gaps from first on, by their end: is there one between a reading before fromMs and one at or after
+// toMs? Walks forward, as the pieces are built left to right.
+class GapCursor {
+public:
+    explicit GapCursor(const std::vector<record::History::Gap>& gaps) : m_gaps(gaps) {}
+    bool between(double beforeMs, double fromMs) {
+        while (m_next < m_gaps.size() && double(m_gaps[m_next].toMs) < fromMs)
+            ++m_next;
+        return m_next < m_gaps.size() && double(m_gaps[m_next].fromMs) < beforeMs;
+    }
+
+private:
+    const std::vector<record::History::Gap>& m_gaps;
+    std::size_t m_next = 0;
+};
+
 } // namespace
 
 TrendView::TrendView(const record::History& history, std::function<qint64(record::Clock::time_point)> wallMs,
@@ -31,26 +74,34 @@ TrendView::TrendView(const record::History& history, std::function<qint64(record
     QChart* chart = this->chart();
     chart->legend()->setAlignment(Qt::AlignTop);
     chart->setMargins(QMargins(4, 4, 4, 4));
-    const char* names[2] = {"PM2.5", "PM10"};
-    const QColor colours[2] = {QColor(0, 114, 189), QColor(217, 83, 25)};
-    m_time = new QDateTimeAxis;
-    m_time->setFormat(QStringLiteral("HH:mm:ss"));
-    m_time->setTickCount(5);
+    m_time = new QCategoryAxis;
+    m_time->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_value = new QValueAxis;
     m_value->setTitleText(QStringLiteral("ug/m³"));
-    m_value->setLabelFormat(QStringLiteral("%.1f"));
+    m_value->setTickType(QValueAxis::TicksDynamic);
+    m_value->setTickAnchor(0);
     chart->addAxis(m_time, Qt::AlignBottom);
     chart->addAxis(m_value, Qt::AlignLeft);
-    for (int which : {0, 1}) {
-        m_series[which] = new QLineSeries;
-        m_series[which]->setName(QLatin1String(names[which]));
-        m_series[which]->setPen(QPen(colours[which], 1.5));
-        chart->addSeries(m_series[which]);
-        m_series[which]->attachAxis(m_time);
-        m_series[which]->attachAxis(m_value);
-    }
+    for (int which : {0, 1})
+        addLine(which);
     setRenderHint(QPainter::Antialiasing, false);
     setObjectName(QStringLiteral("trend"));
+}
+
+QLineSeries* TrendView::addLine(int which) {
+    auto* line = new QLineSeries;
+    line->setName(QLatin1String(Names[which]));
+    line->setPen(QPen(Colours[which], 1.5));
+    chart()->addSeries(line);
+    line->attachAxis(m_time);
+    line->attachAxis(m_value);
+    // One entry in the legend for each reading, however many pieces its line has.
+    if (!m_series[which].empty()) {
+        for (QLegendMarker* marker : chart()->legend()->markers(line))
+            marker->setVisible(false);
+    }
+    m_series[which].push_back(line);
+    return line;
 }
 
 void TrendView::setSpan(std::chrono::seconds span) {
@@ -59,7 +110,6 @@ void TrendView::setSpan(std::chrono::seconds span) {
 }
 
 void TrendView::redraw() {
-    using std::chrono::milliseconds;
     const std::size_t size = m_history.size();
     const record::Clock::time_point newest = size > 0 ? m_history.timeOf(size - 1) : m_history.start();
     const record::Clock::time_point oldest = size > 0 ? m_history.timeOf(0) : m_history.start();
@@ -86,53 +136,174 @@ void TrendView::redraw() {
         std::clamp(static_cast<int>(std::ceil(double(newestMs - beginMs + 1) / msPerColumn)), 1, columns);
 
     record::History::Extent all[2];
-    for (int which : {0, 1}) {
-        QList<QPointF>& points = m_points[which];
-        points.clear();
-        points.reserve(2 * filled + 2);
-        if (size - first <= std::size_t(2 * filled)) {
-            for (std::size_t i = first; i < size; ++i) {
-                const record::History::Sample& s = m_history.sample(i);
-                if (!s.hasReading())
-                    continue;
-                points.append(QPointF(double(m_wallMs(m_history.timeOf(i))), s.reading(which) / 10.0));
-                all[which].include(s.reading(which));
-            }
-        } else {
-            std::size_t from = first;
-            for (int c = 0; c < filled; ++c) {
-                const auto columnEnd =
-                    begin + std::chrono::duration_cast<record::Clock::duration>(
-                                std::chrono::duration<double, std::milli>(msPerColumn * (c + 1)));
-                const std::size_t to = c + 1 == filled ? size : m_history.lowerBound(columnEnd);
-                const record::History::Extent extent = m_history.extent(which, from, to);
-                from = to;
-                if (extent.empty())
-                    continue;
-                const double x = double(beginMs) + msPerColumn * (c + 0.5);
-                points.append(QPointF(x, extent.min / 10.0));
-                if (extent.max != extent.min)
-                    points.append(QPointF(x, extent.max / 10.0));
-                all[which].include(extent);
-            }
-        }
-        m_series[which]->replace(points);
-    }
-
-    if (beginMs != m_shownBeginMs || endMs != m_shownEndMs) {
-        m_time->setRange(QDateTime::fromMSecsSinceEpoch(beginMs), QDateTime::fromMSecsSinceEpoch(endMs));
+    buildPieces(first, beginMs, msPerColumn, filled, begin, all);
+    record::History::Extent both = all[0];
+    both.include(all[1]);
+    if (beginMs != m_shownBeginMs || endMs != m_shownEndMs || columns != m_shownColumns) {
+        setTimeAxis(beginMs, endMs);
+        m_shownColumns = columns;
         m_shownBeginMs = beginMs;
         m_shownEndMs = endMs;
     }
-    record::History::Extent both = all[0];
-    both.include(all[1]);
-    const double low = both.empty() ? 0.0 : both.min / 10.0;
-    const double high = both.empty() ? 100.0 : both.max / 10.0;
+    setValueAxis(both);
+    for (int which : {0, 1})
+        showPieces(which);
+    viewport()->update();
+}
+
+void TrendView::drawForeground(QPainter* painter, const QRectF& rect) {
+    QChartView::drawForeground(painter, rect);
+    if (m_failureMarks.isEmpty() || m_shownEndMs <= m_shownBeginMs)
+        return;
+    // Scene coordinates are the chart's: a short red tick above the time axis for each mark.
+    const QRectF plot = chart()->plotArea();
+    const double scale = plot.width() / double(m_shownEndMs - m_shownBeginMs);
+    QVector<QLineF> ticks;
+    ticks.reserve(m_failureMarks.size());
+    for (const double at : m_failureMarks) {
+        const double x = plot.left() + (at - double(m_shownBeginMs)) * scale;
+        ticks.append(QLineF(x, plot.bottom() - 1, x, plot.bottom() - 6));
+    }
+    painter->save();
+    painter->setPen(QPen(QColor(200, 0, 0), 2));
+    painter->drawLines(ticks);
+    painter->restore();
+}
+
+void TrendView::buildPieces(std::size_t first, qint64 beginMs, double msPerColumn, int filled,
+                            record::Clock::time_point begin, record::History::Extent* all) {
+    const std::size_t size = m_history.size();
+    m_failureMarks.clear();
+    std::size_t count[2] = {0, 0};
+    for (int which : {0, 1}) {
+        for (Piece& piece : m_built[which])
+            piece.clear();
+    }
+    auto piece = [&](int which) -> Piece& {
+        count[which] = std::max<std::size_t>(count[which], 1);
+        if (m_built[which].size() < count[which])
+            m_built[which].resize(count[which]);
+        return m_built[which][count[which] - 1];
+    };
+    auto breakLines = [&] {
+        for (int which : {0, 1}) {
+            if (count[which] > 0 && !m_built[which][count[which] - 1].isEmpty())
+                ++count[which];
+        }
+    };
+    GapCursor gaps(m_history.gaps());
+    if (size - first <= std::size_t(2 * filled)) {
+        double lastMs = -1;
+        for (std::size_t i = first; i < size; ++i) {
+            const record::History::Sample& s = m_history.sample(i);
+            const double x = double(m_wallMs(m_history.timeOf(i)));
+            if (record::History::Failed(s))
+                m_failureMarks.append(x);
+            if (!s.hasReading())
+                continue;
+            if (lastMs >= 0 && gaps.between(lastMs + 1, double(s.ms())))
+                breakLines();
+            for (int which : {0, 1}) {
+                piece(which).append(QPointF(x, s.reading(which) / 10.0));
+                all[which].include(s.reading(which));
+            }
+            lastMs = double(s.ms());
+        }
+    } else {
+        std::size_t from = first;
+        double lastColumnEndMs = -1;
+        for (int c = 0; c < filled; ++c) {
+            const auto columnStart = begin + std::chrono::duration_cast<record::Clock::duration>(
+                                                 std::chrono::duration<double, std::milli>(msPerColumn * c));
+            const auto columnEnd = begin + std::chrono::duration_cast<record::Clock::duration>(
+                                               std::chrono::duration<double, std::milli>(msPerColumn * (c + 1)));
+            const std::size_t to = c + 1 == filled ? size : m_history.lowerBound(columnEnd);
+            const double x = double(beginMs) + msPerColumn * (c + 0.5);
+            const record::History::Span span = m_history.span(from, to);
+            from = to;
+            if (span.failures > 0)
+                m_failureMarks.append(x);
+            if (span.readings[0].empty())
+                continue;
+            if (lastColumnEndMs >= 0 && gaps.between(lastColumnEndMs, HistoryMs(m_history, columnStart)))
+                breakLines();
+            for (int which : {0, 1}) {
+                const record::History::Extent& extent = span.readings[std::size_t(which)];
+                piece(which).append(QPointF(x, extent.min / 10.0));
+                if (extent.max != extent.min)
+                    piece(which).append(QPointF(x, extent.max / 10.0));
+                all[which].include(extent);
+            }
+            lastColumnEndMs = HistoryMs(m_history, columnEnd);
+        }
+    }
+    for (int which : {0, 1})
+        m_pieces[which] = int(count[which]);
+}
+
+void TrendView::showPieces(int which) {
+    const int count = std::max(m_pieces[which], 1);
+    while (int(m_series[which].size()) < count)
+        addLine(which);
+    for (std::size_t i = 0; i < m_series[which].size(); ++i) {
+        QLineSeries* line = m_series[which][i];
+        if (int(i) < m_pieces[which])
+            line->replace(m_built[which][i]);
+        else if (line->count() > 0)
+            line->clear();
+    }
+}
+
+void TrendView::setTimeAxis(qint64 beginMs, qint64 endMs) {
+    // As many ticks as their labels leave room for, with a label's width between them.
+    const int labelWidth = QFontMetrics(m_time->labelsFont()).horizontalAdvance(QStringLiteral("00:00:00"));
+    const int maxTicks = std::clamp(int(chart()->plotArea().width()) / (labelWidth * 4 / 3 + 8), 2, 6);
+    const qint64 step = TimeStep(endMs - beginMs, maxTicks);
+    // Round ticks in local time: the UTC offset is added before the step is rounded to.
+    const qint64 offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(beginMs).offsetFromUtc()) * 1000;
+    const QString format = step < 60'000 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
+    const QStringList old = m_time->categoriesLabels();
+    for (const QString& label : old)
+        m_time->remove(label);
+    m_time->setStartValue(double(beginMs));
+    QSet<QString> used;
+    QDate lastDate;
+    const qint64 firstTick = (record::FloorDiv(beginMs + offsetMs, step) + 1) * step - offsetMs;
+    for (qint64 tick = firstTick; tick < endMs; tick += step) {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(tick);
+        QString label = at.toString(format);
+        // The date where the span crosses midnight, on the first tick of each day, and wherever a
+        // time of day would stand twice.
+        const bool newDay = lastDate.isValid() && at.date() != lastDate;
+        if (step >= 24 * 3600'000LL)
+            label = at.toString(QStringLiteral("MM-dd"));
+        else if (newDay || used.contains(label))
+            label = at.toString(QStringLiteral("MM-dd ")) + label;
+        lastDate = at.date();
+        if (used.contains(label))
+            continue;
+        used.insert(label);
+        m_time->append(label, double(tick));
+    }
+    m_time->setRange(double(beginMs), double(endMs));
+}
+
+void TrendView::setValueAxis(const record::History::Extent& shown) {
+    const double low = shown.empty() ? 0.0 : shown.min / 10.0;
+    const double high = shown.empty() ? 100.0 : shown.max / 10.0;
     const double step = NiceStep(std::max((high - low) / 5, 0.5));
-    const double shownLow = std::max(0.0, std::floor(low / step) * step);
-    const double shownHigh = std::max(shownLow + step, std::ceil(high / step) * step);
+    // A margin: no reading lies on the plot's frame, a constant one (a frozen module) least of all.
+    double shownLow = std::floor(low / step) * step;
+    if (shownLow >= low && low > 0)
+        shownLow -= step;
+    shownLow = std::max(0.0, shownLow);
+    double shownHigh = std::ceil(high / step) * step;
+    if (shownHigh <= high)
+        shownHigh += step;
     if (shownLow != m_shownLow || shownHigh != m_shownHigh) {
         m_value->setRange(shownLow, shownHigh);
+        m_value->setTickInterval(step);
+        m_value->setLabelFormat(step < 1 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
         m_shownLow = shownLow;
         m_shownHigh = shownHigh;
     }

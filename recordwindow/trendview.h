@@ -1,11 +1,13 @@
 #pragma once
 
+#include <vector>
+
 #include <QtCharts/QChartView>
 
 #include "record/history.h"
 
+class QCategoryAxis;
 class QLineSeries;
-class QDateTimeAxis;
 class QValueAxis;
 
 namespace recordwindow {
@@ -13,7 +15,9 @@ namespace recordwindow {
 // The trend of PM2.5 and PM10 against time over a sliding window (or the whole history). However long
 // the history, each series gets at most two points per pixel column, the lowest and highest reading
 // in it, found from the history's per-block extents; a span with fewer samples than columns is drawn
-// sample by sample. The y-axis fits what is in view.
+// sample by sample. The lines break at the history's gaps (no readings for a while, the line lost or
+// closed), so that nothing looks measured that was not; failed exchanges are marked on the time axis.
+// The axes tick at round values, the y-axis fitted to what is in view with a margin.
 class TrendView : public QChartView {
 public:
     // wallMs: wall-clock milliseconds since the epoch of a monotonic time.
@@ -26,17 +30,34 @@ public:
     // Redraws from the history as it stands.
     void redraw();
 
-    QLineSeries* series(int which) const { return m_series[which]; }
+    // The time range shown, in ms since the epoch.
+    std::pair<qint64, qint64> shownRange() const { return {m_shownBeginMs, m_shownEndMs}; }
+
+protected:
+    // The failure marks, painted over the chart: a series of markers would cost a repaint far more.
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
+    using Piece = QList<QPointF>;
+    // The readings [first, size) as pieces between gaps, sample by sample or per pixel column.
+    void buildPieces(std::size_t first, qint64 beginMs, double msPerColumn, int filled,
+                     record::Clock::time_point begin, record::History::Extent* all);
+    void showPieces(int which);
+    void setTimeAxis(qint64 beginMs, qint64 endMs);
+    void setValueAxis(const record::History::Extent& shown);
+    QLineSeries* addLine(int which);
+
     const record::History& m_history;
     std::function<qint64(record::Clock::time_point)> m_wallMs;
     std::chrono::seconds m_span{60};
-    QLineSeries* m_series[2];
-    QDateTimeAxis* m_time;
+    std::vector<QLineSeries*> m_series[2];
+    int m_pieces[2] = {0, 0};
+    std::vector<Piece> m_built[2];
+    QList<double> m_failureMarks; // the times of failed exchanges, one per pixel column at most
+    QCategoryAxis* m_time;
     QValueAxis* m_value;
-    QList<QPointF> m_points[2];
     qint64 m_shownBeginMs = 0, m_shownEndMs = 0;
+    int m_shownColumns = 0;
     double m_shownLow = -1, m_shownHigh = -1;
 };
 

@@ -8,8 +8,8 @@
 
 namespace serial {
 
-// Why a serial device could not be opened, in terms a user can act on. Programs that word it
-// their own way (the command line, in English) read the fields; the window shows Describe().
+// Why a serial device could not be opened, as facts a user can act on. Each program words them its
+// own way: the window in Chinese (controller/portwords.h), the command line in English.
 struct OpenFailure {
     enum class Kind {
         NoDevice,         // nothing by that path, or no device for the port number (device empty)
@@ -24,9 +24,5 @@ struct OpenFailure {
     std::optional<PortHolder> holder; // for Held; its pid is 0 when the holder cannot be seen
     QString group; // for NoPermission: the group whose members may open the device, e.g. "dialout"
 };
-
-// One line, in Chinese, with the system's own text after it, e.g. "无此设备（No such file or
-// directory）" or "被 ModemManager (pid 812) 占用（Device or resource busy）".
-QString Describe(const OpenFailure& failure);
 
 } // namespace serial

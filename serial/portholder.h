@@ -33,15 +33,13 @@ struct PortHolder {
 // listed in /proc/locks, or an open descriptor of the same device (same st_rdev) in another process,
 // as far as /proc lets this user see. A process that holds a pseudo-terminal's master side is the
 // line's other end, not a competitor, even when it keeps the slave open too. This process never
-// counts. One look at /proc serves all the paths; the answers are in the order of the paths.
+// counts. One look at /proc serves all the paths, and ends once each has a holder that locked it;
+// the answers are in the order of the paths.
 // unseen, when given, tells whether some process could not be looked into (another user's).
 QList<std::optional<PortHolder>> FindPortHolders(const QStringList& devicePaths, bool* unseen = nullptr);
 std::optional<PortHolder> FindPortHolder(const QString& devicePath, bool* unseen = nullptr);
 
 // The name of the process with this pid as the system shows it; empty when it cannot be read.
 QString ProcessName(long pid);
-
-// "被 ModemManager (pid 812) 占用" and its kin: who holds the device and how, for the window.
-QString HolderText(const PortHolder& holder);
 
 } // namespace serial

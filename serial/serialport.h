@@ -2,11 +2,14 @@
 
 #include <cstdint>
 
+#include <optional>
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include "serial/lineobserver.h"
+#include "serial/openfailure.h"
 #include "serial/status.h"
 
 namespace serial {
@@ -61,6 +64,9 @@ public:
     virtual Result<QByteArray> Input() = 0;
     // The code of the event being delivered; meaningful inside OnComm.
     virtual Result<std::int16_t> CommEvent() const = 0;
+    // Why the last setPortOpen(true) failed, as facts a program words its own way; nullopt after
+    // one that succeeded, and where the component knows no more than its failure's reason.
+    virtual std::optional<OpenFailure> openFailure() const { return std::nullopt; }
 
     // The one observer of the bytes on the line (nullptr: none). Not owned; it must outlive the
     // port or be taken away first.

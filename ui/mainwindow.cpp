@@ -11,7 +11,6 @@
 #include <QScreen>
 
 #include "controller/frmmain.h"
-#include "serial/porttooltip.h"
 #include "ui/appicon.h"
 #include "ui/controltable.h"
 #include "ui/dropdowncombo.h"
@@ -20,7 +19,7 @@
 #include "ui/lamppictures.h"
 #include "ui/linewidget.h"
 #include "ui/multilinebox.h"
-#include "ui/repainthold.h"
+#include "ui/porttooltip.h"
 #include "ui/singlelinevalidator.h"
 #include "ui/textbox.h"
 #include "ui/twips.h"
@@ -137,8 +136,7 @@ bool IsOpaque(const QImage& picture) {
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent), m_timer2(this), m_portDevices(&serial::CurrentPorts),
-      m_repaintHold(new RepaintHold(*this)) {
+    : QWidget(parent), m_timer2(this), m_portDevices(&serial::CurrentPorts) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("VT28C71-DS粉尘传感器PM2.5及PM1.0测试软件"));
     setWindowIcon(AppIcon());
@@ -311,7 +309,7 @@ void MainWindow::setPortDevices(PortDevices source) {
 void MainWindow::refreshPortTooltips() {
     DropDownCombo* ports = listBox(List::Combo1);
     const QStringList tips =
-        serial::PortTooltips(m_portDevices ? m_portDevices() : QList<serial::PortDevice>{}, ports->count());
+        PortTooltips(m_portDevices ? m_portDevices() : QList<serial::PortDevice>{}, ports->count());
     for (int i = 0; i < ports->count(); ++i) {
         ports->setItemData(i, tips.at(i), Qt::ToolTipRole);
     }
@@ -426,13 +424,6 @@ void MainWindow::setListIndex(List list, int position) {
 
 void MainWindow::showLamp(Lamp lamp) {
     lampImage(lamp)->raise();
-    // The yellow lamp means a request went out; a reply that comes back within a frame is painted
-    // together with it, in one pass. Any other lamp ends the exchange and paints what waited.
-    if (lamp == Lamp::ImgYellow) {
-        m_repaintHold->hold();
-    } else {
-        m_repaintHold->release();
-    }
 }
 
 void MainWindow::showMessage(const Message& message) {

@@ -19,7 +19,6 @@ class frmMain;
 namespace ui {
 
 class DropDownCombo;
-class RepaintHold;
 struct ControlEntry;
 
 // The tool's one window, frmMain. Its controls come from the control table (each carries its name
@@ -84,7 +83,6 @@ private:
     bool m_timerEnabled = true; // ... and Enabled true, so it does not tick yet
     MessageHandler m_messageHandler;
     PortDevices m_portDevices;
-    RepaintHold* m_repaintHold;            // owned by the window as its child
     QHash<Field, TextColor> m_textColours; // the colour each field was last given
 };
 

@@ -6,10 +6,6 @@
 #include <QMessageBox>
 #include <QTranslator>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "record/portdescription.h"
 
 namespace ui {
@@ -37,17 +33,18 @@ void Tool::addRecordWindowAction() {
     });
     m_window.addAction(action);
     m_window.setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_window.installEventFilter(&m_closeWatch);
+}
+
+// Closing the main window ends the tool: the record window, which does not keep the tool running,
+// closes with it, shown or minimised.
+bool Tool::CloseWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && m_tool.m_recordWindow.window())
+        m_tool.m_recordWindow.window()->close();
+    return QObject::eventFilter(watched, event);
 }
 
 void Tool::prepare(QApplication& app) {
-#ifdef __GLIBC__
-    // Large blocks (the layout of a long received text during a flood of the line) come from
-    // mappings of their own and go back to the system when freed. By default glibc raises that
-    // bound to the size of each such block freed, after which they come from the heap and the
-    // tool keeps a flood's worth of freed memory for the rest of its run. Setting the bound (to
-    // glibc's own starting value) keeps it where it is.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     app.setApplicationName(QStringLiteral("vt28c71-tester"));
     // The toolkit's own texts (the message boxes' buttons, the text boxes' menus) in Chinese, like
     // the window's. Without the catalogue they stay English, and the tool works on.

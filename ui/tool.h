@@ -3,7 +3,7 @@
 #include "controller/frmmain.h"
 #include "record/session.h"
 #include "recordwindow/loader.h"
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 #include "ui/mainwindow.h"
 
 class QApplication;
@@ -28,7 +28,7 @@ public:
     void show();
 
     MainWindow& window() { return m_window; }
-    serial::QtSerialPort& port() { return m_port; }
+    serial::TtyPort& port() { return m_port; }
     controller::frmMain& controller() { return m_controller; }
     // The record of every exchange on the line since the start, and its window ("测量记录…" in the
     // main window's context menu, Ctrl+T), which is loaded when first opened.
@@ -38,13 +38,23 @@ public:
 private:
     void addRecordWindowAction();
 
+    class CloseWatch : public QObject {
+    public:
+        explicit CloseWatch(Tool& tool) : m_tool(tool) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        Tool& m_tool;
+    };
+
     // Declared in the order they are built: the session watches the port, the controller uses port
     // and window, the window binds to it; the record window goes first when the tool ends.
     record::Session m_session;
-    serial::QtSerialPort m_port;
+    serial::TtyPort m_port;
     MainWindow m_window;
     controller::frmMain m_controller;
     recordwindow::Loader m_recordWindow;
+    CloseWatch m_closeWatch{*this};
 };
 
 } // namespace ui

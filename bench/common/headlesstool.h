@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controller/frmmain.h"
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 #include "tests/support/controllerrig.h"
 #include "tests/support/recordingview.h"
 
@@ -13,7 +13,7 @@ namespace bench {
 // benchmark see the moment a field is written.
 struct HeadlessTool {
     testsupport::RecordingView view;
-    serial::QtSerialPort port;
+    serial::TtyPort port;
     controller::frmMain frm{view, port};
 
     HeadlessTool() {

@@ -18,7 +18,7 @@ struct WindowedTool {
     using Field = controller::MainView::Field;
 
     ui::Tool tool;
-    serial::QtSerialPort& port = tool.port();
+    serial::TtyPort& port = tool.port();
     ui::MainWindow& window = tool.window();
     controller::frmMain& frm = tool.controller();
     int messages = 0;

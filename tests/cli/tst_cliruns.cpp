@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 #include "tests/cli/clirunner.h"
 #include "tests/support/holdingprocess.h"
 #include "tests/support/simprocess.h"
@@ -633,7 +633,7 @@ void CliRuns::heldPortIsRefused() {
     testsupport::ScriptedModule module;
     QVERIFY(module.ok());
     std::optional<testsupport::HoldingProcess> holder;
-    serial::QtSerialPort tool;
+    serial::TtyPort tool;
     QString name = QStringLiteral("meter-logger");
     if (way < 0) {
         name = QStringLiteral("tst_cliruns");

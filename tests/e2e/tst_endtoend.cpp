@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "protocol/hextext.h"
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 #include "tests/support/controllerrig.h"
 #include "tests/support/modbusreference.h"
 #include "tests/support/simprocess.h"
@@ -37,7 +37,7 @@ private slots:
         SimProcess sim;
         QVERIFY2(sim.start(FixedValues), qPrintable(sim.error()));
         sim.mapToCom1();
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         ControllerRig rig(port);
 
         rig.form.Form_Load();
@@ -53,7 +53,7 @@ private slots:
     void startUpWithoutCom1() {
         QTemporaryDir dir;
         qputenv("VT28C71_PORTS", dir.filePath(QStringLiteral("no-such-port")).toLocal8Bit());
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         ControllerRig rig(port);
 
         rig.form.Form_Load();
@@ -68,7 +68,7 @@ private slots:
         SimProcess sim;
         QVERIFY2(sim.start(FixedValues), qPrintable(sim.error()));
         sim.mapToCom1();
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         ControllerRig rig(port);
         rig.form.Form_Load();
 
@@ -90,7 +90,7 @@ private slots:
         SimProcess sim;
         QVERIFY2(sim.start(FixedValues), qPrintable(sim.error()));
         sim.mapToCom1();
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         ControllerRig rig(port);
         rig.form.Form_Load();
 
@@ -135,7 +135,7 @@ private slots:
         SimProcess sim;
         QVERIFY2(sim.start(FixedValues), qPrintable(sim.error()));
         sim.mapToCom1();
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         ControllerRig rig(port);
         rig.form.Form_Load();
 
@@ -185,7 +185,7 @@ private slots:
         SimProcess sim;
         QVERIFY2(sim.start(options), qPrintable(sim.error()));
         sim.mapToCom1();
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         ControllerRig rig(port);
         rig.form.Form_Load();
 

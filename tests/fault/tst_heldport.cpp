@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "serial/portholder.h"
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 #include "tests/serial/ptypair.h"
 #include "tests/support/controllerrig.h"
 #include "tests/support/holdingprocess.h"
@@ -104,7 +104,7 @@ private slots:
         }
         QVERIFY(holder.holding());
 
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         ControllerRig rig(port);
         rig.form.Form_Load();
         QVERIFY(!PortOpen(port));
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(program.waitForStarted(Timeout));
         QTRY_VERIFY_WITH_TIMEOUT(serial::FindPortHolder(line.slavePath()), Timeout);
 
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         ControllerRig rig(port);
         rig.form.Form_Load();
         rig.form.cmdCom_Click();
@@ -186,7 +186,7 @@ private slots:
         testsupport::PtyPair line;
         QVERIFY(line.ok());
         qputenv("VT28C71_PORTS", QFile::encodeName(line.slavePath()));
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         ControllerRig rig(port);
         rig.form.Form_Load();
         QVERIFY(PortOpen(port));

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "protocol/hextext.h"
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 #include "tests/support/controllerrig.h"
 #include "tests/support/modbusreference.h"
 #include "tests/support/replyoracle.h"
@@ -59,10 +59,10 @@ void CheckEveryRecord(const ControllerRig& rig) {
                                  QByteArray::number(record.code) + ", txtState \"" +
                                  record.state.left(60).toLatin1() + "\")";
         QVERIFY2(record.cpuNs < HandlerBoundNs, where.constData());
-        QVERIFY2(record.waiting <= serial::QtSerialPort::ReceiveBufferSize, where.constData());
+        QVERIFY2(record.waiting <= serial::TtyPort::ReceiveBufferSize, where.constData());
         if (record.code == serial::comEvReceive) {
             QVERIFY2(record.shownBytes >= 0, where.constData());
-            QVERIFY2(record.shownBytes <= serial::QtSerialPort::ReceiveBufferSize, where.constData());
+            QVERIFY2(record.shownBytes <= serial::TtyPort::ReceiveBufferSize, where.constData());
             QVERIFY2(record.decodedAsShown.value_or(false),
                      (where + " shows " + record.value0.toLatin1() + " / " + record.value1.toLatin1())
                          .constData());
@@ -139,7 +139,7 @@ private slots:
         SimProcess sim;
         QVERIFY2(sim.start(options), qPrintable(sim.error()));
         sim.mapToCom1();
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         ControllerRig rig(port);
         rig.form.Form_Load();
         StartCyclicReading(rig, interval);
@@ -186,7 +186,7 @@ private slots:
         QVERIFY2(sim.start(FixedValues + QStringList{QStringLiteral("--flood"), QString::number(FloodBytes)}),
                  qPrintable(sim.error()));
         sim.mapToCom1();
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         ControllerRig rig(port);
         rig.form.Form_Load();
         testsupport::LoopProbe loop(&port);
@@ -207,8 +207,8 @@ private slots:
         for (const CommRecord& record : rig.probe.records()) {
             shown += std::max(record.shownBytes, 0);
         }
-        QVERIFY2(shown > 4 * serial::QtSerialPort::ReceiveBufferSize, "the flood did not arrive");
-        QVERIFY(loop.mostWaiting() <= serial::QtSerialPort::ReceiveBufferSize);
+        QVERIFY2(shown > 4 * serial::TtyPort::ReceiveBufferSize, "the flood did not arrive");
+        QVERIFY(loop.mostWaiting() <= serial::TtyPort::ReceiveBufferSize);
         QVERIFY2(loop.longestCpuNs() < HandlerBoundNs, qPrintable(QString::number(Ms(loop.longestCpuNs()))));
         const std::int64_t heapGrowth = loop.mostHeapBytes() - heapBefore;
         const std::int64_t residentGrowthKiB = loop.mostResidentKiB() - residentBefore;
@@ -233,7 +233,7 @@ private slots:
         QVERIFY2(sim.start(FixedValues + QStringList{QStringLiteral("--flood"), QString::number(FloodBytes)}),
                  qPrintable(sim.error()));
         sim.mapToCom1();
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         QList<std::int16_t> events;
         connect(&port, &serial::SerialPort::OnComm, this, [&] { events.append(*port.CommEvent()); });
         QVERIFY(port.setCommPort(1));
@@ -247,11 +247,11 @@ private slots:
         const QByteArray poll = testsupport::WithReferenceCrc(testsupport::Bytes({1, 3, 0, 0, 0, 2}));
         QVERIFY(port.Output(poll));
         QTRY_COMPARE_WITH_TIMEOUT(events, QList<std::int16_t>{serial::comEventRxOver}, Patience);
-        QCOMPARE(*port.InBufferCount(), serial::QtSerialPort::ReceiveBufferSize);
+        QCOMPARE(*port.InBufferCount(), serial::TtyPort::ReceiveBufferSize);
         // The rest of the flood keeps coming into the full buffer: no second report until it is read.
         QTest::qWait(500);
         QCOMPARE(events, QList<std::int16_t>{serial::comEventRxOver});
-        QCOMPARE(port.Input().value().size(), serial::QtSerialPort::ReceiveBufferSize);
+        QCOMPARE(port.Input().value().size(), serial::TtyPort::ReceiveBufferSize);
 
         // Once the flood has passed, a poll is answered with exactly its reply.
         QVERIFY(port.setRThreshold(9));
@@ -268,7 +268,7 @@ private slots:
         }
         QVERIFY(answered);
         loop.stop();
-        QVERIFY(loop.mostWaiting() <= serial::QtSerialPort::ReceiveBufferSize);
+        QVERIFY(loop.mostWaiting() <= serial::TtyPort::ReceiveBufferSize);
         QVERIFY2(loop.longestCpuNs() < HandlerBoundNs, qPrintable(QString::number(Ms(loop.longestCpuNs()))));
         const std::int64_t heapGrowth = loop.mostHeapBytes() - heapBefore;
         QVERIFY2(heapGrowth < 2 * 1024 * 1024, qPrintable(QString::number(heapGrowth)));
@@ -295,7 +295,7 @@ private slots:
                      (killIt ? QStringList() : QStringList{QStringLiteral("--hangup"), QStringLiteral("3")})),
                  qPrintable(first.error()));
         first.mapToCom1();
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         ControllerRig rig(port);
         rig.form.Form_Load();
         StartCyclicReading(rig);
@@ -327,8 +327,7 @@ private slots:
         rig.view.setListIndex(MainView::List::Combo1, 0);
         rig.form.Combo1_Click();
         // The selection shows no box when the open fails; the reason is the port's.
-        QVERIFY2(PortOpen(port), qPrintable(port.openFailure() ? serial::Describe(*port.openFailure())
-                                                               : QStringLiteral("?")));
+        QVERIFY2(PortOpen(port), qPrintable(port.openFailure() ? port.openFailure()->system : QStringLiteral("?")));
         QVERIFY(rig.form.PollEnabled);
         const int goodBefore = rig.probe.countShowing(GoodReply);
         QTRY_VERIFY_WITH_TIMEOUT(rig.probe.countShowing(GoodReply) >= goodBefore + 5, Patience);

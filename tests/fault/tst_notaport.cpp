@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 #include "tests/support/controllerrig.h"
 
 using controller::MainView;
@@ -98,7 +98,7 @@ private slots:
         const QString fileBefore = Fingerprint(file);
         qputenv("VT28C71_PORTS", QFile::encodeName(path));
 
-        serial::QtSerialPort port;
+        serial::TtyPort port;
         ControllerRig rig(port);
         // Start-up and the port selection fail silently.
         rig.form.Form_Load();

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QStringList Commands{"read", "log", "address", "set-address", "scan"};
+const QStringList Commands{"read", "log", "address", "set-address", "scan", "compare"};
 
 QString ManPage(const QString& name) {
     return qEnvironmentVariable("VT28C71_BINARY_DIR") + QStringLiteral("/packaging/man/") + name +
@@ -241,6 +241,12 @@ void TestManuals::completes_data() {
     QTest::newRow("every rate accepted") << QStringList{"vt28c71", "scan", "--bauds", "9600,1"}
                                          << QStringList{"9600,115200", "9600,1200", "9600,19200"};
     QTest::newRow("no guess at an address") << QStringList{"vt28c71", "read", "-a", ""} << QStringList{};
+    QTest::newRow("compare's formats") << QStringList{"vt28c71", "compare", "run.csv", "--format", ""}
+                                       << QStringList{"html", "json", "text"};
+    QTest::newRow("no guess at a time zone") << QStringList{"vt28c71", "compare", "run.csv", "--time-zone", ""}
+                                             << QStringList{};
+    QTest::newRow("record files to compare") << QStringList{"vt28c71", "compare", m_dir.filePath("dust")}
+                                             << Sorted({m_dir.filePath("dust-old.csv"), m_dir.filePath("dust.csv")});
     QTest::newRow("a file to log to, -o")
         << QStringList{"vt28c71", "log", "-o", m_dir.filePath("dust")}
         << Sorted({m_dir.filePath("dust-old.csv"), m_dir.filePath("dust.csv")});

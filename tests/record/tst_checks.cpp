@@ -146,6 +146,33 @@ private slots:
         QCOMPARE(checks.state(record::FlagPm25AbovePm10).count, 1u);
         QCOMPARE(checks.severity(record::FlagWarmUp), Checks::Severity::Pass);
         QCOMPARE(checks.state(record::FlagWarmUp).last, origin + 29s);
+
+        // Frozen warns while the readings stand still, and passes once they move again; when it
+        // last fired stays known ("frozen until").
+        for (int t = 41; t <= 120; ++t) {
+            e.sent = origin + std::chrono::seconds(t);
+            checks.apply(e);
+        }
+        QCOMPARE(checks.severity(record::FlagFrozen), Checks::Severity::Warning);
+        e.pm25 = 51;
+        e.sent = origin + 121s;
+        checks.apply(e);
+        QCOMPARE(checks.severity(record::FlagFrozen), Checks::Severity::Pass);
+        QCOMPARE(checks.state(record::FlagFrozen).last, origin + 120s);
+    }
+
+    // A late reply means the module is slower than the polling: the interval check fires on it.
+    void lateReply() {
+        Checks checks;
+        const Clock::time_point origin = Clock::now();
+        checks.lineOpened(origin);
+        Exchange e;
+        e.request = Poll;
+        e.result = record::Result::LateReply;
+        e.sent = origin + 40s;
+        checks.apply(e);
+        QVERIFY(e.flags & record::FlagInterval);
+        QCOMPARE(checks.severity(record::FlagInterval), Checks::Severity::Fail);
     }
 };
 

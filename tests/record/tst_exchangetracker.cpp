@@ -33,6 +33,15 @@ QString Summary(const Exchange& e) {
         .arg(e.reply.size());
 }
 
+// The reply's bytes one by one from fromMs on, a character time (9600 8N1) apart.
+QStringList Paced(double fromMs, const QByteArray& hex) {
+    QStringList events;
+    const QList<QByteArray> bytes = hex.split(' ');
+    for (int i = 0; i < bytes.size(); ++i)
+        events << QStringLiteral("r%1:%2").arg(fromMs + i * 1.0417, 0, 'f', 4).arg(QLatin1String(bytes[i]));
+    return events;
+}
+
 } // namespace
 
 class TestExchangeTracker : public QObject {
@@ -51,9 +60,39 @@ private slots:
         QTest::newRow("nothing") << QStringList{s0, "x5000"} << QStringList{"no-reply - rt=- n=0"};
         QTest::newRow("timer before the deadline")
             << QStringList{s0, "x1000", "r1010:" + Reply} << QStringList{"ok 123/456 rt=1010 n=9"};
-        // After the deadline the reply is noise of its own, closed a deadline after its last byte.
+        // After the deadline a whole reply is the late reply to the request the record gave up on,
+        // timed from it; the request stays unanswered. Bytes that are no reply to it are noise.
         QTest::newRow("late") << QStringList{s0, "r1500:" + Reply, "x3000"}
-                              << QStringList{"no-reply - rt=- n=0", "noise - rt=0 n=9"};
+                              << QStringList{"no-reply - rt=- n=0", "late-reply 123/456 rt=1500 n=9"};
+        QTest::newRow("late, in pieces")
+            << QStringList{s0, "r1500:01 03 04", "r1510:00 7B 01 C8 8A 2C", "x3000"}
+            << QStringList{"no-reply - rt=- n=0", "late-reply 123/456 rt=1510 n=9"};
+        QTest::newRow("noise after the deadline") << QStringList{s0, "r1500:55 AA 55", "x3000"}
+                                                  << QStringList{"no-reply - rt=- n=0", "noise - rt=0 n=3"};
+        // A reply paced at the line's speed that completes 9.4 ms after the open request, sooner
+        // than that request (8 characters) and its reply (9) take on the wire at 9600 baud: the
+        // earlier one's. The open request still waits for its own.
+        QStringList paced{s0, "s50:" + Poll};
+        paced << Paced(51, Reply) << "x2000";
+        QTest::newRow("paced, sooner than the wire allows")
+            << paced << QStringList{"no-reply - rt=- n=0", "late-reply 123/456 rt=59.334 n=9", "no-reply - rt=- n=0"};
+        // The module took 89 ms for a single read; with polls every 50 ms its replies come 39 ms
+        // after the next request and 89 after their own: late, and the following ones too, as long
+        // as each request stays unanswered until the next one goes out. A slower poll ends it.
+        QTest::newRow("module slower than the polling")
+            << QStringList{s0,       "r89:" + Reply, "s1000:" + Poll, "s1050:" + Poll, "r1089:" + Reply,
+                           "s1100:" + Poll, "r1139:" + Reply, "s1500:" + Poll, "r1589:" + Reply}
+            << QStringList{"ok 123/456 rt=89 n=9",       "no-reply - rt=- n=0", "late-reply 123/456 rt=89 n=9",
+                           "no-reply - rt=- n=0",        "late-reply 123/456 rt=89 n=9", "no-reply - rt=- n=0",
+                           "ok 123/456 rt=89 n=9"};
+        // A reply still arriving when the next request went out is the earlier one's, late; what
+        // follows it is the new request's. One that never completes is short, as before.
+        QTest::newRow("still arriving at the next request")
+            << QStringList{s0, "r45:01 03 04 00 7B", "s50:" + Poll, "r52:01 C8 8A 2C", "r70:" + Reply}
+            << QStringList{"no-reply - rt=- n=0", "late-reply 123/456 rt=52 n=9", "ok 123/456 rt=20 n=9"};
+        QTest::newRow("still arriving, never whole")
+            << QStringList{s0, "r45:01 03 04 00 7B", "s50:" + Poll, "x3000"}
+            << QStringList{"short - rt=45 n=5", "no-reply - rt=- n=0"};
         // The next request closes the exchange; the reply that follows is taken as the new one's.
         QTest::newRow("after the next request") << QStringList{s0, "s50:" + Poll, "r60:" + Reply}
                                                 << QStringList{"no-reply - rt=- n=0", "ok 123/456 rt=10 n=9"};
@@ -105,7 +144,7 @@ private slots:
         for (const QString& event : events) {
             const QString time = event.section(':', 0, 0).mid(1);
             const QByteArray bytes = QByteArray::fromHex(event.section(':', 1).toLatin1());
-            now = origin + std::chrono::milliseconds(time.toInt());
+            now = origin + std::chrono::microseconds(std::llround(time.toDouble() * 1000));
             switch (event[0].toLatin1()) {
             case 's':
                 tracker.bytesSent(bytes, now);

@@ -44,6 +44,47 @@ Exchange Silence(std::size_t i) {
 class TestHistory : public QObject {
     Q_OBJECT
 private slots:
+    // A run past 49.7 days, where a 32-bit count of milliseconds wraps: every time, search, gap and
+    // failure count stays right, and an export writes the times as they were.
+    void longRun() {
+        History history(Origin);
+        const std::chrono::milliseconds at[] = {1s, 24h * 49, 24h * 49 + 17h, 24h * 50, 24h * 60, 24h * 60 + 50ms};
+        for (std::size_t i = 0; i < std::size(at); ++i) {
+            Exchange e = i == 2 ? Silence(0) : Reading(0, std::uint16_t(100 + i), 200);
+            e.sent = Origin + at[i];
+            history.add(e);
+        }
+        for (std::size_t i = 0; i < std::size(at); ++i)
+            QCOMPARE(history.timeOf(i), Origin + at[i]);
+        QCOMPARE(history.lowerBound(Origin + 24h * 50), 3u);
+        QCOMPARE(history.lowerBound(Origin + 24h * 55), 4u);
+        QCOMPARE(history.lowerBound(Origin + 24h * 61), std::size(at));
+        QCOMPARE(history.failures(0, history.size()), 1u);
+        // No readings for days: gaps, ending at the readings after them (the day between 49 and 50
+        // is none: the polls came 17 hours apart before it).
+        QCOMPARE(history.gaps().size(), 2u);
+        QCOMPARE(history.gaps().front().toMs, std::uint64_t(std::chrono::milliseconds(24h * 49).count()));
+        QCOMPARE(history.gaps().back().toMs, std::uint64_t(std::chrono::milliseconds(24h * 60).count()));
+
+        QTemporaryDir dir;
+        record::RecordHeader header;
+        header.started = QDateTime(QDate(2026, 12, 31), QTime(16, 0), Qt::OffsetFromUTC, 8 * 3600);
+        header.startedAt = Origin;
+        record::HistoryExport exported(history, header);
+        QVERIFY(exported.open(dir.filePath("long.csv")));
+        while (exported.step()) {
+        }
+        QFile file(dir.filePath("long.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        // 60 days after the start, in local time.
+        std::string sixtyDays;
+        record::LocalTimeText().appendIso(sixtyDays, header.started.toMSecsSinceEpoch() + 5'184'000'000);
+        QVERIFY2(lines.at(7 + 4).startsWith(QByteArray::fromStdString(sixtyDays) + ",5184000.000,1,10.4,20.0,ok,"),
+                 lines.at(7 + 4).constData());
+        QVERIFY2(lines.at(7 + 5).contains(",5184000.050,1,10.5,20.0,ok,"), lines.at(7 + 5).constData());
+    }
+
     // Extents over spans that start and end inside blocks and superblocks, with gaps without readings,
     // against a walk over every sample.
     void extents() {

@@ -157,6 +157,48 @@ private slots:
                  "2026-12-31T16:00:03.000+08:00,3.000,,,,noise,0.0,,,55 AA\n");
     }
 
+    // The address request goes to 250; its row gives the address the module answered from. The line's
+    // own rows and a late reply (with the request it answers) have their columns as the format says.
+    void otherRows_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<Result>("result");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("address found") << QByteArray("FA 03 00 00 00 01 91 81") << QByteArray("11 03 02 00 11 B9 8B")
+                                       << Result::Ok
+                                       << QByteArray("2026-12-31T16:00:03.000+08:00,3.000,17,,,ok,,,"
+                                                     "FA 03 00 00 00 01 91 81,11 03 02 00 11 B9 8B");
+        QTest::newRow("address not found") << QByteArray("FA 03 00 00 00 01 91 81") << QByteArray() << Result::NoReply
+                                           << QByteArray("2026-12-31T16:00:03.000+08:00,3.000,250,,,no-reply,,,"
+                                                         "FA 03 00 00 00 01 91 81,");
+        QTest::newRow("late reply") << QByteArray("01 03 00 00 00 02 C4 0B") << QByteArray("01 03 04 00 7B 01 C8 8A 2C")
+                                    << Result::LateReply
+                                    << QByteArray("2026-12-31T16:00:03.000+08:00,3.000,1,,,late-reply,,,"
+                                                  "01 03 00 00 00 02 C4 0B,01 03 04 00 7B 01 C8 8A 2C");
+        QTest::newRow("line lost") << QByteArray() << QByteArray() << Result::LineLost
+                                   << QByteArray("2026-12-31T16:00:03.000+08:00,3.000,,,,line-lost,,,,");
+        QTest::newRow("line back") << QByteArray() << QByteArray() << Result::LineBack
+                                   << QByteArray("2026-12-31T16:00:03.000+08:00,3.000,,,,line-back,,,,");
+    }
+    void otherRows() {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, reply);
+        QFETCH(Result, result);
+        Exchange e;
+        e.sent = Origin + 3s;
+        e.request = QByteArray::fromHex(request);
+        e.reply = QByteArray::fromHex(reply);
+        e.result = result;
+        if (result == Result::LateReply) {
+            e.pm25 = 123; // shown beside it in the window, no reading of the record
+            e.pm10 = 456;
+        }
+        std::string out;
+        record::RecordFormat(Header()).appendLine(out, e);
+        QFETCH(QByteArray, line);
+        QCOMPARE(QByteArray::fromStdString(out), line + "\n");
+    }
+
     // Each line is in the file as soon as write() returns: another reader sees it while the file is open.
     void writesLineByLine() {
         QTemporaryDir dir;

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "record/historyexport.h"
 #include "record/session.h"
 
 using namespace std::chrono_literals;
@@ -100,6 +101,84 @@ private slots:
         QVERIFY(session.startRecording(folder));
         QVERIFY(session.recordPath() != first);
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    }
+
+    // Changes of the line during a recording are lines of the file, each with its time: new settings,
+    // a device that went away and came back (rows of their own), a port closed and opened again. An
+    // export of the history writes the same lines, with the same times to the millisecond as the
+    // live file and the window (the session's clock), however the exchanges fall between them.
+    void lineChanges() {
+        QTemporaryDir dir;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point now = start;
+        Session session("vt28c71-tester 0.1", [&now] { return now; });
+        session.setPortName([](const QString& device) { return "COM3 = " + device; });
+        session.lineOpened("/dev/pts/9", "9600,N,8,1");
+        auto poll = [&](std::chrono::microseconds at) {
+            now = start + at;
+            session.bytesSent(Poll, now);
+            session.bytesReceived(Reply, now + 20ms);
+        };
+        poll(1'700us);
+        now = start + 2'300us;
+        QVERIFY2(session.startRecording(dir.path()), qPrintable(session.recordError()));
+        poll(10'999us);
+        now = start + 100ms;
+        session.lineOpened("/dev/pts/9", "2400,N,8,1"); // the baud rate changed while open
+        poll(200'500us);
+        now = start + 300ms;
+        session.lineClosed(serial::LineEnd::Lost);
+        QCOMPARE(session.lineState(), Session::LineState::Lost);
+        now = start + 5s;
+        session.lineOpened("/dev/pts/10", "2400,N,8,1");
+        poll(5'100'400us);
+        now = start + 6s;
+        session.lineClosed(serial::LineEnd::Closed);
+        QCOMPARE(session.lineState(), Session::LineState::Closed);
+        now = start + 7s;
+        session.lineOpened("/dev/pts/10", "2400,N,8,1");
+        session.addNote("note", "filter changed, a, \"b\"");
+        poll(7'000'900us);
+        session.stopRecording();
+
+        const QStringList lines = Lines(session.recordPath());
+        QStringList tail;
+        for (const QString& line : lines.mid(7))
+            tail << (line.startsWith('#') ? line.section(' ', 2) : line.section(',', 5, 5));
+        QCOMPARE(tail, (QStringList{"ok", "line: 2400 8N1", "ok", "line-lost", "port: COM3 = /dev/pts/10",
+                                    "line-back", "ok", "port closed", "port: COM3 = /dev/pts/10",
+                                    "note: filter changed, a, \"b\"", "ok"}));
+        // The '#' lines carry their times: the line lost at 0.300 s after the start of the session.
+        record::LocalTimeText text;
+        std::string expected;
+        text.appendIso(expected, session.wallMs(start + 300ms));
+        QVERIFY2(lines[7 + 3].startsWith(QString::fromStdString(expected)), qPrintable(lines[10]));
+
+        record::HistoryExport exported(session.history(), session.historyHeader());
+        const QString exportPath = dir.filePath("export.csv");
+        QVERIFY(exported.open(exportPath));
+        while (exported.step(2)) {
+        }
+        QVERIFY(!exported.failed());
+        const QStringList exportLines = Lines(exportPath);
+        // The export holds the exchange from before the recording too; from there on the same lines.
+        QCOMPARE(exportLines.mid(8).size(), lines.mid(7).size());
+        for (int i = 0; i < lines.size() - 7; ++i) {
+            const QString live = lines[7 + i];
+            const QString copy = exportLines[8 + i];
+            // Elapsed seconds count from each file's start; the rest is the same.
+            QCOMPARE(copy.section(',', 0, 0), live.section(',', 0, 0));
+            QCOMPARE(copy.section(',', 2), live.section(',', 2));
+        }
+        // Each exchange's time is the window's.
+        for (std::size_t i = 0; i < session.history().size(); ++i) {
+            const record::Exchange* e = session.history().full(i);
+            if (e->result != Result::Ok)
+                continue;
+            std::string time;
+            text.appendIso(time, session.wallMs(e->sent));
+            QVERIFY2(exportLines.filter(QString::fromStdString(time) + ",").size() == 1, time.c_str());
+        }
     }
 
     void folderNotWritable() {

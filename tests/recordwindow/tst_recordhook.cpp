@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "tests/support/simprocess.h"
@@ -22,7 +23,12 @@ private:
 
 private slots:
     void init() {
-        QVERIFY2(m_sim.start(testsupport::FixedValues), qPrintable(m_sim.error()));
+        startTool(testsupport::FixedValues);
+    }
+    void startTool(const QStringList& simOptions) {
+        m_tool.reset();
+        m_sim.stop();
+        QVERIFY2(m_sim.start(simOptions), qPrintable(m_sim.error()));
         m_sim.mapToCom1();
         m_tool = std::make_unique<ui::Tool>();
         m_tool->window().setMessageHandler([](const controller::MainView::Message& message) {
@@ -64,6 +70,81 @@ private slots:
         QCOMPARE(offered, QStringLiteral("测量记录…"));
         QTRY_VERIFY_WITH_TIMEOUT(
             m_tool->recordWindow().window() && m_tool->recordWindow().window()->isVisible(), Patience);
+    }
+
+    // A minimised record window comes back on Ctrl+T (show, raise and activate alone leave it
+    // minimised, and without a task bar it is lost).
+    void minimisedComesBack() {
+        QVERIFY(m_tool->recordWindow().open());
+        QWidget* window = m_tool->recordWindow().window();
+        window->showMinimized();
+        QTRY_VERIFY(window->isMinimized());
+        QTest::keyClick(&m_tool->window(), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(!window->isMinimized());
+        QVERIFY(window->isVisible());
+    }
+
+    // Closing the main window ends the tool even while the record window is open, shown or
+    // minimised: the event loop ends and the record window closes with the main window. A recording
+    // ends complete: the port's closing is its last line.
+    void closingTheMainWindowEndsTheTool_data() {
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("record window shown") << false;
+        QTest::newRow("record window minimised") << true;
+    }
+    void closingTheMainWindowEndsTheTool() {
+        QFETCH(bool, minimised);
+        QTemporaryDir records;
+        QVERIFY(m_tool->session().startRecording(records.path()));
+        QVERIFY(m_tool->recordWindow().open());
+        QWidget* window = m_tool->recordWindow().window();
+        if (minimised)
+            window->showMinimized();
+        QTimer::singleShot(0, &m_tool->window(), [this] { m_tool->window().close(); });
+        // Should the tool go on, the event loop ends after a while with another code.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(Patience);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!window->isVisible());
+        const QString path = m_tool->session().recordPath();
+        m_tool.reset(); // as main() returns
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        QVERIFY2(lines.last().startsWith("# ") && lines.last().endsWith(" port closed"), lines.last().constData());
+    }
+
+    // A module slower than the polling, on the simulator: its replies are late-reply rows of their
+    // own, their requests stay unanswered; a reply 1.5 s after a single read too, though the main
+    // window shows its reading.
+    void lateReplies_data() {
+        QTest::addColumn<QStringList>("simOptions");
+        QTest::addColumn<int>("intervalMs"); // 0: one single read
+        QTest::newRow("1.5 s after a single read") << QStringList{"--delay", "1500"} << 0;
+        QTest::newRow("80 ms, polled every 50 ms, paced") << QStringList{"--delay", "80", "--pace"} << 50;
+    }
+    void lateReplies() {
+        QFETCH(QStringList, simOptions);
+        QFETCH(int, intervalMs);
+        startTool(testsupport::FixedValues + simOptions);
+        const auto& stats = m_tool->session().statistics();
+        if (intervalMs == 0) {
+            m_tool->window().findChild<QPushButton*>("comDoOnce")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(stats.count(record::Result::LateReply), 1u, Patience);
+            QCOMPARE(stats.count(record::Result::NoReply), 1u);
+            QCOMPARE(stats.count(record::Result::Noise), 0u);
+            QCOMPARE(stats.replyRate(), 0.0);
+        } else {
+            m_tool->window().findChild<QLineEdit*>("txtTimerSet")->setText(QString::number(intervalMs));
+            m_tool->window().findChild<QPushButton*>("cmdOneM")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(stats.requests() >= 60, Patience);
+            m_tool->window().findChild<QPushButton*>("cmdStopOnce")->click();
+            QTest::qWait(1500);
+            QVERIFY(stats.count(record::Result::LateReply) > 0);
+            QVERIFY(m_tool->session().checks().state(record::FlagInterval).count > 0);
+        }
     }
 
     // Cyclic reading goes into the record from the start, whether the window is open or not.

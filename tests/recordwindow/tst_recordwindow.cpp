@@ -6,6 +6,9 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -13,7 +16,9 @@
 #include <QTest>
 #include <QtCharts/QChartView>
 
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -44,6 +49,7 @@ class TestRecordWindow : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_home;
+    std::optional<Clock::time_point> m_fakeNow; // the session's clock for the line's events
     std::unique_ptr<record::Session> m_session;
     std::unique_ptr<recordwindow::Loader> m_loader;
     QWidget* m_window = nullptr;
@@ -64,6 +70,31 @@ private:
         if (pm25 >= 0)
             m_session->bytesReceived(testsupport::MeasurementReply(1, pm25, pm10), Clock::now());
     }
+    // A poll at at, answered 5 ms later with the reading (tenths), or not at all (pm25 < 0).
+    void pollAt(Clock::time_point at, int pm25, int pm10) {
+        m_fakeNow = at;
+        m_session->bytesSent(Poll, at);
+        if (pm25 >= 0)
+            m_session->bytesReceived(testsupport::MeasurementReply(1, pm25, pm10), at + 5ms);
+    }
+    // The trend through the chart's own interface (the view's class lives in the module).
+    QChartView* trendView() { return m_window->findChild<QChartView*>("trend"); }
+    // The pieces of a reading's line that hold points, left to right.
+    static QList<QLineSeries*> Pieces(QChartView* trend, const QString& name) {
+        QList<QLineSeries*> pieces;
+        for (QAbstractSeries* series : trend->chart()->series()) {
+            auto* line = qobject_cast<QLineSeries*>(series);
+            if (line && line->name() == name && line->count() > 0)
+                pieces << line;
+        }
+        std::sort(pieces.begin(), pieces.end(),
+                  [](QLineSeries* a, QLineSeries* b) { return a->at(0).x() < b->at(0).x(); });
+        return pieces;
+    }
+    static std::pair<double, double> ValueRange(QChartView* trend) {
+        auto* axis = qobject_cast<QValueAxis*>(trend->chart()->axes(Qt::Vertical).value(0));
+        return axis ? std::pair{axis->min(), axis->max()} : std::pair{0.0, 0.0};
+    }
     // Answers any file dialog that opens with path.
     void answerFileDialog(const QString& path) {
         QTimer::singleShot(0, [path] {
@@ -82,7 +113,9 @@ private slots:
     }
 
     void init() {
-        m_session = std::make_unique<record::Session>("vt28c71-tester test");
+        m_fakeNow.reset();
+        m_session = std::make_unique<record::Session>(
+            "vt28c71-tester test", [this] { return m_fakeNow ? *m_fakeNow : Clock::now(); });
         m_loader = std::make_unique<recordwindow::Loader>(*m_session, nullptr);
         m_loader->setModulePath(QStringLiteral(VT_RECORDWINDOW_MODULE));
         QVERIFY2(m_loader->open(), qPrintable(m_loader->error()));
@@ -143,6 +176,13 @@ private slots:
         QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("异常 02"));
         QVERIFY(model->index(0, 5).data().toString().contains(QStringLiteral("非法数据地址")));
         QCOMPARE(label("count-exception"), QStringLiteral("1"));
+
+        // The address request's row gives the address found, not the 250 it went to.
+        m_session->bytesSent(QByteArray::fromHex("FA 03 00 00 00 01 91 81"), Clock::now());
+        m_session->bytesReceived(QByteArray::fromHex("11 03 02 00 11 B9 8B"), Clock::now());
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 5, Patience);
+        QVERIFY2(model->index(0, 5).data().toString().startsWith(QStringLiteral("模块地址 17")),
+                 qPrintable(model->index(0, 5).data().toString()));
     }
 
     // However long the history, the trend holds at most two points per pixel column.
@@ -189,7 +229,100 @@ private slots:
         const QString picture = m_home.filePath("trend.png");
         answerFileDialog(picture);
         child<QPushButton>("pictureButton")->click();
-        QVERIFY(QImage(picture).width() > 100);
+        // The trend with a band above it for the title, the port and the time range: text in it.
+        const QImage saved(picture);
+        QCOMPARE(saved.width(), view->width());
+        QVERIFY(saved.height() > view->height());
+        bool written = false;
+        for (int x = 0; x < saved.width() && !written; ++x)
+            for (int y = 0; y < saved.height() - view->height() && !written; ++y)
+                written = qGray(saved.pixel(x, y)) < 128;
+        QVERIFY(written);
+    }
+
+    // Where there are no readings the lines break: a pause in polling, the line lost and back, 12 s
+    // of polls without an answer (marked on the time axis as failures). Drawn sample by sample and,
+    // with many samples, per pixel column.
+    void gapsBreakTheLines_data() {
+        QTest::addColumn<int>("perBlock"); // readings in each block between the gaps, 50 ms apart
+        QTest::newRow("sample by sample") << 20;
+        QTest::newRow("per pixel column") << 4000;
+    }
+    void gapsBreakTheLines() {
+        QFETCH(int, perBlock);
+        Clock::time_point at = Clock::now() + 1s;
+        m_fakeNow = at;
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        auto block = [&](int value) {
+            for (int i = 0; i < perBlock; ++i, at += 50ms)
+                pollAt(at, value, value + 100);
+        };
+        block(100);
+        at += 42s; // polling paused
+        block(200);
+        m_fakeNow = at;
+        m_session->lineClosed(serial::LineEnd::Lost);
+        at += 30s;
+        m_fakeNow = at;
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        block(300);
+        for (int i = 0; i < 240; ++i, at += 50ms) // 12 s without an answer
+            pollAt(at, -1, -1);
+        block(400);
+        m_fakeNow = at + 2s;
+        QVERIFY(QTest::qWaitFor([this] { return m_session->history().size() > 0; }));
+        child<QComboBox>("spanBox")->setCurrentIndex(3); // all
+        m_window->findChild<QPushButton*>("pauseButton")->click();
+        m_window->findChild<QPushButton*>("pauseButton")->click(); // a redraw now
+        QChartView* trend = trendView();
+        QTRY_COMPARE_WITH_TIMEOUT(Pieces(trend, "PM2.5").size(), 4, Patience);
+        QCOMPARE(Pieces(trend, "PM10").size(), 4);
+        const QList<QLineSeries*> pieces = Pieces(trend, "PM2.5");
+        // Each piece holds one block's readings only.
+        for (int p = 0; p < 4; ++p) {
+            const QList<QPointF> points = pieces[p]->points();
+            QVERIFY(!points.isEmpty());
+            for (const QPointF& point : points)
+                QCOMPARE(point.y(), 10.0 * (p + 1));
+        }
+        // The unanswered polls are marked, between the third and the fourth piece (in a column of
+        // their own or one they share with its readings).
+        // Red ticks at the foot of the plot, as the picture shows them.
+        const QImage picture = trend->grab().toImage();
+        const QRectF plot = trend->chart()->plotArea();
+        const QPointF from = trend->mapFromScene(trend->chart()->mapToPosition(pieces[2]->points().last(), pieces[2]));
+        const QPointF to = trend->mapFromScene(trend->chart()->mapToPosition(pieces[3]->points().first(), pieces[3]));
+        const int y = int(trend->mapFromScene(plot.bottomLeft()).y()) - 3;
+        int marked = 0;
+        for (int x = int(trend->mapFromScene(plot.topLeft()).x()); x < int(trend->mapFromScene(plot.topRight()).x()); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            if (colour.red() > 150 && colour.green() < 60 && colour.blue() < 60) {
+                ++marked;
+                QVERIFY2(x >= int(from.x()) - 2 && x <= int(to.x()) + 2,
+                         qPrintable(QStringLiteral("%1 not in %2..%3").arg(x).arg(from.x()).arg(to.x())));
+            }
+        }
+        QVERIFY(marked > 0);
+    }
+
+    // Round ticks and a margin: constant readings (a frozen module) lie inside the plot, not on its
+    // frame; the minute's time ticks fall on whole multiples of five seconds, as many as fit.
+    void axes() {
+        for (int i = 0; i < 100; ++i)
+            poll(413, 413);
+        QChartView* trend = trendView();
+        QTRY_VERIFY_WITH_TIMEOUT(Pieces(trend, "PM2.5").size() == 1, Patience);
+        const auto [low, high] = ValueRange(trend);
+        QVERIFY2(low < 41.3 && high > 41.3, qPrintable(QStringLiteral("%1..%2").arg(low).arg(high)));
+        QCOMPARE(std::fmod(low * 10, 5), 0.0);
+        auto* timeAxis = qobject_cast<QCategoryAxis*>(trend->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(timeAxis);
+        const QStringList labels = timeAxis->categoriesLabels();
+        QVERIFY2(labels.size() >= 3, qPrintable(labels.join(' ') + QString(" plot %1").arg(trend->chart()->plotArea().width())));
+        for (const QString& label : labels) {
+            QCOMPARE(label.size(), 8);
+            QVERIFY2(label.endsWith('0') || label.endsWith('5'), qPrintable(label));
+        }
     }
 
     void recordsToTheDocumentsFolder() {
@@ -231,6 +364,58 @@ private slots:
         QCOMPARE(exportFile.readAll().count('\n'), 7 + 3);
     }
 
+    // The window says when the port is closed or its device went away; the history has a row for
+    // the loss and the return. Hints have their whole text as tooltip.
+    void lineState() {
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        poll(123, 456);
+        m_session->lineClosed(serial::LineEnd::Lost);
+        QTRY_COMPARE_WITH_TIMEOUT(label("lineState"), QStringLiteral("设备已断开，串口已关闭"), Patience);
+        QAbstractItemModel* model = child<QTableView>("historyTable")->model();
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 2, Patience);
+        QCOMPARE(model->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("line-lost"));
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        QTRY_COMPARE_WITH_TIMEOUT(label("lineState"), QString(), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 3, Patience);
+        QCOMPARE(model->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("line-back"));
+        m_session->lineClosed(serial::LineEnd::Closed);
+        QTRY_COMPARE_WITH_TIMEOUT(label("lineState"), QStringLiteral("串口已关闭"), Patience);
+        const QModelIndex hint = model->index(0, 5);
+        QCOMPARE(hint.data(Qt::ToolTipRole).toString(), hint.data().toString());
+        QVERIFY(!hint.data().toString().isEmpty());
+    }
+
+    // The folder chosen is where the records go, remembered for the next run; a note and the serial
+    // number typed in go into the file; with no file manager "打开文件夹" shows the folder's path.
+    void folderNotesAndOpening() {
+        const QString chosen = m_home.filePath("chosen records");
+        QVERIFY(QDir().mkpath(chosen));
+        answerFileDialog(chosen);
+        child<QPushButton>("chooseFolderButton")->click();
+        QCOMPARE(QSettings("vt28c71", "vt28c71").value("record/folder").toString(), chosen);
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        child<QPushButton>("recordButton")->click();
+        QVERIFY(m_session->isRecording());
+        QCOMPARE(QFileInfo(m_session->recordPath()).absolutePath(), chosen);
+        auto* note = m_window->findChild<QLineEdit*>("noteEdit");
+        note->setText("SN-0001");
+        child<QPushButton>("serialButton")->click();
+        note->setText("inlet cleaned");
+        child<QPushButton>("noteButton")->click();
+        QVERIFY(note->text().isEmpty());
+        poll(123, 456);
+        child<QPushButton>("recordButton")->click();
+        QFile file(m_session->recordPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(QRegularExpression(R"(\n# \S+ serial: SN-0001\n# \S+ note: inlet cleaned\n\S+,ok,)").match(text).hasMatch(),
+                 qPrintable(text));
+        // The offscreen platform has no file manager to open the folder with.
+        child<QPushButton>("openFolderButton")->click();
+        QVERIFY2(label("recordMessage").contains(chosen), qPrintable(label("recordMessage")));
+        QSettings("vt28c71", "vt28c71").remove("record/folder");
+    }
+
     // The documents folder cannot take the records (here it is a file): the message says so, the
     // window and the history go on.
     void folderNotWritable() {
@@ -246,6 +431,9 @@ private slots:
         QVERIFY(box);
         QVERIFY(box->isVisible());
         QCOMPARE(child<QPushButton>("recordButton")->text(), QStringLiteral("开始记录"));
+        // No file was made: none is shown, and there is no folder of it to open.
+        QCOMPARE(label("recordPath"), QStringLiteral("（未记录）"));
+        QVERIFY(!child<QPushButton>("openFolderButton")->isEnabled());
         poll(123, 456);
         QTRY_COMPARE_WITH_TIMEOUT(label("count-ok"), QStringLiteral("1"), Patience);
     }

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "serial/qtserialport.h"
+#include "serial/ttyport.h"
 #include "tests/serial/ptypair.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/fakeserialport.h"
@@ -49,7 +49,7 @@ public:
 
 private:
     testsupport::PtyPair m_pty;
-    serial::QtSerialPort m_port;
+    serial::TtyPort m_port;
 };
 
 class FakeLine final : public Line {
@@ -211,14 +211,33 @@ void TestPortContract::propertyValues_data() {
         bool accepted;
     } cases[] = {
         {"CommPort", "0", false},
+        {"CommPort", "-1", false},
         {"CommPort", "1", true},
+        {"CommPort", "13", true},
         {"CommPort", "25", true},
         {"CommPort", "26", false},
+        {"CommPort", "32767", false},
         {"Settings", "9600,N,8,1", true},
         {"Settings", "19200,E,7,2", true},
-        {"Settings", "9600,N,8,1.5", false},
+        {"Settings", "2400,O,8,1", true},
+        {"Settings", "4800,M,5,1", true},
+        {"Settings", "300,S,6,2", true},
+        {"Settings", "9600,N,8,1.5", false}, // terminal settings have no 1.5 stop bits
         {"Settings", "9600,n,8,1", false},
+        {"Settings", "9600,X,8,1", false},
         {"Settings", "", false},
+        {"Settings", "9600", false},
+        {"Settings", "9600,N,8", false},
+        {"Settings", "9600,N,8,1,0", false},
+        {"Settings", "9600,N,9,1", false},
+        {"Settings", "9600,N,4,1", false},
+        {"Settings", "9600,N,8,3", false},
+        {"Settings", " 9600,N,8,1", false},
+        {"Settings", "9600 ,N,8,1", false},
+        {"Settings", "0,N,8,1", false},
+        {"Settings", "-9600,N,8,1", false},
+        {"Settings", "abc,N,8,1", false},
+        {"Settings", "9600;N;8;1", false},
         {"InputMode", "0", true},
         {"InputMode", "1", true},
         {"InputMode", "2", false},
@@ -250,10 +269,23 @@ void TestPortContract::propertyValues() {
     QFETCH(QString, value);
     QFETCH(bool, accepted);
     const std::unique_ptr<Line> line = MakeLine(kind);
-    const Status status = Set(line->port(), property, value);
+    SerialPort& port = line->port();
+    // CommPort and Settings read back what was set, and a refused value leaves the one before.
+    QVERIFY(port.setCommPort(7));
+    QVERIFY(port.setSettings(QStringLiteral("4800,N,8,1")));
+    const Status status = Set(port, property, value);
     QVERIFY2(status.ok() == accepted, qPrintable(status.reason()));
     if (!accepted) {
         QVERIFY2(status.reason().contains(value), qPrintable(status.reason()));
+    }
+    if (property == QLatin1String("CommPort")) {
+        QCOMPARE(port.CommPort().value(), accepted ? value.toInt() : 7);
+    } else if (property == QLatin1String("Settings")) {
+        QCOMPARE(port.Settings().value(), accepted ? value : QStringLiteral("4800,N,8,1"));
+        if (accepted) {
+            QVERIFY(port.setCommPort(1));
+            QVERIFY2(port.setPortOpen(true), "accepted settings must open");
+        }
     }
 }
 

@@ -1,7 +1,6 @@
-// What the window paints and when: repaints held back while a poll is out and released by its reply
-// or by the end of the hold, text boxes that paint their whole rectangle as a plain box over the
-// frame would show, and the multi-line boxes' text replaced in place, an emptying waiting for the paint.
-#include <QElapsedTimer>
+// What the window paints and when: the lamps and values of a poll and its reply, text boxes that paint their
+// whole rectangle as a plain box over the frame would show, and the multi-line boxes' text replaced in place,
+// an emptying waiting for the paint.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,7 +13,6 @@
 #include "tests/support/fakeserialport.h"
 #include "ui/mainwindow.h"
 #include "ui/multilinebox.h"
-#include "ui/repainthold.h"
 
 namespace {
 // Counts the paint events a widget receives.
@@ -43,46 +41,7 @@ class TestPainting : public QObject {
     Q_OBJECT
 
 private slots:
-    // While held, changes wait; release paints them all at once, and only once.
-    void holdGathersChangesUntilReleased() {
-        QWidget window;
-        window.resize(200, 100);
-        auto* label = new QLabel(QStringLiteral("0"), &window);
-        ShowAndSettle(window);
-        ui::RepaintHold hold(window, 60000); // ends only by release() in this test
-        PaintCount count(label);
-
-        hold.hold();
-        label->setText(QStringLiteral("1"));
-        QCoreApplication::sendPostedEvents();
-        label->setText(QStringLiteral("2"));
-        QCoreApplication::sendPostedEvents();
-        QCOMPARE(count.paints, 0);
-
-        hold.release();
-        QTRY_COMPARE_WITH_TIMEOUT(count.paints, 1, 5000);
-        QTest::qWait(50);
-        QCOMPARE(count.paints, 1);
-        QVERIFY(!hold.held());
-    }
-
-    // A hold that nothing releases ends by itself, and what waited is painted.
-    void holdEndsByItself() {
-        QWidget window;
-        window.resize(200, 100);
-        auto* label = new QLabel(QStringLiteral("0"), &window);
-        ShowAndSettle(window);
-        ui::RepaintHold hold(window, 20);
-        PaintCount count(label);
-        hold.hold();
-        label->setText(QStringLiteral("1"));
-        QTRY_COMPARE_WITH_TIMEOUT(count.paints, 1, 5000);
-        QVERIFY(!hold.held());
-    }
-
-    // A reply within the hold is painted together with its poll: the yellow lamp is brought to the
-    // front and back again without being drawn. A poll left unanswered shows the yellow lamp once
-    // the hold is over.
+    // A poll shows the yellow lamp until its reply, which paints the green lamp and the values once.
     void pollAndReply_data() {
         QTest::addColumn<bool>("answered");
         QTest::newRow("reply at once") << true;
@@ -100,8 +59,6 @@ private slots:
         PaintCount green(window.findChild<QWidget*>(QStringLiteral("imgConnected")));
         PaintCount values(window.findChild<QWidget*>(QStringLiteral("txtValue(0)")));
 
-        QElapsedTimer sinceThePoll;
-        sinceThePoll.start();
         window.findChild<QPushButton*>(QStringLiteral("comDoOnce"))->click();
         QCoreApplication::sendPostedEvents(); // the turn of the event loop before the reply
         if (!answered) {
@@ -110,11 +67,9 @@ private slots:
         }
         port.deliver(QByteArray::fromHex("010304007B01C8AAAA"));
         QTRY_COMPARE_WITH_TIMEOUT(green.paints, 1, 5000);
+        QTest::qWait(50);
+        QCOMPARE(green.paints, 1);
         QCOMPARE(values.paints, 1);
-        if (sinceThePoll.elapsed() >= ui::RepaintHold::FrameMs) {
-            QSKIP("the reply came later than one frame on this loaded machine; nothing to judge");
-        }
-        QCOMPARE(yellow.paints, 0);
     }
 
     // Each text box, opaque, paints exactly what a plain line edit over its frame shows.
