@@ -1,6 +1,8 @@
 // vt28c71 read and log with several modules on one bus and several ports: against buses of modules
 // written here in Python (bus_slaves.py, which logs each request with its time, so the order of
 // requests and the silence between frames are measured on the line), and against the simulated bus.
+// Timeouts are generous wherever a module answers, so that a loaded machine never turns a slow
+// answer into a silent module.
 
 #include <QDir>
 #include <QJsonArray>
@@ -118,10 +120,11 @@ void CliBus::requestsInTurnWithTheSilence() {
     QFETCH(QString, gap);
     QFETCH(double, silenceMs);
     const QString file = m_dir->filePath(QStringLiteral("bus.csv"));
-    const testsupport::CliRun run = testsupport::RunCli(
-        {QStringLiteral("log"), QStringLiteral("-p"), m_ports[0], QStringLiteral("-a"), QStringLiteral("2,1"),
-         QStringLiteral("--interval"), QStringLiteral("0"), QStringLiteral("--count"), QStringLiteral("12"),
-         QStringLiteral("--gap"), gap, QStringLiteral("-o"), file});
+    const testsupport::CliRun run =
+        testsupport::RunCli({QStringLiteral("log"), QStringLiteral("--timeout"), QStringLiteral("1000"),
+                             QStringLiteral("-p"), m_ports[0], QStringLiteral("-a"), QStringLiteral("2,1"),
+                             QStringLiteral("--interval"), QStringLiteral("0"), QStringLiteral("--count"),
+                             QStringLiteral("12"), QStringLiteral("--gap"), gap, QStringLiteral("-o"), file});
     QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
     const QList<Request> requests = takeRequests();
     QCOMPARE(requests.size(), 24);
@@ -149,7 +152,7 @@ void CliBus::silentModuleIsAskedLessOften() {
     const testsupport::CliRun run = testsupport::RunCli(
         {QStringLiteral("log"), QStringLiteral("-p"), m_ports[0], QStringLiteral("-a"), QStringLiteral("1-3"),
          QStringLiteral("--interval"), QStringLiteral("0"), QStringLiteral("--count"), QStringLiteral("25"),
-         QStringLiteral("--timeout"), QStringLiteral("300"), QStringLiteral("-o"), file});
+         QStringLiteral("--timeout"), QStringLiteral("600"), QStringLiteral("-o"), file});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 2); // a module never answered
     // Asked in each of the first three rounds, then once every ten: rounds 13 and 23.
@@ -161,7 +164,7 @@ void CliBus::silentModuleIsAskedLessOften() {
     QVERIFY2(run.err.contains("module 3 did not answer 3 rounds in a row: asked once every 10 rounds"),
              run.err.constData());
     QVERIFY2(
-        run.err.contains("no reply within 300 ms (port " + m_ports[0].toUtf8() + ", 9600 baud, address 3)"),
+        run.err.contains("no reply within 600 ms (port " + m_ports[0].toUtf8() + ", 9600 baud, address 3)"),
         run.err.constData());
     QVERIFY(!run.err.contains("address 1)"));
     int requestsTo3 = 0;
@@ -181,7 +184,8 @@ void CliBus::sharedAddressIsNamed_data() {
 void CliBus::sharedAddressIsNamed() {
     // Two answers to each request at 4, one after the other: no AND of two drivers on the line.
     QFETCH(QStringList, arguments);
-    arguments << QStringLiteral("-p") << m_ports[0] << QStringLiteral("-a") << QStringLiteral("1,2,4");
+    arguments << QStringLiteral("-p") << m_ports[0] << QStringLiteral("-a") << QStringLiteral("1,2,4")
+              << QStringLiteral("--timeout") << QStringLiteral("1000");
     if (arguments.first() == QLatin1String("log")) {
         arguments << QStringLiteral("-o") << m_dir->filePath(QStringLiteral("shared.csv"));
     }
@@ -195,11 +199,11 @@ void CliBus::sharedAddressIsNamed() {
 
 void CliBus::severalPortsAtOnce() {
     const QString pattern = m_dir->filePath(QStringLiteral("{port}.csv"));
-    const testsupport::CliRun run =
-        testsupport::RunCli({QStringLiteral("log"), QStringLiteral("-p"), m_ports[0] + QStringLiteral(":1,2"),
-                             QStringLiteral("-p"), m_ports[1], QStringLiteral("-a"), QStringLiteral("5-6"),
-                             QStringLiteral("--interval"), QStringLiteral("0"), QStringLiteral("--count"),
-                             QStringLiteral("100"), QStringLiteral("-o"), pattern});
+    const testsupport::CliRun run = testsupport::RunCli(
+        {QStringLiteral("log"), QStringLiteral("--timeout"), QStringLiteral("1000"), QStringLiteral("-p"),
+         m_ports[0] + QStringLiteral(":1,2"), QStringLiteral("-p"), m_ports[1], QStringLiteral("-a"),
+         QStringLiteral("5-6"), QStringLiteral("--interval"), QStringLiteral("0"), QStringLiteral("--count"),
+         QStringLiteral("100"), QStringLiteral("-o"), pattern});
     QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
     // /dev/pts/N is named pts-N in the file name.
     const QString names[] = {
@@ -228,10 +232,10 @@ void CliBus::severalPortsAtOnce() {
 
 void CliBus::statusLinePerModule() {
     const testsupport::CliRun run = testsupport::RunCliOnTerminal(
-        {QStringLiteral("log"), QStringLiteral("-p"), m_ports[0] + QStringLiteral(":1,2"),
-         QStringLiteral("-p"), m_ports[1] + QStringLiteral(":5"), QStringLiteral("--interval"),
-         QStringLiteral("200"), QStringLiteral("--count"), QStringLiteral("4"), QStringLiteral("-o"),
-         m_dir->filePath(QStringLiteral("{port}.csv"))});
+        {QStringLiteral("log"), QStringLiteral("--timeout"), QStringLiteral("1000"), QStringLiteral("-p"),
+         m_ports[0] + QStringLiteral(":1,2"), QStringLiteral("-p"), m_ports[1] + QStringLiteral(":5"),
+         QStringLiteral("--interval"), QStringLiteral("200"), QStringLiteral("--count"), QStringLiteral("4"),
+         QStringLiteral("-o"), m_dir->filePath(QStringLiteral("{port}.csv"))});
     QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
     // Each port's modules by address with their latest readings, the ports apart by "||".
     const QString first = QFileInfo(m_ports[0]).fileName();
@@ -250,10 +254,11 @@ void CliBus::statusLinePerModule() {
 }
 
 void CliBus::folderForTheRecords() {
-    const testsupport::CliRun run = testsupport::RunCli(
-        {QStringLiteral("log"), QStringLiteral("-p"), m_ports[1], QStringLiteral("-a"), QStringLiteral("5,6"),
-         QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--interval"), QStringLiteral("0"),
-         QStringLiteral("-o"), m_dir->path()});
+    const testsupport::CliRun run =
+        testsupport::RunCli({QStringLiteral("log"), QStringLiteral("--timeout"), QStringLiteral("1000"),
+                             QStringLiteral("-p"), m_ports[1], QStringLiteral("-a"), QStringLiteral("5,6"),
+                             QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--interval"),
+                             QStringLiteral("0"), QStringLiteral("-o"), m_dir->path()});
     QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
     const QString name = QStringLiteral("vt28c71-pts-%1.csv").arg(QFileInfo(m_ports[1]).fileName());
     const testsupport::RecordFile record = testsupport::ReadRecordFile(m_dir->filePath(name));
@@ -265,16 +270,16 @@ void CliBus::folderForTheRecords() {
 void CliBus::readPrintsEveryModule() {
     const testsupport::CliRun text =
         testsupport::RunCli({QStringLiteral("read"), QStringLiteral("-p"), m_ports[0], QStringLiteral("-a"),
-                             QStringLiteral("1-3"), QStringLiteral("--timeout"), QStringLiteral("300")});
+                             QStringLiteral("1-3"), QStringLiteral("--timeout"), QStringLiteral("600")});
     QVERIFY(text.finished);
     QCOMPARE(text.exitCode, 2);
     QCOMPARE(text.out, QByteArray("address 1: PM2.5 10.1 ug/m3  PM10 20.2 ug/m3\n"
                                   "address 2: PM2.5 10.2 ug/m3  PM10 20.4 ug/m3\n"
                                   "address 3: no-reply\n"));
     const testsupport::CliRun json = testsupport::RunCli(
-        {QStringLiteral("read"), QStringLiteral("-p"), m_ports[0] + QStringLiteral(":1,2"),
-         QStringLiteral("-p"), m_ports[1] + QStringLiteral(":6"), QStringLiteral("--format"),
-         QStringLiteral("json")});
+        {QStringLiteral("read"), QStringLiteral("--timeout"), QStringLiteral("1000"), QStringLiteral("-p"),
+         m_ports[0] + QStringLiteral(":1,2"), QStringLiteral("-p"), m_ports[1] + QStringLiteral(":6"),
+         QStringLiteral("--format"), QStringLiteral("json")});
     QVERIFY2(json.finished && json.exitCode == 0, json.err.constData());
     const QJsonArray modules = QJsonDocument::fromJson(json.out).array();
     QCOMPARE(modules.size(), 3);
@@ -295,9 +300,9 @@ void CliBus::simulatedBus() {
              qPrintable(sim.error()));
     const QString file = m_dir->filePath(QStringLiteral("sim.csv"));
     const testsupport::CliRun run = testsupport::RunCli(
-        {QStringLiteral("log"), QStringLiteral("-p"), sim.portPath(), QStringLiteral("-a"),
-         QStringLiteral("1-4"), QStringLiteral("--interval"), QStringLiteral("0"), QStringLiteral("--count"),
-         QStringLiteral("14"), QStringLiteral("-o"), file});
+        {QStringLiteral("log"), QStringLiteral("--timeout"), QStringLiteral("1000"), QStringLiteral("-p"),
+         sim.portPath(), QStringLiteral("-a"), QStringLiteral("1-4"), QStringLiteral("--interval"),
+         QStringLiteral("0"), QStringLiteral("--count"), QStringLiteral("14"), QStringLiteral("-o"), file});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 2);
     const testsupport::RecordFile record = testsupport::ReadRecordFile(file);
@@ -322,8 +327,9 @@ void CliBus::simulatedBus() {
 
 void CliBus::scanFindsEveryModule() {
     const testsupport::CliRun run =
-        testsupport::RunCli({QStringLiteral("scan"), QStringLiteral("-p"), m_ports[0], QStringLiteral("--to"),
-                             QStringLiteral("6"), QStringLiteral("-b"), QStringLiteral("9600")});
+        testsupport::RunCli({QStringLiteral("scan"), QStringLiteral("--timeout"), QStringLiteral("500"),
+                             QStringLiteral("-p"), m_ports[0], QStringLiteral("--to"), QStringLiteral("6"),
+                             QStringLiteral("-b"), QStringLiteral("9600")});
     QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
     QCOMPARE(run.out, QByteArray("address 1 at 9600 baud: PM2.5 10.1 ug/m3  PM10 20.2 ug/m3\n"
                                  "address 2 at 9600 baud: PM2.5 10.2 ug/m3  PM10 20.4 ug/m3\n"
@@ -332,9 +338,9 @@ void CliBus::scanFindsEveryModule() {
 }
 
 void CliBus::setAddressRefusesATakenOne() {
-    const testsupport::CliRun run =
-        testsupport::RunCli({QStringLiteral("set-address"), QStringLiteral("2"), QStringLiteral("-a"),
-                             QStringLiteral("1"), QStringLiteral("-p"), m_ports[0]});
+    const testsupport::CliRun run = testsupport::RunCli(
+        {QStringLiteral("set-address"), QStringLiteral("--timeout"), QStringLiteral("1000"),
+         QStringLiteral("2"), QStringLiteral("-a"), QStringLiteral("1"), QStringLiteral("-p"), m_ports[0]});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith("vt28c71: a module already answers at 2 (ok)"), run.err.constData());
