@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "master/addresslist.h"
 #include "cli/compareoptions.h"
 #include "master/session.h"
 
@@ -20,9 +21,21 @@ enum class Command { Read, Log, Address, SetAddress, Scan, Assign, Plan, Compare
 // How a command that prints data prints it.
 enum class OutputFormat { Text, Csv, Json };
 
+// One port of a run and the modules polled on it.
+struct Bus {
+    QString port;
+    master::AddressList addresses;
+};
+
 struct Invocation {
     Command command = Command::Read;
-    LineOptions line;
+    LineOptions line; // the first port and the first address; the others are in buses
+    // Every -p as given (each maybe with its list), and -a's list on read and log.
+    QList<master::PortWithAddresses> ports;
+    std::optional<master::AddressList> addresses;
+    // The ports in the order given, each with its modules: its own list, else -a's, else the address.
+    QList<Bus> buses;
+    std::chrono::milliseconds gap{0}; // more silence between frames to different modules
     bool verbose = false; // each frame in hex with its time on standard error
     bool quiet = false;   // only data and errors
     // read, address, scan

@@ -7,6 +7,7 @@
 #include "cli/compareoptions.h"
 
 #include "master/assigner.h"
+#include "master/addresslist.h"
 #include "protocol/linetiming.h"
 #include "protocol/modbus.h"
 #include "protocol/requestframe.h"
@@ -60,11 +61,31 @@ std::optional<QString> StoreAddress(const QString& value, std::uint8_t& target) 
 // The longest run log takes, in seconds: past any test, short of the clock's range.
 constexpr double LongestDuration = 1e9;
 
+bool PollsBus(Command command) {
+    return command == Command::Read || command == Command::Log;
+}
+
 std::optional<QString> ParsePort(const QString& value, Invocation& into) {
     if (value.isEmpty()) {
         return QStringLiteral("a device path or COMn");
     }
-    into.line.port = value;
+    if (!PollsBus(into.command)) {
+        into.ports = {master::PortWithAddresses{value, std::nullopt}};
+        into.line.port = value;
+        return std::nullopt;
+    }
+    auto split = master::SplitPortAddresses(value);
+    if (const QString* problem = std::get_if<QString>(&split)) {
+        return *problem;
+    }
+    const auto& port = std::get<master::PortWithAddresses>(split);
+    for (const master::PortWithAddresses& earlier : std::as_const(into.ports)) {
+        if (earlier.port == port.port) {
+            return QStringLiteral("each port once (%1 is given twice)").arg(port.port);
+        }
+    }
+    into.ports.append(port);
+    into.line.port = into.ports.first().port;
     return std::nullopt;
 }
 
@@ -79,7 +100,27 @@ std::optional<QString> ParseBaud(const QString& value, Invocation& into) {
 }
 
 std::optional<QString> ParseAddress(const QString& value, Invocation& into) {
-    return StoreAddress(value, into.line.address);
+    // read and log take a list; one address alone is still any from 1 to 250, as for the others.
+    if (!PollsBus(into.command) || ModuleAddress(value)) {
+        into.addresses.reset();
+        return StoreAddress(value, into.line.address);
+    }
+    auto parsed = master::ParseAddressList(value);
+    if (const QString* problem = std::get_if<QString>(&parsed)) {
+        return *problem;
+    }
+    into.addresses = std::get<master::AddressList>(parsed);
+    into.line.address = into.addresses->first();
+    return std::nullopt;
+}
+
+std::optional<QString> ParseGap(const QString& value, Invocation& into) {
+    const std::optional<qint64> ms = Integer(value, 0, 10'000);
+    if (!ms) {
+        return QStringLiteral("milliseconds from 0 to 10000");
+    }
+    into.gap = std::chrono::milliseconds(*ms);
+    return std::nullopt;
 }
 
 std::optional<QString> ParseTimeout(const QString& value, Invocation& into) {
@@ -214,10 +255,13 @@ constexpr CommandSet PrintsData = Bit(Command::Read) | Bit(Command::Address) | B
 
 const OptionSpec OptionTable[] = {
     {"port", 'p', "PORT",
-     "A device path (ttyUSB0 for /dev/ttyUSB0), or COMn by the tool's port mapping (default COM1).",
+     "A device path (ttyUSB0 for /dev/ttyUSB0), or COMn by the tool's port mapping (default COM1). read "
+     "and log take several -p, polled at the same time, each maybe with its own addresses (PORT:1-4).",
      LineCommands, ParsePort},
     {"baud", 'b', "BAUD", "The line's baud rate (default 9600).", LineCommands, ParseBaud},
-    {"address", 'a', "A", "The module's address, 1 to 250 (default 1); for set-address its current one.",
+    {"address", 'a', "A",
+     "The module's address, 1 to 250 (default 1); for set-address its current one. read and log take a "
+     "list of the modules on a bus (1,2,5-8; 250 is never one of them).",
      LineCommands, ParseAddress},
     {"timeout", 0, "MS",
      "How long to wait for a reply once the request is out (default: from the baud rate).", LineCommands,
@@ -242,11 +286,14 @@ const OptionSpec OptionTable[] = {
     {"interval", 0, "MS",
      "Milliseconds from the start of one poll to the next (default 1000; 0: as fast as the line allows).",
      Bit(Command::Log), ParseInterval},
-    {"count", 0, "N", "Stop after N polls (log), or after N modules addressed (assign).",
+    {"gap", 0, "MS", "More silence between frames to different modules on one bus (default 0).",
+     Bit(Command::Read) | Bit(Command::Log), ParseGap},
+    {"count", 0, "N", "Stop after N polls (of every module; log), or after N modules addressed (assign).",
      Bit(Command::Log) | Bit(Command::Assign), ParseCount},
     {"duration", 0, "SECONDS", "Stop after SECONDS.", Bit(Command::Log), ParseDuration},
     {"output", 'o', "FILE",
-     "Write the record to FILE, a new file unless --force (default and -: standard output).",
+     "Write the record to FILE, a new file unless --force (default and -: standard output); for several "
+     "ports a folder, or a name with {port} in it.",
      Bit(Command::Log), ParseOutput},
     {"force", 0, nullptr, "Replace an existing --output file.", Bit(Command::Log),
      [](const QString&, Invocation& into) -> std::optional<QString> {
@@ -459,7 +506,29 @@ const CommandSpec& CommandOf(Command command) {
     return CommandTable[0];
 }
 
+namespace {
+
+// The ports with their modules; read and log alone take several.
+std::optional<QString> FinishBuses(Invocation& invocation) {
+    if (invocation.ports.isEmpty()) {
+        invocation.ports.append(master::PortWithAddresses{invocation.line.port, std::nullopt});
+    }
+    const master::AddressList given =
+        invocation.addresses.value_or(master::AddressList{invocation.line.address});
+    invocation.buses.clear();
+    for (const master::PortWithAddresses& port : std::as_const(invocation.ports)) {
+        invocation.buses.append(Bus{port.port, port.addresses.value_or(given)});
+    }
+    invocation.line.address = invocation.buses.first().addresses.first();
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> FinishCommand(const QStringList& positional, Invocation& invocation) {
+    if (const std::optional<QString> problem = FinishBuses(invocation)) {
+        return problem;
+    }
     const CommandSpec& spec = CommandOf(invocation.command);
     if (positional.size() > spec.positional) {
         return QStringLiteral("unexpected argument '%1'").arg(positional.at(spec.positional));

@@ -200,6 +200,18 @@ bool Master::waitUntil(Clock::time_point when) {
     return !m_aborted;
 }
 
+QByteArray Master::takeWaiting() {
+    if (m_current) {
+        return {};
+    }
+    const serial::Result<std::int16_t> waiting = m_port.InBufferCount();
+    if (!waiting || *waiting <= 0) {
+        return {};
+    }
+    const serial::Result<QByteArray> bytes = m_port.Input();
+    return bytes ? *bytes : QByteArray();
+}
+
 void Master::abort() {
     m_aborted = true;
     if (m_current) {

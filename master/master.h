@@ -87,6 +87,10 @@ public:
     // Waits, the event loop running, until the time comes or abort() is called; false when aborted.
     bool waitUntil(Clock::time_point when);
 
+    // The bytes that came after the last request ended (a second answer to it, a late reply), taken
+    // off the line; empty while a request is under way.
+    QByteArray takeWaiting();
+
     // Ends the request or wait under way at once (Ending::Aborted) and every later one.
     void abort();
     bool aborted() const { return m_aborted; }
