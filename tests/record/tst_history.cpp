@@ -150,8 +150,9 @@ private slots:
         QVERIFY(!history.exchange(0).roundTrip);
     }
 
-    // The export writes every exchange of the history in slices, the old ones without bytes.
-    void exportAll() {
+    // The export writes the exchanges kept whole, in slices, and a '#' line says the older ones are
+    // left out.
+    void exportKept() {
         History history(Origin);
         const std::size_t n = History::FullRows + 3;
         for (std::size_t i = 0; i < n; ++i)
@@ -166,15 +167,20 @@ private slots:
         while (exporter.step(10'000))
             ++slices;
         QVERIFY(!exporter.failed());
-        QCOMPARE(slices, 5);
-        QCOMPARE(exporter.written(), n);
+        QCOMPARE(slices, 4);
+        QCOMPARE(exporter.written(), History::FullRows);
+        QCOMPARE(exporter.leftOut(), 3u);
         QFile file(dir.filePath("export.csv"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
-        QCOMPARE(lines.size(), 7 + qsizetype(n) + 1); // header lines, one per exchange, the last LF
-        QVERIFY(lines[7].endsWith(",0.000,1,12.3,45.6,ok,12.3,,,"));
-        QVERIFY(
-            lines[7 + 3].endsWith(",12.3,45.6,ok,12.3,,01 03 00 00 00 02 C4 0B,01 03 04 00 7B 01 C8 8A 2C"));
+        // The header, the '#' line, one per exchange kept, the last LF.
+        QCOMPARE(lines.size(), 7 + 1 + qsizetype(History::FullRows) + 1);
+        QVERIFY2(lines[7].startsWith("# ") && lines[7].contains(":00.150") &&
+                     lines[7].endsWith(" export: the latest 50000 exchanges whole; the 3 before them are kept "
+                                       "only as the trend's and the statistics' aggregates"),
+                 lines[7].constData());
+        QVERIFY2(lines[8].contains(",0.150,1,12.3,45.6,ok,12.3,,01 03 00 00 00 02 C4 0B,01 03 04 00 7B 01 C8 8A 2C"),
+                 lines[8].constData());
         QVERIFY(lines.last().isEmpty());
     }
 };
