@@ -3,7 +3,10 @@
 //   session as fast as it takes them, with times 50 ms apart: the resident memory it grows by, then
 //   the record window over that history, its trend on "all": the longest redraw and repaint of the
 //   trend at each window width, and each switch of the sliding window;
-// - CSV writing: --lines exchanges written line by line to a record file, as a recording does.
+// - CSV writing: --lines exchanges written line by line to a record file, as a recording does;
+// - with --month, instead of both: 30 days of 50 ms polling (51,840,000 exchanges) fed the same way,
+//   whose memory must stay bounded: the resident growth, the feed rate (no slower than a day's), and
+//   the trend over it as for a day.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSplitter>
+#include <QXYSeries>
 #include <QTemporaryDir>
 
 #include "bench/common/options.h"
@@ -35,6 +39,9 @@ using Clock = record::Clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 constexpr auto Interval = std::chrono::milliseconds(50);
 constexpr auto RoundTrip = std::chrono::microseconds(21350); // 9600 baud: 8 + 9 bytes and the turnaround
+// The session's feed rate over a month must be no slower than over a day before the history was
+// bounded: 1.8 million a second on the bench machine then, less a third for a loaded machine.
+constexpr double MonthFeedRate = 1.2e6;
 
 QByteArray Poll() {
     const protocol::RequestFrame frame =
@@ -72,7 +79,13 @@ private:
     int m_pm10 = 456;
 };
 
-void DayOfHistory(long exchanges) {
+// The rows' names and limits for a run of a day or of a month.
+struct RunShape {
+    const char* what;      // "a day", "30 days"
+    double minFeedRate;    // exchanges a second, 0: not judged
+};
+
+void LongRun(long exchanges, const RunShape& shape) {
     Clock::time_point now = Clock::now();
     record::Session session(QStringLiteral("bench-record"), [&now] { return now; });
     const long before = bench::CurrentRssKiB();
@@ -95,8 +108,15 @@ void DayOfHistory(long exchanges) {
                 feedSeconds, exchanges / feedSeconds, session.history().size(), before, after);
     if (static_cast<long>(session.history().size()) < exchanges - 1)
         throw std::runtime_error("the history holds fewer exchanges than were fed in");
-    bench::PrintRow(bench::JudgedRow("record: a day of history, RSS growth", "MiB", growthMiB, 64, "limit",
-                                     "<= 64 MiB", growthMiB <= 64));
+    const std::string what = shape.what;
+    bench::PrintRow(bench::JudgedRow("record: " + what + " of history, RSS growth", "MiB", growthMiB, 64,
+                                     "limit", "<= 64 MiB", growthMiB <= 64));
+    if (shape.minFeedRate > 0) {
+        const double rate = exchanges / feedSeconds;
+        bench::PrintRow(bench::JudgedRow("record: feed rate, " + what, "exchanges/s", rate, shape.minFeedRate,
+                                         "limit", ">= " + std::to_string(long(shape.minFeedRate)) + "/s",
+                                         rate >= shape.minFeedRate));
+    }
 
     recordwindow::Loader loader(session, nullptr);
     if (!loader.open())
@@ -132,6 +152,7 @@ void DayOfHistory(long exchanges) {
         if (auto* beside = qobject_cast<QSplitter*>(trend->parentWidget()))
             beside->setSizes({width * 3 / 4, width / 4});
         QCoreApplication::processEvents();
+        if (getenv("HIDE_LABEL")) if (auto* l = trend->findChild<QWidget*>("trendResolution")) { l->setParent(nullptr); }
         double paint = 0, change = 0;
         for (int round = 0; round < 2; ++round) {
             for (int index = 0; index < span->count(); ++index)
@@ -140,6 +161,7 @@ void DayOfHistory(long exchanges) {
             for (int i = 0; i < 5; ++i)
                 paint = std::max(paint, repaint());
         }
+        if (getenv("COUNT_POINTS")) { long pts = 0; double len = 0; for (auto* se : trend->chart()->series()) if (auto* l = qobject_cast<QXYSeries*>(se)) { pts += l->count(); for (int k = 1; k < l->count(); ++k) len += std::abs(l->at(k).y() - l->at(k-1).y()); } std::printf("# points %ld, vertical length %.0f\n", pts, len); }
         std::printf("# window %d px wide (trend %d px), trend on all: repaint up to %.2f ms, a switch of the "
                     "sliding window up to %.2f ms\n",
                     width, trend->width(), paint, change);
@@ -152,10 +174,10 @@ void DayOfHistory(long exchanges) {
             switchAt = width;
         }
     }
-    bench::PrintRow(bench::JudgedRow("record: trend repaint, a day, on all", "ms", longestPaint, 16,
+    bench::PrintRow(bench::JudgedRow("record: trend repaint, " + what + ", on all", "ms", longestPaint, 16,
                                      "limit (widest at " + std::to_string(paintAt) + " px)", "<= 16 ms",
                                      longestPaint <= 16));
-    bench::PrintRow(bench::JudgedRow("record: sliding-window switch, a day", "ms", longestSwitch, 50,
+    bench::PrintRow(bench::JudgedRow("record: sliding-window switch, " + what, "ms", longestSwitch, 50,
                                      "limit (widest at " + std::to_string(switchAt) + " px)", "<= 50 ms",
                                      longestSwitch <= 50));
 }
@@ -198,9 +220,13 @@ void CsvWriting(long lines) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::Tool::prepare(app); // as the program starts
-    const bench::Options options(argc, argv, {"--exchanges", "--lines"}, {});
+    const bench::Options options(argc, argv, {"--exchanges", "--lines"}, {"--month"});
     try {
-        DayOfHistory(static_cast<long>(options.number("--exchanges", 1728000)));
+        if (options.flag("--month")) {
+            LongRun(static_cast<long>(options.number("--exchanges", 51840000)), {"30 days", MonthFeedRate});
+            return 0;
+        }
+        LongRun(static_cast<long>(options.number("--exchanges", 1728000)), {"a day", 0});
         CsvWriting(static_cast<long>(options.number("--lines", 300000)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-record: %s\n", e.what());

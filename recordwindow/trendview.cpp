@@ -323,33 +323,39 @@ void TrendView::buildFromTier(Pieces& pieces, const record::HistoryTier& tier, q
     // The span's start in ms since the history's start, before it when the span reaches further back.
     const double beginHistoryMs = std::chrono::duration<double, std::milli>(begin - m_history.start()).count();
     const auto interval = double(tier.intervalMs());
-    double lastColumnEndMs = -1;
+    // A column holds the buckets that start in it: the gaps are looked for between the buckets' ends.
+    double lastBucketEndMs = -1;
     int column = -1;
     record::TierBucket gathered;
+    double firstBucketMs = 0, endBucketMs = 0;
     auto flush = [&] {
         const double x = double(beginMs) + msPerColumn * (column + 0.5);
         if (gathered.failures > 0)
             m_failureMarks.append(x);
         if (gathered.empty())
             return;
-        const double columnStartMs = beginHistoryMs + msPerColumn * column;
-        if (lastColumnEndMs >= 0 && gaps.between(lastColumnEndMs, columnStartMs))
+        if (lastBucketEndMs >= 0 && gaps.between(lastBucketEndMs, firstBucketMs))
             pieces.breakLines();
         pieces.addColumn(x, gathered.readings, all);
-        lastColumnEndMs = columnStartMs + msPerColumn;
+        lastBucketEndMs = endBucketMs;
     };
-    for (std::uint64_t n = tier.bucketAt(std::uint64_t(std::max(0.0, beginHistoryMs)));
-         n < tier.end(); ++n) {
+    for (std::uint64_t n = tier.bucketAt(std::uint64_t(std::max(0.0, beginHistoryMs))); n < tier.end(); ++n) {
         const record::TierBucket& bucket = tier.bucket(n);
         if (bucket.empty() && bucket.failures == 0)
             continue;
-        const int c = std::clamp(int(std::floor((double(n) * interval - beginHistoryMs) / msPerColumn)), 0,
-                                 filled - 1);
+        const double bucketMs = double(n) * interval;
+        const int c = std::clamp(int(std::floor((bucketMs - beginHistoryMs) / msPerColumn)), 0, filled - 1);
         if (c != column) {
             if (column >= 0)
                 flush();
             column = c;
             gathered = record::TierBucket{};
+            firstBucketMs = -1;
+        }
+        if (!bucket.empty()) {
+            if (firstBucketMs < 0)
+                firstBucketMs = bucketMs;
+            endBucketMs = bucketMs + interval;
         }
         for (std::size_t which : {0u, 1u})
             gathered.readings[which].include(bucket.readings[which]);
