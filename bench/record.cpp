@@ -20,7 +20,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSplitter>
-#include <QXYSeries>
 #include <QTemporaryDir>
 
 #include "bench/common/options.h"
@@ -152,7 +151,6 @@ void LongRun(long exchanges, const RunShape& shape) {
         if (auto* beside = qobject_cast<QSplitter*>(trend->parentWidget()))
             beside->setSizes({width * 3 / 4, width / 4});
         QCoreApplication::processEvents();
-        if (getenv("HIDE_LABEL")) if (auto* l = trend->findChild<QWidget*>("trendResolution")) { l->setParent(nullptr); }
         double paint = 0, change = 0;
         for (int round = 0; round < 2; ++round) {
             for (int index = 0; index < span->count(); ++index)
@@ -161,7 +159,6 @@ void LongRun(long exchanges, const RunShape& shape) {
             for (int i = 0; i < 5; ++i)
                 paint = std::max(paint, repaint());
         }
-        if (getenv("COUNT_POINTS")) { long pts = 0; double len = 0; for (auto* se : trend->chart()->series()) if (auto* l = qobject_cast<QXYSeries*>(se)) { pts += l->count(); for (int k = 1; k < l->count(); ++k) len += std::abs(l->at(k).y() - l->at(k-1).y()); } std::printf("# points %ld, vertical length %.0f\n", pts, len); }
         std::printf("# window %d px wide (trend %d px), trend on all: repaint up to %.2f ms, a switch of the "
                     "sliding window up to %.2f ms\n",
                     width, trend->width(), paint, change);
