@@ -30,6 +30,8 @@ QString HistoryExport::LeftOutText(std::size_t leftOut, std::size_t written) {
 }
 
 bool HistoryExport::step(std::size_t lines) {
+    // Exchanges gone from memory since the export began (it was held up for an hour) are left out.
+    m_next = std::max(m_next, m_history.firstSample());
     const std::size_t stop = std::min(m_end, m_next + lines);
     for (; m_next < stop; ++m_next) {
         if (!writeEventsBefore(m_next))

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <random>
 
 #include "record/historyexport.h"
@@ -83,6 +84,71 @@ private slots:
         QVERIFY2(lines.at(7 + 4).startsWith(QByteArray::fromStdString(sixtyDays) + ",5184000.000,1,10.4,20.0,ok,"),
                  lines.at(7 + 4).constData());
         QVERIFY2(lines.at(7 + 5).contains(",5184000.050,1,10.5,20.0,ok,"), lines.at(7 + 5).constData());
+    }
+
+    // Three days at 1 s with failures and a stop of two hours: each tier's buckets hold the lowest,
+    // highest and summed readings and the failures of their interval, the stop leaves its buckets empty
+    // and stays a gap, and the samples kept are the last hour's and the latest whole rows, no more.
+    void tiers() {
+        History history(Origin);
+        struct Fed {
+            std::uint64_t ms;
+            int pm25; // -1: no reply
+        };
+        std::vector<Fed> fed;
+        std::mt19937 random(11);
+        const std::uint64_t day = 86'400'000, stopFrom = day + 7'200'000, stopTo = stopFrom + 7'200'000;
+        for (std::uint64_t ms = 500; ms < 3 * day; ms += 1000) {
+            if (ms >= stopFrom && ms < stopTo)
+                continue;
+            Exchange e = fed.size() % 50 == 49 ? Silence(0) : Reading(0, std::uint16_t(random() % 9000), 9999);
+            e.sent = Origin + std::chrono::milliseconds(ms);
+            history.add(e);
+            fed.push_back({ms, e.pm25 ? int(*e.pm25) : -1});
+        }
+        QCOMPARE(history.size(), fed.size());
+        QVERIFY(history.firstSample() > 0);
+        QVERIFY(history.size() - history.firstSample() >= History::FullRows);
+        QVERIFY(history.size() - history.firstSample() <= History::FullRows + 2 * 65536);
+        QVERIFY(history.sample(history.firstSample()).ms() + 3'600'000 <= fed.back().ms);
+        QCOMPARE(history.lowerBound(Origin), history.firstSample());
+        QCOMPARE(history.timeOf(history.size() - 1), Origin + std::chrono::milliseconds(fed.back().ms));
+        QCOMPARE(history.gaps().size(), 1u);
+        QCOMPARE(history.gaps().front().toMs, stopTo + 500);
+
+        for (std::size_t t = 0; t < History::TierShapes.size(); ++t) {
+            const record::HistoryTier& tier = history.tier(t);
+            const std::uint64_t interval = tier.intervalMs();
+            QCOMPARE(interval, std::uint64_t(History::TierShapes[t].interval.count()));
+            QCOMPARE(tier.end(), fed.back().ms / interval + 1);
+            QCOMPARE(tier.end() - tier.first(),
+                     std::min<std::uint64_t>(History::TierShapes[t].capacity, tier.end() - fed.front().ms / interval));
+            std::map<std::uint64_t, History::Bucket> expected;
+            for (const Fed& f : fed) {
+                History::Bucket& b = expected[f.ms / interval];
+                if (f.pm25 < 0) {
+                    ++b.failures;
+                    continue;
+                }
+                b.readings[0].include(std::uint16_t(f.pm25));
+                b.sums[0] += std::uint64_t(f.pm25);
+                ++b.readingCount;
+            }
+            for (std::uint64_t n = tier.first(); n < tier.end(); ++n) {
+                const History::Bucket& shown = tier.bucket(n);
+                const History::Bucket& want = expected[n];
+                const QString where = QStringLiteral("tier %1 bucket %2").arg(t).arg(n);
+                QVERIFY2(shown.readingCount == want.readingCount && shown.failures == want.failures &&
+                             shown.sums[0] == want.sums[0] && shown.readings[0].min == want.readings[0].min &&
+                             shown.readings[0].max == want.readings[0].max,
+                         qPrintable(where));
+                if (!want.empty())
+                    QCOMPARE(shown.mean(1), 999.9 * 10);
+                // The stop: nothing in the buckets that lie wholly inside it.
+                if (n * interval >= stopFrom + 1000 && (n + 1) * interval <= stopTo)
+                    QVERIFY2(shown.empty() && shown.failures == 0, qPrintable(where));
+            }
+        }
     }
 
     // Extents over spans that start and end inside blocks and superblocks, with gaps without readings,
