@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegendMarker>
@@ -124,26 +123,12 @@ TrendView::TrendView(const record::History& history, std::function<qint64(record
         addLine(which);
     setRenderHint(QPainter::Antialiasing, false);
     setObjectName(QStringLiteral("trend"));
-    m_resolution = new QLabel(this);
-    m_resolution->setObjectName(QStringLiteral("trendResolution"));
-    m_resolution->setStyleSheet(QStringLiteral("color: #666; background: transparent;"));
-    m_resolution->hide();
-}
-
-void TrendView::resizeEvent(QResizeEvent* event) {
-    QChartView::resizeEvent(event);
-    placeResolution();
-}
-
-void TrendView::placeResolution() {
-    m_resolution->adjustSize();
-    const QRect plot = mapFromScene(chart()->plotArea()).boundingRect();
-    m_resolution->move(plot.right() - m_resolution->width() - 4, plot.top() + 2);
 }
 
 void TrendView::showResolution() {
     if (m_shownTier < 0) {
-        m_resolution->hide();
+        m_resolutionText.clear();
+        setProperty("resolution", m_resolutionText);
         return;
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
@@ -152,9 +137,8 @@ void TrendView::showResolution() {
     const QString interval = seconds >= 3600 ? tr("%n 小时", nullptr, int(seconds / 3600))
                              : seconds >= 60 ? tr("%n 分钟", nullptr, int(seconds / 60))
                                              : tr("%n 秒", nullptr, int(seconds));
-    m_resolution->setText(tr("分辨率：每 %1 的最低与最高值").arg(interval));
-    placeResolution();
-    m_resolution->show();
+    m_resolutionText = tr("分辨率：%1").arg(interval);
+    setProperty("resolution", m_resolutionText);
 }
 
 QLineSeries* TrendView::addLine(int which) {
@@ -222,10 +206,17 @@ void TrendView::redraw() {
 
 void TrendView::drawForeground(QPainter* painter, const QRectF& rect) {
     QChartView::drawForeground(painter, rect);
+    // Scene coordinates are the chart's.
+    const QRectF plot = chart()->plotArea();
+    if (!m_resolutionText.isEmpty()) {
+        painter->save();
+        painter->setPen(QColor(96, 96, 96));
+        painter->drawText(plot.adjusted(4, 2, -4, -2), Qt::AlignTop | Qt::AlignRight, m_resolutionText);
+        painter->restore();
+    }
     if (m_failureMarks.isEmpty() || m_shownEndMs <= m_shownBeginMs)
         return;
-    // Scene coordinates are the chart's: a short red tick above the time axis for each mark.
-    const QRectF plot = chart()->plotArea();
+    // A short red tick above the time axis for each mark.
     const double scale = plot.width() / double(m_shownEndMs - m_shownBeginMs);
     QVector<QLineF> ticks;
     ticks.reserve(m_failureMarks.size());

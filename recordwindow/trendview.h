@@ -8,7 +8,6 @@
 #include "record/history.h"
 
 class QCategoryAxis;
-class QLabel;
 class QLineSeries;
 class QValueAxis;
 
@@ -40,11 +39,14 @@ public:
     std::pair<qint64, qint64> shownRange() const { return {m_shownBeginMs, m_shownEndMs}; }
     // The tier the trend is drawn from (an index of History::TierShapes), or -1: the samples.
     int shownTier() const { return m_shownTier; }
+    // The label of a tier's resolution, as painted in the plot's corner; empty with the samples. Also
+    // the view's "resolution" property.
+    QString resolutionText() const { return m_resolutionText; }
 
 protected:
-    // The failure marks, painted over the chart: a series of markers would cost a repaint far more.
+    // The failure marks and the resolution's label, painted over the chart: a series of markers or a
+    // label widget over the view would cost a repaint far more.
     void drawForeground(QPainter* painter, const QRectF& rect) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     using Piece = QList<QPointF>;
@@ -61,7 +63,6 @@ private:
     // The tier for a span from begin, -1 when the samples reach back to it.
     int tierFor(record::Clock::time_point begin) const;
     void showResolution();
-    void placeResolution();
     void showPieces(int which);
     void setTimeAxis(qint64 beginMs, qint64 endMs);
     void setValueAxis(const record::History::Extent& shown);
@@ -75,7 +76,7 @@ private:
     std::vector<Piece> m_built[2];
     QList<double> m_failureMarks; // the times of failed exchanges, one per pixel column at most
     int m_shownTier = -1;
-    QLabel* m_resolution;
+    QString m_resolutionText;
     QCategoryAxis* m_time;
     QValueAxis* m_value;
     qint64 m_shownBeginMs = 0, m_shownEndMs = 0;

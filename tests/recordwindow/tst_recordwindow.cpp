@@ -398,12 +398,11 @@ private slots:
         child<QPushButton>("pauseButton")->click(); // a redraw now
         QChartView* trend = trendView();
         QTRY_VERIFY_WITH_TIMEOUT(!Pieces(trend, "PM2.5").isEmpty(), Patience);
-        auto* resolution = trend->findChild<QLabel*>("trendResolution");
-        QVERIFY(resolution);
-        QCOMPARE(resolution->isVisible(), tier >= 0);
+        const QString resolution = trend->property("resolution").toString();
         const QStringList intervals = {"10 秒", "1 分钟", "10 分钟", "1 小时"};
+        QCOMPARE(resolution.isEmpty(), tier < 0);
         if (tier >= 0)
-            QVERIFY2(resolution->text().contains(intervals[tier]), qPrintable(resolution->text()));
+            QVERIFY2(resolution.contains(intervals[tier]), qPrintable(resolution));
 
         // The columns as the trend lays them out, and what each should show.
         auto* timeAxis = qobject_cast<QCategoryAxis*>(trend->chart()->axes(Qt::Horizontal).value(0));
