@@ -11,13 +11,13 @@ History::History(Clock::time_point start) : m_start(start) {
 }
 
 void History::startChunk(std::uint64_t ms) {
-    // The oldest chunk goes once the rest hold FullRows and it is older than SampleReach (or the
-    // samples would pass MaxSamples); its memory serves the new one.
+    // The oldest chunk goes once the rest hold FullRows and still reach back further than SampleReach
+    // (or the samples would pass MaxSamples); its memory serves the new one.
     std::unique_ptr<Chunk> reused;
     if (m_chunks.size() > 1 && m_size - firstSample() - ChunkSize >= FullRows) {
-        const std::uint64_t frontNewestMs = m_chunks.front()->samples.back().ms();
+        const std::uint64_t restOldestMs = m_chunks[1]->samples.front().ms();
         const auto reachMs = std::uint64_t(std::chrono::milliseconds(SampleReach).count());
-        if (m_chunks.size() * ChunkSize >= MaxSamples || frontNewestMs + reachMs < ms) {
+        if (m_chunks.size() * ChunkSize >= MaxSamples || restOldestMs + reachMs < ms) {
             reused = std::move(m_chunks.front());
             m_chunks.pop_front();
             ++m_droppedChunks;

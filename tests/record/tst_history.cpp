@@ -110,7 +110,7 @@ private slots:
         QVERIFY(history.firstSample() > 0);
         QVERIFY(history.size() - history.firstSample() >= History::FullRows);
         QVERIFY(history.size() - history.firstSample() <= History::FullRows + 2 * 65536);
-        QVERIFY(history.sample(history.firstSample()).ms() + 3'600'000 <= fed.back().ms);
+        QVERIFY(history.sample(history.firstSample()).ms() + 3'600'000 < fed.back().ms);
         QCOMPARE(history.lowerBound(Origin), history.firstSample());
         QCOMPARE(history.timeOf(history.size() - 1), Origin + std::chrono::milliseconds(fed.back().ms));
         QCOMPARE(history.gaps().size(), 1u);
