@@ -413,20 +413,38 @@ private slots:
         const int filled = std::clamp(int(std::ceil((newestMs - beginMs + 1) / msPerColumn)), 1, columns);
         const double startWallMs = double(m_session->wallMs(history.start()));
         const double beginHistoryMs = beginMs - startWallMs;
+        // A time's column as the trend bounds them: each column ends at its share of the span.
+        const Clock::time_point beginAt = fed.back().at - std::chrono::milliseconds(qint64(newestMs - beginMs));
+        auto columnEnd = [&](int c) {
+            return beginAt + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double, std::milli>(msPerColumn * (c + 1)));
+        };
+        auto columnOf = [&](Clock::time_point at) {
+            int c = std::clamp(int(std::floor(std::chrono::duration<double, std::milli>(at - beginAt).count() /
+                                              msPerColumn)),
+                               0, filled - 1);
+            while (c > 0 && at < columnEnd(c - 1))
+                --c;
+            while (c < filled - 1 && at >= columnEnd(c))
+                ++c;
+            return c;
+        };
         std::map<int, std::pair<int, int>> expected; // column: lowest and highest PM2.5
         for (const Fed& f : fed) {
-            const double wall = double(m_session->wallMs(f.at));
-            double columnMs = wall; // where it is counted
+            int column = 0;
             if (tier >= 0) {
+                // A tier's bucket goes where it starts.
                 const auto interval = std::uint64_t(record::History::TierShapes[std::size_t(tier)].interval.count());
-                const auto bucket = std::uint64_t(wall - startWallMs) / interval;
+                const auto bucket = std::uint64_t(double(m_session->wallMs(f.at)) - startWallMs) / interval;
                 if (double((bucket + 1) * interval) <= beginHistoryMs)
                     continue;
-                columnMs = startWallMs + double(bucket * interval);
-            } else if (wall < beginMs) {
+                column = std::clamp(int(std::floor((double(bucket * interval) - beginHistoryMs) / msPerColumn)), 0,
+                                    filled - 1);
+            } else if (f.at < beginAt) {
                 continue;
+            } else {
+                column = columnOf(f.at);
             }
-            const int column = std::clamp(int(std::floor((columnMs - beginMs) / msPerColumn)), 0, filled - 1);
             auto [it, added] = expected.try_emplace(column, f.pm25, f.pm25);
             it->second.first = std::min(it->second.first, f.pm25);
             it->second.second = std::max(it->second.second, f.pm25);
@@ -439,7 +457,9 @@ private slots:
             std::map<int, std::pair<double, double>> shown;
             for (QLineSeries* piece : pieces) {
                 for (const QPointF& point : piece->points()) {
-                    const int column = int(std::floor((point.x() - beginMs) / msPerColumn));
+                    // A sample's own time, or the middle of a column.
+                    const int column =
+                        columnOf(beginAt + std::chrono::milliseconds(std::llround(point.x() - beginMs)));
                     auto [it, added] = shown.try_emplace(column, point.y(), point.y());
                     it->second.first = std::min(it->second.first, point.y());
                     it->second.second = std::max(it->second.second, point.y());
