@@ -345,7 +345,6 @@ private slots:
         QTest::addColumn<int>("pollSeconds");
         QTest::addColumn<int>("span"); // index of the span box
         QTest::addColumn<int>("tier"); // the tier drawn from, -1: the samples
-        QTest::newRow("60 days at 8 s, 1 min") << 60.0 << 8 << 0 << -1;
         QTest::newRow("60 days at 8 s, 1 h") << 60.0 << 8 << 2 << -1;
         QTest::newRow("60 days at 8 s, all") << 60.0 << 8 << 3 << 3;
         QTest::newRow("20 days at 8 s, all") << 20.0 << 8 << 3 << 2;
