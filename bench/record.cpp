@@ -38,9 +38,6 @@ using Clock = record::Clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 constexpr auto Interval = std::chrono::milliseconds(50);
 constexpr auto RoundTrip = std::chrono::microseconds(21350); // 9600 baud: 8 + 9 bytes and the turnaround
-// The session's feed rate over a month must be no slower than over a day before the history was
-// bounded: 1.8 million a second on the bench machine then, less a third for a loaded machine.
-constexpr double MonthFeedRate = 1.2e6;
 
 QByteArray Poll() {
     const protocol::RequestFrame frame =
@@ -78,16 +75,8 @@ private:
     int m_pm10 = 456;
 };
 
-// The rows' names and limits for a run of a day or of a month.
-struct RunShape {
-    const char* what;      // "a day", "30 days"
-    double minFeedRate;    // exchanges a second, 0: not judged
-};
-
-void LongRun(long exchanges, const RunShape& shape) {
-    Clock::time_point now = Clock::now();
-    record::Session session(QStringLiteral("bench-record"), [&now] { return now; });
-    const long before = bench::CurrentRssKiB();
+// Feeds exchanges polls 50 ms apart into session as fast as it takes them; the seconds it took.
+double Feed(record::Session& session, Clock::time_point& now, long exchanges) {
     const QByteArray poll = Poll();
     Air air;
     session.lineOpened(QStringLiteral("/dev/pts/0"), QStringLiteral("9600,N,8,1"));
@@ -99,8 +88,20 @@ void LongRun(long exchanges, const RunShape& shape) {
             session.bytesReceived(air.next(), now + RoundTrip);
         now += Interval;
     }
-    const double feedSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The rows' names for a run of a day or of a month.
+struct RunShape {
+    const char* what;    // "a day", "30 days"
+    bool judgeFeedRate;  // against a day's fed into a fresh session right after (the same conditions)
+};
+
+void LongRun(long exchanges, const RunShape& shape) {
+    Clock::time_point now = Clock::now();
+    record::Session session(QStringLiteral("bench-record"), [&now] { return now; });
+    const long before = bench::CurrentRssKiB();
+    const double feedSeconds = Feed(session, now, exchanges);
     const long after = bench::CurrentRssKiB();
     const double growthMiB = static_cast<double>(after - before) / 1024.0;
     std::printf("# %ld exchanges fed in %.2f s (%.0f a second); history %zu; RSS %ld -> %ld KiB\n", exchanges,
@@ -110,11 +111,17 @@ void LongRun(long exchanges, const RunShape& shape) {
     const std::string what = shape.what;
     bench::PrintRow(bench::JudgedRow("record: " + what + " of history, RSS growth", "MiB", growthMiB, 64,
                                      "limit", "<= 64 MiB", growthMiB <= 64));
-    if (shape.minFeedRate > 0) {
+    if (shape.judgeFeedRate) {
+        // A history that grew without bound slowed nothing down as it grew; a bounded one must not
+        // either: the month's rate against a day's.
+        constexpr long Day = 1'728'000;
+        Clock::time_point dayNow = Clock::now();
+        record::Session day(QStringLiteral("bench-record"), [&dayNow] { return dayNow; });
+        const double dayRate = Day / Feed(day, dayNow, Day);
         const double rate = exchanges / feedSeconds;
-        bench::PrintRow(bench::JudgedRow("record: feed rate, " + what, "exchanges/s", rate, shape.minFeedRate,
-                                         "limit", ">= " + std::to_string(long(shape.minFeedRate)) + "/s",
-                                         rate >= shape.minFeedRate));
+        std::printf("# a day fed into a fresh session: %.0f a second\n", dayRate);
+        bench::PrintRow(bench::JudgedRow("record: feed rate, " + what, "exchanges/s", rate, dayRate,
+                                         "a day's, same run", ">= 90% of a day's", rate >= 0.9 * dayRate));
     }
 
     recordwindow::Loader loader(session, nullptr);
@@ -220,10 +227,10 @@ int main(int argc, char** argv) {
     const bench::Options options(argc, argv, {"--exchanges", "--lines"}, {"--month"});
     try {
         if (options.flag("--month")) {
-            LongRun(static_cast<long>(options.number("--exchanges", 51840000)), {"30 days", MonthFeedRate});
+            LongRun(static_cast<long>(options.number("--exchanges", 51840000)), {"30 days", true});
             return 0;
         }
-        LongRun(static_cast<long>(options.number("--exchanges", 1728000)), {"a day", 0});
+        LongRun(static_cast<long>(options.number("--exchanges", 1728000)), {"a day", false});
         CsvWriting(static_cast<long>(options.number("--lines", 300000)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-record: %s\n", e.what());
