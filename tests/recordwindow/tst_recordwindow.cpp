@@ -532,6 +532,31 @@ private slots:
         QCOMPARE(exportFile.readAll().count('\n'), 7 + 3);
     }
 
+    // A run longer than the exchanges kept whole: the export writes those, and the file's '#' line and
+    // the window say that the older ones are kept only as aggregates.
+    void exportLeavesOutTheOldest() {
+        const Clock::time_point start = m_session->history().start() + 1s;
+        const std::size_t n = record::History::FullRows + 5;
+        for (std::size_t i = 0; i < n; ++i)
+            pollAt(start + std::chrono::milliseconds(50 * i), 123, 456);
+        m_fakeNow = start + std::chrono::milliseconds(50 * n) + 2s;
+        QTRY_COMPARE_WITH_TIMEOUT(m_session->history().size(), n, Patience);
+        const QString exported = m_home.filePath("kept.csv");
+        answerFileDialog(exported);
+        child<QPushButton>("exportButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(label("recordMessage").startsWith(QStringLiteral("已导出 50000 条")), Patience);
+        QVERIFY2(label("recordMessage").endsWith(QStringLiteral("；更早的 5 条只保留为趋势和统计的汇总")),
+                 qPrintable(label("recordMessage")));
+        QFile file(exported);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 7 + 1 + qsizetype(record::History::FullRows) + 1);
+        QVERIFY2(lines[7].startsWith("# ") && lines[7].endsWith("the 5 before them are kept only as the trend's "
+                                                                "and the statistics' aggregates"),
+                 lines[7].constData());
+        QVERIFY2(lines[8].contains(",1.250,1,12.3,45.6,ok,"), lines[8].constData());
+    }
+
     // The window says when the port is closed or its device went away; the history has a row for
     // the loss and the return. Hints have their whole text as tooltip.
     void lineState() {
