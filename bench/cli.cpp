@@ -6,6 +6,10 @@
 //   elapsed time to the last's, so its start-up is left out), beside the libmodbus loop of
 //   bench-roundtrip on the same line; blocks alternate, masters pinned to one processor and the
 //   simulator to another;
+// - log --interval 0 with 8 modules on one bus, the simulator paced at 9600 baud: exchanges a second
+//   against the wire bound ((request + reply + 3.5) characters and the turnaround, per exchange);
+//   and with one of them silent, the rounds in which the silent module is asked against the bound
+//   of the other 7 plus its timeout;
 // - scan of addresses --scan-from to 250 at 9600 baud, the simulator paced at the wire and one
 //   module at 250: the whole run beside the addresses times (request wire time + the scan's
 //   timeout), and that timeout beside the reply's wire time plus 30 ms.
@@ -180,6 +184,92 @@ void Log(int polls, int blocks) {
     bench::PrintRow(row);
 }
 
+// The record of a log run, read back; throws when it does not parse.
+testsupport::RecordFile LogRecord(const std::string& file) {
+    const testsupport::RecordFile record = testsupport::ReadRecordFile(QString::fromStdString(file));
+    if (!record.ok() || record.rows.size() < 2)
+        throw std::runtime_error("the record of vt28c71 log did not parse: " + record.error.toStdString());
+    return record;
+}
+
+void Bus(int rounds) {
+    constexpr int Modules = 8;
+    constexpr int TurnaroundMs = 2;
+    const double charMs = Milliseconds(protocol::CharacterTime(Baud, protocol::PlainCharacterBits)).count(); // the bus runs 8N1
+    const double exchangeMs =
+        (protocol::RequestLength + protocol::MeasurementReplyLength(2) + 3.5) * charMs + TurnaroundMs;
+    const QStringList paced{"--modules",
+                            "1-8",
+                            "--pace",
+                            "--baud",
+                            QString::number(Baud),
+                            "--turnaround",
+                            QString::number(TurnaroundMs),
+                            "--seed",
+                            "1"};
+    QTemporaryDir folder;
+    {
+        const auto sim = bench::StartSimulator(paced);
+        const std::string file = folder.filePath(QStringLiteral("bus.csv")).toStdString();
+        MustRun({Tool, "log", "-p", sim->devicePath().toStdString(), "-a", "1-8", "--interval", "0",
+                 "--count", std::to_string(rounds), "--output", file},
+                "");
+        const testsupport::RecordFile record = LogRecord(file);
+        int notOk = 0;
+        for (qsizetype row = 0; row < record.rows.size(); ++row)
+            notOk += record.field(row, QStringLiteral("result")) != QLatin1String("ok");
+        const double seconds = record.field(record.rows.size() - 1, QStringLiteral("elapsed_s")).toDouble() -
+                               record.field(0, QStringLiteral("elapsed_s")).toDouble();
+        const double rate = static_cast<double>(record.rows.size() - 1) / seconds;
+        const double bound = 1000 / exchangeMs;
+        std::printf("# bus of %d: %lld exchanges in %.3f s (%d not ok); the wire bound %.2f ms an exchange\n",
+                    Modules, static_cast<long long>(record.rows.size()), seconds, notOk, exchangeMs);
+        bench::PrintRow(bench::JudgedRow("vt28c71 log, 8 modules at 9600", "exch/s", rate, bound,
+                                         "wire bound", ">= 0.95 x", rate >= 0.95 * bound && notOk == 0));
+    }
+    const auto sim = bench::StartSimulator(paced + QStringList{"--module", "8:silent"});
+    const std::string file = folder.filePath(QStringLiteral("silent.csv")).toStdString();
+    // Rounds 1 to 3 ask the silent module, then one in ten: 13, 23, ...
+    // Exit 2: module 8 never answered.
+    const bench::ChildRun silent =
+        bench::RunChild({Tool, "log", "-p", sim->devicePath().toStdString(), "-a", "1-8", "--interval", "0",
+                         "--count", std::to_string(std::max(rounds, 24)), "--output", file});
+    if (silent.exitCode != 2)
+        throw std::runtime_error("vt28c71 log with a silent module: exit " + std::to_string(silent.exitCode) +
+                                 ": " + silent.output);
+    const testsupport::RecordFile record = LogRecord(file);
+    master::LineOptions line;
+    line.baud = Baud;
+    const double timeoutMs =
+        Milliseconds(master::Session(line).timeout(protocol::MeasurementReplyLength(2))).count();
+    // A round runs from one request to module 1 to the next; the first is left out (the line opening).
+    std::vector<double> silentRounds;
+    double roundStart = -1;
+    bool silentAsked = false;
+    int round = 0;
+    for (qsizetype row = 0; row < record.rows.size(); ++row) {
+        const double at = record.field(row, QStringLiteral("elapsed_s")).toDouble() * 1000;
+        const QString address = record.field(row, QStringLiteral("address"));
+        if (address == QLatin1String("1")) {
+            if (roundStart >= 0 && silentAsked && round > 1)
+                silentRounds.push_back(at - roundStart);
+            roundStart = at;
+            silentAsked = false;
+            ++round;
+        }
+        silentAsked = silentAsked || address == QLatin1String("8");
+    }
+    if (silentRounds.empty())
+        throw std::runtime_error("no whole round with the silent module asked");
+    const double worst = *std::max_element(silentRounds.begin(), silentRounds.end());
+    const double limit = (Modules - 1) * exchangeMs + timeoutMs;
+    std::printf("# bus of %d, module 8 silent: %zu rounds asking it, the longest %.1f ms; 7 x %.2f ms + "
+                "timeout %.1f ms\n",
+                Modules, silentRounds.size(), worst, exchangeMs, timeoutMs);
+    bench::PrintRow(bench::RatioRow("vt28c71 log, a round with a silent module", "ms", worst, limit,
+                                    "7 exchanges + timeout", 1.05));
+}
+
 void Scan(int from) {
     constexpr int Module = 250;
     const auto sim = bench::StartSimulator(
@@ -217,11 +307,13 @@ void Scan(int from) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv); // for the simulator's QProcess
-    const bench::Options options(argc, argv, {"--runs", "--polls", "--blocks", "--scan-from"}, {});
+    const bench::Options options(argc, argv, {"--runs", "--polls", "--blocks", "--scan-from", "--bus-rounds"},
+                                 {});
     try {
         Read(static_cast<int>(options.number("--runs", 21)));
         Log(static_cast<int>(options.number("--polls", 5000)),
             static_cast<int>(options.number("--blocks", 4)));
+        Bus(static_cast<int>(options.number("--bus-rounds", 60)));
         Scan(static_cast<int>(options.number("--scan-from", 1)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-cli: %s\n", e.what());

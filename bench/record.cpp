@@ -3,7 +3,10 @@
 //   session as fast as it takes them, with times 50 ms apart: the resident memory it grows by, then
 //   the record window over that history, its trend on "all": the longest redraw and repaint of the
 //   trend at each window width, and each switch of the sliding window;
-// - CSV writing: --lines exchanges written line by line to a record file, as a recording does.
+// - CSV writing: --lines exchanges written line by line to a record file, as a recording does;
+// - with --month, instead of both: 30 days of 50 ms polling (51,840,000 exchanges) fed the same way,
+//   whose memory must stay bounded: the resident growth, the feed rate (no slower than a day's), and
+//   the trend over it as for a day.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -72,10 +75,8 @@ private:
     int m_pm10 = 456;
 };
 
-void DayOfHistory(long exchanges) {
-    Clock::time_point now = Clock::now();
-    record::Session session(QStringLiteral("bench-record"), [&now] { return now; });
-    const long before = bench::CurrentRssKiB();
+// Feeds exchanges polls 50 ms apart into session as fast as it takes them; the seconds it took.
+double Feed(record::Session& session, Clock::time_point& now, long exchanges) {
     const QByteArray poll = Poll();
     Air air;
     session.lineOpened(QStringLiteral("/dev/pts/0"), QStringLiteral("9600,N,8,1"));
@@ -87,16 +88,41 @@ void DayOfHistory(long exchanges) {
             session.bytesReceived(air.next(), now + RoundTrip);
         now += Interval;
     }
-    const double feedSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The rows' names for a run of a day or of a month.
+struct RunShape {
+    const char* what;    // "a day", "30 days"
+    bool judgeFeedRate;  // against a day's fed into a fresh session right after (the same conditions)
+};
+
+void LongRun(long exchanges, const RunShape& shape) {
+    Clock::time_point now = Clock::now();
+    record::Session session(QStringLiteral("bench-record"), [&now] { return now; });
+    const long before = bench::CurrentRssKiB();
+    const double feedSeconds = Feed(session, now, exchanges);
     const long after = bench::CurrentRssKiB();
     const double growthMiB = static_cast<double>(after - before) / 1024.0;
     std::printf("# %ld exchanges fed in %.2f s (%.0f a second); history %zu; RSS %ld -> %ld KiB\n", exchanges,
                 feedSeconds, exchanges / feedSeconds, session.history().size(), before, after);
     if (static_cast<long>(session.history().size()) < exchanges - 1)
         throw std::runtime_error("the history holds fewer exchanges than were fed in");
-    bench::PrintRow(bench::JudgedRow("record: a day of history, RSS growth", "MiB", growthMiB, 64, "limit",
-                                     "<= 64 MiB", growthMiB <= 64));
+    const std::string what = shape.what;
+    bench::PrintRow(bench::JudgedRow("record: " + what + " of history, RSS growth", "MiB", growthMiB, 64,
+                                     "limit", "<= 64 MiB", growthMiB <= 64));
+    if (shape.judgeFeedRate) {
+        // A history that grew without bound slowed nothing down as it grew; a bounded one must not
+        // either: the month's rate against a day's.
+        constexpr long Day = 1'728'000;
+        Clock::time_point dayNow = Clock::now();
+        record::Session day(QStringLiteral("bench-record"), [&dayNow] { return dayNow; });
+        const double dayRate = Day / Feed(day, dayNow, Day);
+        const double rate = exchanges / feedSeconds;
+        std::printf("# a day fed into a fresh session: %.0f a second\n", dayRate);
+        bench::PrintRow(bench::JudgedRow("record: feed rate, " + what, "exchanges/s", rate, dayRate,
+                                         "a day's, same run", ">= 90% of a day's", rate >= 0.9 * dayRate));
+    }
 
     recordwindow::Loader loader(session, nullptr);
     if (!loader.open())
@@ -152,10 +178,10 @@ void DayOfHistory(long exchanges) {
             switchAt = width;
         }
     }
-    bench::PrintRow(bench::JudgedRow("record: trend repaint, a day, on all", "ms", longestPaint, 16,
+    bench::PrintRow(bench::JudgedRow("record: trend repaint, " + what + ", on all", "ms", longestPaint, 16,
                                      "limit (widest at " + std::to_string(paintAt) + " px)", "<= 16 ms",
                                      longestPaint <= 16));
-    bench::PrintRow(bench::JudgedRow("record: sliding-window switch, a day", "ms", longestSwitch, 50,
+    bench::PrintRow(bench::JudgedRow("record: sliding-window switch, " + what, "ms", longestSwitch, 50,
                                      "limit (widest at " + std::to_string(switchAt) + " px)", "<= 50 ms",
                                      longestSwitch <= 50));
 }
@@ -198,9 +224,13 @@ void CsvWriting(long lines) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::Tool::prepare(app); // as the program starts
-    const bench::Options options(argc, argv, {"--exchanges", "--lines"}, {});
+    const bench::Options options(argc, argv, {"--exchanges", "--lines"}, {"--month"});
     try {
-        DayOfHistory(static_cast<long>(options.number("--exchanges", 1728000)));
+        if (options.flag("--month")) {
+            LongRun(static_cast<long>(options.number("--exchanges", 51840000)), {"30 days", true});
+            return 0;
+        }
+        LongRun(static_cast<long>(options.number("--exchanges", 1728000)), {"a day", false});
         CsvWriting(static_cast<long>(options.number("--lines", 300000)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-record: %s\n", e.what());

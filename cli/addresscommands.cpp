@@ -48,9 +48,43 @@ int RunAddress(const Invocation& invocation, Session& session) {
     return ExitDone;
 }
 
+namespace {
+
+// Asks at the new address first, so that two modules never end up at one: the exit status when
+// something answers there (or the line fails), nullopt when it is free.
+std::optional<int> RefuseTakenAddress(Session& session, std::uint8_t current, std::uint8_t wanted) {
+    // The module itself answers at its own address; at 250 every module answers the address request.
+    if (wanted == current || wanted == protocol::ReadAddressStation) {
+        return std::nullopt;
+    }
+    const protocol::RequestFrame ask =
+        protocol::MeasurementPollFrame(wanted, protocol::FunctionReadHolding, 0, 2);
+    const auto timeout = session.timeout(protocol::MeasurementReplyLength(2));
+    const Transaction answer = session.master().transact(ask, timeout);
+    if (answer.ending != Ending::Judged) {
+        return ReportFailure(answer, Context(session, wanted), timeout);
+    }
+    if (!answer.exchange.answered()) {
+        return std::nullopt;
+    }
+    PrintError(QStringLiteral("a module already answers at %1 (%2), so the change from %3 would put two "
+                              "modules at one address")
+                   .arg(wanted)
+                   .arg(record::ResultName(answer.result(), answer.exchange.exceptionCode))
+                   .arg(current),
+               Context(session, wanted),
+               QStringLiteral("choose a free address; 'vt28c71 scan' lists those taken"));
+    return ExitUsage;
+}
+
+} // namespace
+
 int RunSetAddress(const Invocation& invocation, Session& session) {
     const std::uint8_t current = invocation.line.address;
     const std::uint8_t wanted = invocation.newAddress;
+    if (const std::optional<int> refused = RefuseTakenAddress(session, current, wanted)) {
+        return *refused;
+    }
     const protocol::RequestFrame change = protocol::ChangeAddressFrame(current, wanted);
     const auto changeTimeout = session.timeout(protocol::ExpectedReplyLength(change));
     const Transaction changed = session.master().transact(change, changeTimeout);

@@ -50,15 +50,18 @@ QString WrappedOption(const QString& names, const QString& help) {
     return text + u'\n';
 }
 
-// "  -p, --port <PORT>      A device path ..." for each option of the commands; onlyEvery: the
-// program's own page, with the options every command takes.
-QString OptionLines(CommandSet commands, bool onlyEvery) {
+// "  -p, --port <PORT>      A device path ..." for each option of the commands; shared: the
+// program's own page, with the options that all of them take.
+QString OptionLines(CommandSet commands, bool shared) {
     QString text;
     for (const OptionSpec& option : Options()) {
-        if (!(option.commands & commands) || (onlyEvery && option.commands != EveryCommand)) {
+        if (!(option.commands & commands) || (shared && (option.commands & commands) != commands)) {
             continue;
         }
-        if (!onlyEvery && qstrcmp(option.longName, "version") == 0) {
+        if (shared && commands != EveryCommand && (option.commands & EveryCommand) == EveryCommand) {
+            continue; // listed with every command's
+        }
+        if (!shared && qstrcmp(option.longName, "version") == 0) {
             continue; // the program's, not a command's
         }
         QString names = option.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(option.shortName))
@@ -83,15 +86,28 @@ QString OverviewText(const QString& version) {
     text +=
         QStringLiteral("\nOptions of every command (before the command or after it):\n") +
         OptionLines(EveryCommand, true) +
+        QStringLiteral("\nOptions of every command on the line (all but plan and compare):\n") +
+        OptionLines(LineCommands, true) +
         QStringLiteral("\n'%1 help COMMAND' or '%1 COMMAND --help' describes a command.\n\n").arg(Program) +
         QLatin1String(ExitStatusText);
     return text;
 }
 
 QString HelpText(const CommandSpec& command) {
-    return QStringLiteral("Usage: %1 %2 %3\n%4\n\nOptions:\n%5\nThe exit status: see '%1 --help'.\n")
+    const QString details = command.details ? u'\n' + QString::fromUtf8(command.details) : QString();
+    return QStringLiteral("Usage: %1 %2 %3\n%4\n%5\nOptions:\n%6\nThe exit status: see '%1 --help'.\n")
         .arg(Program, QLatin1String(command.name), ExpandHelp(command.usage), QLatin1String(command.summary),
-             OptionLines(Bit(command.command), false));
+             details, OptionLines(Bit(command.command), false));
+}
+
+// The commands' names as a list in words: "read, log, ... or compare".
+QString CommandNames() {
+    QStringList names;
+    for (const CommandSpec& command : Commands()) {
+        names.append(QLatin1String(command.name));
+    }
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
 Finished UsageError(const QString& problem, const CommandSpec* command) {
@@ -241,23 +257,23 @@ std::variant<Invocation, Finished> ParseCommandLine(const QStringList& arguments
         return Finished{0, words.command ? HelpText(*words.command) : OverviewText(version), {}};
     }
     if (!words.command) {
-        return UsageError(QStringLiteral("no command given (read, log, address, set-address or scan)"),
-                          nullptr);
+        return UsageError(QStringLiteral("no command given (%1)").arg(CommandNames()), nullptr);
     }
     Invocation invocation;
     invocation.command = words.command->command;
     for (const Given& given : words.options) {
-        if (!(given.option->commands & Bit(invocation.command))) {
+        const OptionSpec* option = OptionFor(*given.option, invocation.command);
+        if (!option) {
             return UsageError(QStringLiteral("%1 is no option of %2")
                                   .arg(given.written, QLatin1String(words.command->name)),
                               words.command);
         }
-        if (!given.option->parse) {
+        if (!option->parse) {
             continue;
         }
-        if (const std::optional<QString> needs = given.option->parse(given.value, invocation)) {
+        if (const std::optional<QString> needs = option->parse(given.value, invocation)) {
             return UsageError(QStringLiteral("--%1 needs %2, not '%3'")
-                                  .arg(QLatin1String(given.option->longName), *needs, given.value),
+                                  .arg(QLatin1String(option->longName), *needs, given.value),
                               words.command);
         }
     }

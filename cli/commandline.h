@@ -9,19 +9,33 @@
 #include <QString>
 #include <QStringList>
 
+#include "master/addresslist.h"
+#include "cli/compareoptions.h"
 #include "master/session.h"
 
 namespace cli {
 
 using master::LineOptions;
 
-enum class Command { Read, Log, Address, SetAddress, Scan };
+enum class Command { Read, Log, Address, SetAddress, Scan, Assign, Plan, Compare };
 // How a command that prints data prints it.
 enum class OutputFormat { Text, Csv, Json };
 
+// One port of a run and the modules polled on it.
+struct Bus {
+    QString port;
+    master::AddressList addresses;
+};
+
 struct Invocation {
     Command command = Command::Read;
-    LineOptions line;
+    LineOptions line; // the first port and the first address; the others are in buses
+    // Every -p as given (each maybe with its list), and -a's list on read and log.
+    QList<master::PortWithAddresses> ports;
+    std::optional<master::AddressList> addresses;
+    // The ports in the order given, each with its modules: its own list, else -a's, else the address.
+    QList<Bus> buses;
+    std::chrono::milliseconds gap{0}; // more silence between frames to different modules
     bool verbose = false; // each frame in hex with its time on standard error
     bool quiet = false;   // only data and errors
     // read, address, scan
@@ -40,6 +54,15 @@ struct Invocation {
     std::uint8_t to = 250;
     QList<int> bauds;
     bool first = false;
+    // assign (count: the modules to address, none: until stopped)
+    std::optional<int> start;
+    QString stationDir; // empty: the documents folder's "VT28C71 station"
+    QString station;    // empty: the machine's host name
+    QString operatorName;
+    // plan
+    QString planFile; // empty: the built-in plan
+    // compare: it reads files and opens no port
+    CompareOptions compare;
 };
 
 // The command line is done with before any command runs: help, the version, or a usage error.

@@ -35,7 +35,7 @@ void FrameTrace::print(Clock::time_point at, const QString& text) {
     const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - at);
     const std::int64_t ms = QDateTime::currentMSecsSinceEpoch() - since.count();
     const QString time = record::LocalTimeText().dateTimeMs(ms).mid(11); // "16:00:00.050"
-    WriteError(time + u' ' + text + u'\n');
+    WriteError(time + u' ' + (m_port.isEmpty() ? QString() : m_port + u' ') + text + u'\n');
 }
 
 } // namespace cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "serial/lineobserver.h"
 
 namespace cli {
@@ -9,6 +11,10 @@ namespace cli {
 // port's opening and closing.
 class FrameTrace : public serial::LineObserver {
 public:
+    // port: the name put before each line when several ports are traced at once ("ttyUSB0"); empty:
+    // none.
+    explicit FrameTrace(QString port = {}) : m_port(std::move(port)) {}
+
     void lineOpened(const QString& device, const QString& settings) override;
     void lineClosed(serial::LineEnd how) override;
     void bytesSent(const QByteArray& bytes, Clock::time_point at) override;
@@ -17,6 +23,8 @@ public:
 
 private:
     void print(Clock::time_point at, const QString& text);
+
+    QString m_port;
 };
 
 } // namespace cli

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "cli/compareoptions.h"
+
+#include "master/assigner.h"
+#include "master/addresslist.h"
 #include "protocol/linetiming.h"
 #include "protocol/modbus.h"
 #include "protocol/requestframe.h"
@@ -57,11 +61,31 @@ std::optional<QString> StoreAddress(const QString& value, std::uint8_t& target) 
 // The longest run log takes, in seconds: past any test, short of the clock's range.
 constexpr double LongestDuration = 1e9;
 
+bool PollsBus(Command command) {
+    return command == Command::Read || command == Command::Log;
+}
+
 std::optional<QString> ParsePort(const QString& value, Invocation& into) {
     if (value.isEmpty()) {
         return QStringLiteral("a device path or COMn");
     }
-    into.line.port = value;
+    if (!PollsBus(into.command)) {
+        into.ports = {master::PortWithAddresses{value, std::nullopt}};
+        into.line.port = value;
+        return std::nullopt;
+    }
+    auto split = master::SplitPortAddresses(value);
+    if (const QString* problem = std::get_if<QString>(&split)) {
+        return *problem;
+    }
+    const auto& port = std::get<master::PortWithAddresses>(split);
+    for (const master::PortWithAddresses& earlier : std::as_const(into.ports)) {
+        if (earlier.port == port.port) {
+            return QStringLiteral("each port once (%1 is given twice)").arg(port.port);
+        }
+    }
+    into.ports.append(port);
+    into.line.port = into.ports.first().port;
     return std::nullopt;
 }
 
@@ -76,7 +100,27 @@ std::optional<QString> ParseBaud(const QString& value, Invocation& into) {
 }
 
 std::optional<QString> ParseAddress(const QString& value, Invocation& into) {
-    return StoreAddress(value, into.line.address);
+    // read and log take a list; one address alone is still any from 1 to 250, as for the others.
+    if (!PollsBus(into.command) || ModuleAddress(value)) {
+        into.addresses.reset();
+        return StoreAddress(value, into.line.address);
+    }
+    auto parsed = master::ParseAddressList(value);
+    if (const QString* problem = std::get_if<QString>(&parsed)) {
+        return *problem;
+    }
+    into.addresses = std::get<master::AddressList>(parsed);
+    into.line.address = into.addresses->first();
+    return std::nullopt;
+}
+
+std::optional<QString> ParseGap(const QString& value, Invocation& into) {
+    const std::optional<qint64> ms = Integer(value, 0, 10'000);
+    if (!ms) {
+        return QStringLiteral("milliseconds from 0 to 10000");
+    }
+    into.gap = std::chrono::milliseconds(*ms);
+    return std::nullopt;
 }
 
 std::optional<QString> ParseTimeout(const QString& value, Invocation& into) {
@@ -125,6 +169,35 @@ std::optional<QString> ParseCount(const QString& value, Invocation& into) {
         return QStringLiteral("a count of at least 1");
     }
     into.count = *count;
+    return std::nullopt;
+}
+
+std::optional<QString> ParseStart(const QString& value, Invocation& into) {
+    const std::optional<qint64> start =
+        Integer(value, master::LowestGivenAddress, master::HighestGivenAddress);
+    if (!start) {
+        return QStringLiteral("an address from %1 to %2 (250 is the address request's)")
+            .arg(master::LowestGivenAddress)
+            .arg(master::HighestGivenAddress);
+    }
+    into.start = static_cast<int>(*start);
+    return std::nullopt;
+}
+
+// A name typed by a person, kept in the station log: one line, some text.
+std::optional<QString> StoreName(const QString& value, QString& target) {
+    if (value.trimmed().isEmpty() || value.contains(u'\n') || value.contains(u'\r')) {
+        return QStringLiteral("a name on one line");
+    }
+    target = value;
+    return std::nullopt;
+}
+
+std::optional<QString> ParseStationDir(const QString& value, Invocation& into) {
+    if (value.isEmpty()) {
+        return QStringLiteral("a folder");
+    }
+    into.stationDir = value;
     return std::nullopt;
 }
 
@@ -220,44 +293,54 @@ std::optional<QString> ParseRtsActive(const QString& value, Invocation& into) {
     into.line.rs485.rtsActiveHigh = value == QLatin1String("high");
     return std::nullopt;
 }
+// A parser of compare's options as a row of the table takes it.
+template <CompareOptionParser Parse>
+std::optional<QString> OnCompare(const QString& value, Invocation& into) {
+    return Parse(value, into.compare);
+}
+
+constexpr CommandSet Compares = Bit(Command::Compare);
 
 constexpr CommandSet PrintsData = Bit(Command::Read) | Bit(Command::Address) | Bit(Command::Scan);
 
 const OptionSpec OptionTable[] = {
     {"port", 'p', "PORT",
-     "A device path (ttyUSB0 for /dev/ttyUSB0), or COMn by the tool's port mapping (default COM1).",
-     EveryCommand, ParsePort},
-    {"baud", 'b', "BAUD", "The line's baud rate (default 9600).", EveryCommand, ParseBaud},
+     "A device path (ttyUSB0 for /dev/ttyUSB0), or COMn by the tool's port mapping (default COM1). read "
+     "and log take several -p, polled at the same time, each maybe with its own addresses (PORT:1-4).",
+     LineCommands, ParsePort},
+    {"baud", 'b', "BAUD", "The line's baud rate (default 9600).", LineCommands, ParseBaud},
+    {"address", 'a', "A",
+     "The module's address, 1 to 250 (default 1); for set-address its current one. read and log take a "
+     "list of the modules on a bus (1,2,5-8; 250 is never one of them).",
+     LineCommands, ParseAddress},
     {"parity", 0, "none|even|odd", "The line's parity (default none); the data bits are always 8.",
-     EveryCommand, ParseParity},
-    {"stop-bits", 0, "1|2", "The line's stop bits (default 1).", EveryCommand, ParseStopBits},
+     LineCommands, ParseParity},
+    {"stop-bits", 0, "1|2", "The line's stop bits (default 1).", LineCommands, ParseStopBits},
     {"echo", 0, "auto|on|off",
      "The adapter's echo of each request: found on the first read (auto, the default), always there "
      "(on), or none (off).",
-     EveryCommand, ParseEcho},
+     LineCommands, ParseEcho},
     {"rs485", 0, nullptr,
      "Ask the driver for its RS-485 mode (RTS switches the direction); for on-board UARTs with an RS-485 "
      "transceiver.",
-     EveryCommand,
+     LineCommands,
      [](const QString&, Invocation& into) -> std::optional<QString> {
          into.line.rs485.enabled = true;
          return std::nullopt;
      }},
-    {"rts-before", 0, "MS", "With --rs485: RTS set this long before sending (default 0).", EveryCommand,
+    {"rts-before", 0, "MS", "With --rs485: RTS set this long before sending (default 0).", LineCommands,
      [](const QString& value, Invocation& into) { return ParseRtsDelay(value, into.line.rs485.delayBeforeMs); }},
-    {"rts-after", 0, "MS", "With --rs485: RTS kept this long after sending (default 0).", EveryCommand,
+    {"rts-after", 0, "MS", "With --rs485: RTS kept this long after sending (default 0).", LineCommands,
      [](const QString& value, Invocation& into) { return ParseRtsDelay(value, into.line.rs485.delayAfterMs); }},
-    {"rts-active", 0, "high|low", "With --rs485: RTS high (default) or low while sending.", EveryCommand,
+    {"rts-active", 0, "high|low", "With --rs485: RTS high (default) or low while sending.", LineCommands,
      ParseRtsActive},
-    {"address", 'a', "A", "The module's address, 1 to 250 (default 1); for set-address its current one.",
-     EveryCommand, ParseAddress},
     {"timeout", 0, "MS",
-     "How long to wait for a reply once the request is out (default: from the baud rate).", EveryCommand,
+     "How long to wait for a reply once the request is out (default: from the baud rate).", LineCommands,
      ParseTimeout},
     {"retries", 0, "N", "Send a request again up to N times when no good reply came (default 0).",
-     EveryCommand, ParseRetries},
+     LineCommands, ParseRetries},
     {"verbose", 'v', nullptr, "Show each frame sent and received, in hex with its time, on standard error.",
-     EveryCommand,
+     LineCommands,
      [](const QString&, Invocation& into) -> std::optional<QString> {
          into.verbose = true;
          return std::nullopt;
@@ -274,10 +357,14 @@ const OptionSpec OptionTable[] = {
     {"interval", 0, "MS",
      "Milliseconds from the start of one poll to the next (default 1000; 0: as fast as the line allows).",
      Bit(Command::Log), ParseInterval},
-    {"count", 0, "N", "Stop after N polls.", Bit(Command::Log), ParseCount},
+    {"gap", 0, "MS", "More silence between frames to different modules on one bus (default 0).",
+     Bit(Command::Read) | Bit(Command::Log), ParseGap},
+    {"count", 0, "N", "Stop after N polls (of every module; log), or after N modules addressed (assign).",
+     Bit(Command::Log) | Bit(Command::Assign), ParseCount},
     {"duration", 0, "SECONDS", "Stop after SECONDS.", Bit(Command::Log), ParseDuration},
     {"output", 'o', "FILE",
-     "Write the record to FILE, a new file unless --force (default and -: standard output).",
+     "Write the record to FILE, a new file unless --force (default and -: standard output); for several "
+     "ports a folder, or a name with {port} in it.",
      Bit(Command::Log), ParseOutput},
     {"force", 0, nullptr, "Replace an existing --output file.", Bit(Command::Log),
      [](const QString&, Invocation& into) -> std::optional<QString> {
@@ -301,19 +388,82 @@ const OptionSpec OptionTable[] = {
          into.first = true;
          return std::nullopt;
      }},
+    {"start", 0, "N", "The first address to give (those the station log names as given are skipped).",
+     Bit(Command::Assign), ParseStart},
+    {"station-dir", 0, "DIR",
+     "The station's folder, with its log station-log.csv (default: Documents/VT28C71 station).",
+     Bit(Command::Assign), ParseStationDir},
+    {"station", 0, "NAME", "The station's name in the log (default: the machine's host name).",
+     Bit(Command::Assign),
+     [](const QString& value, Invocation& into) { return StoreName(value, into.station); }},
+    {"plan", 0, "FILE", "A test plan file (JSON) to check and show instead of the built-in plan.",
+     Bit(Command::Plan),
+     [](const QString& value, Invocation& into) -> std::optional<QString> {
+         if (value.isEmpty()) {
+             return QStringLiteral("a file name");
+         }
+         into.planFile = value;
+         return std::nullopt;
+     }},
+    {"operator", 0, "NAME", "The operator's name in the log.", Bit(Command::Assign),
+     [](const QString& value, Invocation& into) { return StoreName(value, into.operatorName); }},
+    {"reference", 0, "FILE", "The reference instrument's CSV file.", Compares, OnCompare<ParseCompareReference>},
+    {"time-column", 0, "C", "The reference's time column: its name or its number from 1.", Compares,
+     OnCompare<ParseCompareTimeColumn>},
+    {"value-column", 0, "C", "The reference's value column: its name or its number from 1.", Compares,
+     OnCompare<ParseCompareValueColumn>},
+    {"unit", 0, "ug|mg", "The reference's unit: ug (ug/m3) or mg (mg/m3).", Compares, OnCompare<ParseCompareUnit>},
+    {"separator", 0, "S", "The reference's field separator: , ; | or tab.", Compares,
+     OnCompare<ParseCompareSeparator>},
+    {"decimal", 0, "D", "The reference's decimal mark: . or ,", Compares, OnCompare<ParseCompareDecimal>},
+    {"time-format", 0, "F", "The reference's times: iso, day-first, month-first, unix, unix-ms or a pattern "
+     "(dd.MM.yyyy HH:mm:ss).", Compares, OnCompare<ParseCompareTimeFormat>},
+    {"time-zone", 0, "Z", "For reference times without an offset: +08:00, UTC or Europe/Berlin.", Compares,
+     OnCompare<ParseCompareTimeZone>},
+    {"reference-address", 0, "A", "The unit at this address is the reference.", Compares,
+     OnCompare<ParseCompareReferenceAddress>},
+    {"reference-port", 0, "P", "The reference unit's port, where several are.", Compares,
+     OnCompare<ParseCompareReferencePort>},
+    {"average", 0, "24h|1h|1min", "The means whose verdicts decide: 24h (default), 1h or 1min.", Compares,
+     OnCompare<ParseCompareAverage>},
+    {"quantity", 0, "pm2_5|pm10", "What is compared: pm2_5 (default, unless --value-column's name says pm10) or pm10.",
+     Compares, OnCompare<ParseCompareQuantity>},
+    {"targets", 0, "FILE", "A JSON file of targets (default: the US EPA's for PM2.5).", Compares,
+     OnCompare<ParseCompareTargets>},
+    {"format", 0, "text|json|html", "text (default), json or html.", Compares, OnCompare<ParseCompareFormat>},
+    {"output", 'o', "FILE",
+     "Write the report to FILE, a new file unless --force (default and -: standard output).", Compares,
+     OnCompare<ParseCompareOutput>},
+    {"force", 0, nullptr, "Replace an existing --output file.", Compares, OnCompare<ParseCompareForce>},
 };
 
 const CommandSpec CommandTable[] = {
-    {"read", Command::Read, "[options] [--format text|csv|json]", "read PM2.5 and PM10 once", 0},
+    {"read", Command::Read, "[options] [--format text|csv|json]", "read PM2.5 and PM10 once", 0, nullptr},
     {"log", Command::Log, "[options] [--interval MS] [--count N | --duration SECONDS] [-o FILE [--force]]",
-     "poll the readings and write each exchange to a record file", 0},
+     "poll the readings and write each exchange to a record file", 0, nullptr},
     {"address", Command::Address, "[options] [--format text|csv|json]",
-     "read the module's address (the request at 0xFA)", 0},
+     "read the module's address (the request at 0xFA)", 0, nullptr},
     {"set-address", Command::SetAddress, "NEW [options]",
-     "change the address (-a is the current one), then read back at NEW", 1},
+     "change the address (-a is the current one), then read back at NEW", 1, nullptr},
     {"scan", Command::Scan,
      "[options] [--from A] [--to B] [--bauds {module bauds}] [--first] [--format text|csv|json]",
-     "look for modules at each address and baud rate", 0},
+     "look for modules at each address and baud rate", 0, nullptr},
+    {"assign", Command::Assign,
+     "--start N [--count K] [options] [--station-dir DIR] [--station NAME] [--operator NAME]",
+     "give fresh modules, connected one at a time, the next free addresses", 0, nullptr},
+    {"plan", Command::Plan, "[--plan FILE]", "show the test plan (built in, or FILE checked) and its sha256",
+     0, nullptr},
+    {"compare", Command::Compare,
+     "RECORD... (--reference FILE [reference options] | --reference-address A\n"
+     "                       [--reference-port P]) [--average 24h|1h|1min] [--quantity pm2_5|pm10]\n"
+     "                       [--targets FILE] [--format text|json|html] [-o FILE [--force]]",
+     "judge units of record files against a reference instrument or one of them", AnyNumber,
+     "Compares the units of record files (a unit is a port and an address) with a reference instrument\n"
+     "or one of the units: 1-hour and 24-hour means (and those of --average) that count when 75 % of\n"
+     "their readings are there; slope, intercept, R², RMSE, NRMSE and bias per unit, SD and CV between\n"
+     "units, each against its target (the US EPA's PM2.5 targets unless --targets gives others).\n"
+     "Exit status: 0 every unit meets every target at --average (default 24h), 5 a target missed or a\n"
+     "metric that could not be computed, 1 wrong usage or a file that cannot be read or written.\n"},
 };
 
 // The shortest log: one exchange, the poll and its reply, on the wire at the line's rate.
@@ -366,6 +516,15 @@ std::optional<QString> FinishScan(Invocation& invocation) {
     return std::nullopt;
 }
 
+std::optional<QString> FinishAssign(const Invocation& invocation) {
+    if (!invocation.start) {
+        return QStringLiteral(
+                   "assign needs --start N, the first address to give (e.g. '%1 assign --start 10')")
+            .arg(Program);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString ExpandHelp(const char* text) {
@@ -402,6 +561,15 @@ const OptionSpec* FindShortOption(QChar name) {
     return nullptr;
 }
 
+const OptionSpec* OptionFor(const OptionSpec& option, Command command) {
+    for (const OptionSpec& row : OptionTable) {
+        if (qstrcmp(row.longName, option.longName) == 0 && (row.commands & Bit(command))) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 const CommandSpec* FindCommand(const QString& name) {
     for (const CommandSpec& command : CommandTable) {
         if (name == QLatin1String(command.name)) {
@@ -420,7 +588,29 @@ const CommandSpec& CommandOf(Command command) {
     return CommandTable[0];
 }
 
+namespace {
+
+// The ports with their modules; read and log alone take several.
+std::optional<QString> FinishBuses(Invocation& invocation) {
+    if (invocation.ports.isEmpty()) {
+        invocation.ports.append(master::PortWithAddresses{invocation.line.port, std::nullopt});
+    }
+    const master::AddressList given =
+        invocation.addresses.value_or(master::AddressList{invocation.line.address});
+    invocation.buses.clear();
+    for (const master::PortWithAddresses& port : std::as_const(invocation.ports)) {
+        invocation.buses.append(Bus{port.port, port.addresses.value_or(given)});
+    }
+    invocation.line.address = invocation.buses.first().addresses.first();
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> FinishCommand(const QStringList& positional, Invocation& invocation) {
+    if (const std::optional<QString> problem = FinishBuses(invocation)) {
+        return problem;
+    }
     const CommandSpec& spec = CommandOf(invocation.command);
     if (positional.size() > spec.positional) {
         return QStringLiteral("unexpected argument '%1'").arg(positional.at(spec.positional));
@@ -435,6 +625,11 @@ std::optional<QString> FinishCommand(const QStringList& positional, Invocation& 
         return FinishSetAddress(positional, invocation);
     case Command::Scan:
         return FinishScan(invocation);
+    case Command::Assign:
+        return FinishAssign(invocation);
+    case Command::Compare:
+        return FinishCompare(positional, invocation.compare);
+    case Command::Plan:
     case Command::Read:
     case Command::Address:
         break;

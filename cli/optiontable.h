@@ -16,8 +16,11 @@ using CommandSet = unsigned;
 constexpr CommandSet Bit(Command command) {
     return 1u << static_cast<unsigned>(command);
 }
-inline constexpr CommandSet EveryCommand = Bit(Command::Read) | Bit(Command::Log) | Bit(Command::Address) |
-                                           Bit(Command::SetAddress) | Bit(Command::Scan);
+// The commands that talk to a module on the line, and those with compare and plan, which read files.
+inline constexpr CommandSet LineCommands = Bit(Command::Read) | Bit(Command::Log) | Bit(Command::Address) |
+                                           Bit(Command::SetAddress) | Bit(Command::Scan) |
+                                           Bit(Command::Assign);
+inline constexpr CommandSet EveryCommand = LineCommands | Bit(Command::Plan) | Bit(Command::Compare);
 
 // Stores an option's value in the invocation; on a value that does not fit, what it needs
 // ("an address from 1 to 250"). A flag's value is empty.
@@ -37,8 +40,11 @@ struct CommandSpec {
     Command command;
     const char* usage; // after the name in the usage line
     const char* summary;
-    int positional; // how many arguments besides the options it takes
+    int positional;      // how many arguments besides the options it takes (AnyNumber: no limit)
+    const char* details; // a paragraph more for its help; nullptr: none
 };
+
+inline constexpr int AnyNumber = 1 << 30;
 
 // A help text of the tables as the program prints it: "{module bauds}" as "2400,4800,9600,19200".
 QString ExpandHelp(const char* text);
@@ -48,6 +54,9 @@ std::span<const CommandSpec> Commands();
 
 const OptionSpec* FindLongOption(QStringView name);
 const OptionSpec* FindShortOption(QChar name);
+// The row of option's name that command takes (commands may give one name different values), or
+// nullptr.
+const OptionSpec* OptionFor(const OptionSpec& option, Command command);
 const CommandSpec* FindCommand(const QString& name);
 const CommandSpec& CommandOf(Command command);
 

@@ -125,7 +125,7 @@ void WriteError(const QString& text) {
 }
 
 void PrintError(const QString& what, const QString& context, const QString& hint) {
-    WriteError(QStringLiteral("vt28c71: %1 (%2); %3\n").arg(what, context, hint));
+    WriteError(ErrorLine(what, context, hint));
 }
 
 QString ExceptionMeaning(std::uint8_t code) {
@@ -239,12 +239,24 @@ std::optional<Failure> AddressAnswerProblem(const Transaction& answer) {
 }
 
 int ReportFailure(const Transaction& transaction, const QString& context, std::chrono::microseconds timeout) {
+    QString line;
+    const int status = FailureLine(transaction, context, timeout, line);
+    WriteError(line);
+    return status;
+}
+
+int FailureLine(const Transaction& transaction, const QString& context, std::chrono::microseconds timeout,
+                QString& line) {
     Failure failure = DescribeFailure(transaction, timeout);
     if (transaction.attempt > 1) {
         failure.what += QStringLiteral(", after %1 tries").arg(transaction.attempt);
     }
-    PrintError(failure.what, context, failure.hint);
+    line += ErrorLine(failure.what, context, failure.hint);
     return failure.exitCode;
+}
+
+QString ErrorLine(const QString& what, const QString& context, const QString& hint) {
+    return QStringLiteral("vt28c71: %1 (%2); %3\n").arg(what, context, hint);
 }
 
 QString ReadingsText(std::uint16_t pm25Tenths, std::uint16_t pm10Tenths) {

@@ -36,6 +36,8 @@ int FinishOutput(int status);
 
 // One line on standard error: "vt28c71: WHAT (CONTEXT); HINT".
 void PrintError(const QString& what, const QString& context, const QString& hint);
+// The same line, LF included, for printing later.
+QString ErrorLine(const QString& what, const QString& context, const QString& hint);
 
 // The meaning of a Modbus exception code: "illegal data address" for 02.
 QString ExceptionMeaning(std::uint8_t code);
@@ -54,6 +56,9 @@ std::optional<Failure> AddressAnswerProblem(const Transaction& answer);
 
 // Prints the failure of a request as one error line; the exit status it calls for.
 int ReportFailure(const Transaction& transaction, const QString& context, std::chrono::microseconds timeout);
+// The same error line appended to line, for printing later (the ports of a run print in turn).
+int FailureLine(const Transaction& transaction, const QString& context, std::chrono::microseconds timeout,
+                QString& line);
 
 // "PM2.5 12.3 ug/m3  PM10 45.6 ug/m3" from the two registers in tenths.
 QString ReadingsText(std::uint16_t pm25Tenths, std::uint16_t pm10Tenths);

@@ -1,6 +1,7 @@
 #include "cli/run.h"
 
 #include "cli/commands.h"
+#include "cli/comparecommand.h"
 #include "cli/exitcode.h"
 #include "cli/frametrace.h"
 #include "cli/openproblem.h"
@@ -11,24 +12,29 @@ namespace cli {
 
 namespace {
 
+// address, set-address and scan: one module's port. read and log open their own ports.
 int RunCommand(const Invocation& invocation, Session& session) {
-    if (invocation.command != Command::Scan && invocation.command != Command::Log) {
-        // The scan opens the port at each of its rates; log makes its file first.
+    if (invocation.command != Command::Scan) {
+        // The scan opens the port at each of its rates.
         if (const std::optional<master::OpenError> error = session.open(invocation.line.baud)) {
             return ReportOpenError(session, *error);
         }
     }
     switch (invocation.command) {
     case Command::Read:
-        return RunRead(invocation, session);
     case Command::Log:
-        return RunLog(invocation, session);
+        break;
     case Command::Address:
         return RunAddress(invocation, session);
     case Command::SetAddress:
         return RunSetAddress(invocation, session);
     case Command::Scan:
         return RunScan(invocation, session);
+    case Command::Assign:
+        return RunAssign(invocation, session);
+    case Command::Plan:
+    case Command::Compare:
+        break; // run apart, before any session
     }
     return ExitUsage;
 }
@@ -43,17 +49,31 @@ int Run(const QStringList& arguments) {
         return FinishOutput(finished->exitCode);
     }
     const Invocation& invocation = std::get<Invocation>(parsed);
-    FrameTrace trace; // outlives the session that reports to it
-    Session session(invocation.line);
-    session.setNotice([](const QString& text) { WriteError(QStringLiteral("vt28c71: ") + text + u'\n'); });
-    if (invocation.verbose) {
-        session.setLineObserver(&trace);
+    if (invocation.command == Command::Compare) {
+        // compare reads files and opens no port.
+        return FinishOutput(RunCompare(invocation.compare));
+    }
+    if (invocation.command == Command::Plan) {
+        return FinishOutput(RunPlan(invocation)); // it reads its file, if any, and opens no port
     }
     // SIGINT and SIGTERM end the request or wait under way; the command writes what it has and the
     // exit status says which signal came, as a shell's would.
     app::StopSignals stopSignals;
-    QObject::connect(&stopSignals, &app::StopSignals::stop, &session.master(), &master::Master::abort);
-    const int status = FinishOutput(RunCommand(invocation, session));
+    int status = ExitDone;
+    if (invocation.command == Command::Read) {
+        status = FinishOutput(RunRead(invocation, stopSignals));
+    } else if (invocation.command == Command::Log) {
+        status = FinishOutput(RunLog(invocation, stopSignals));
+    } else {
+        FrameTrace trace; // outlives the session that reports to it
+        Session session(invocation.line);
+        session.setNotice([](const QString& text) { WriteError(QStringLiteral("vt28c71: ") + text + u'\n'); });
+        if (invocation.verbose) {
+            session.setLineObserver(&trace);
+        }
+        QObject::connect(&stopSignals, &app::StopSignals::stop, &session.master(), &master::Master::abort);
+        status = FinishOutput(RunCommand(invocation, session));
+    }
     if (qstrcmp(stopSignals.received(), "SIGINT") == 0) {
         return ExitInterrupted;
     }

@@ -10,6 +10,7 @@
 #include "cli/report.h"
 #include "cli/statusline.h"
 #include "protocol/hextext.h"
+#include "protocol/linetiming.h"
 #include "protocol/requestframe.h"
 
 namespace cli {
@@ -31,9 +32,10 @@ QString AnswerText(const Transaction& answer) {
             .arg(protocol::FormatHex(answer.exchange.exceptionCode),
                  ExceptionMeaning(answer.exchange.exceptionCode));
     case record::Result::CrcError:
-        return QStringLiteral(
-                   "an answer with a bad CRC (%1); check the wiring, the termination and the baud rate")
-            .arg(protocol::ReceiveText(answer.exchange.reply).trimmed());
+        return QStringLiteral("an answer with a bad CRC (%1): two modules may share address %2, or check the "
+                              "wiring, the termination and the baud rate")
+            .arg(protocol::ReceiveText(answer.exchange.reply).trimmed())
+            .arg(answer.request[0]);
     case record::Result::WrongAddress:
         return QStringLiteral("an answer from address %1 (%2)")
             .arg(answer.reply.address)
@@ -123,6 +125,15 @@ private:
     Clock::time_point m_started;
 };
 
+// Bytes after a whole answer, in the silence that follows it: a second module at the same address.
+bool SecondAnswer(Session& session, const Transaction& answer) {
+    if (answer.exchange.reply.size() > answer.frame.size()) {
+        return true;
+    }
+    session.master().waitUntil(Clock::now() + protocol::FrameSilence(session.baud(), record::CharacterBits(session.master().line())));
+    return !session.master().takeWaiting().isEmpty();
+}
+
 // One scan: its progress, the modules found, and how it ended.
 class Scan {
 public:
@@ -179,8 +190,12 @@ int Scan::run() {
 }
 
 Scan::Step Scan::tryAddress(int baud, int address) {
-    // The module takes any read at 250 for its address request and answers that.
+    // The module takes any read at 250 for its address request and answers that. It is for one
+    // module alone on the line: where modules were found already, every one of them would answer.
     const bool addressRequest = address == protocol::ReadAddressStation;
+    if (addressRequest && !m_found.isEmpty()) {
+        return Step::Next;
+    }
     const protocol::RequestFrame request =
         addressRequest ? protocol::ReadAddressFrame()
                        : protocol::MeasurementPollFrame(static_cast<std::uint8_t>(address),
@@ -214,9 +229,12 @@ Scan::Step Scan::tryAddress(int baud, int address) {
         answer =
             m_session.master().transact(read, m_session.scanTimeout(protocol::ExpectedReplyLength(read)));
     }
-    const QString text = AnswerText(answer);
+    QString text = AnswerText(answer);
     if (text.isEmpty()) {
         return Step::Next;
+    }
+    if (answer.answered() && SecondAnswer(m_session, answer)) {
+        text += QStringLiteral("; two modules answered: they share address %1").arg(at);
     }
     print(answer, at, baud, text);
     return answer.answered() && m_invocation.first ? Step::Done : Step::Next;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -11,8 +12,9 @@ namespace cli {
 
 namespace {
 
-// The one status line on the terminal now.
+// The one status line on the terminal now; the ports of a log each run on a thread of their own.
 StatusLine* Shown = nullptr;
+std::recursive_mutex ShownMutex;
 
 void Put(const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -28,6 +30,7 @@ void StatusLine::show(const QString& text) {
     if (!m_enabled) {
         return;
     }
+    const std::lock_guard lock(ShownMutex);
     // Back to the line's start, the new text, the rest of the old one erased.
     Put(u'\r' + text + QStringLiteral("\x1b[K"));
     m_shown = true;
@@ -35,6 +38,7 @@ void StatusLine::show(const QString& text) {
 }
 
 void StatusLine::clear() {
+    const std::lock_guard lock(ShownMutex);
     if (m_enabled && m_shown) {
         Put(QStringLiteral("\r\x1b[K"));
         m_shown = false;
@@ -45,6 +49,7 @@ void StatusLine::clear() {
 }
 
 void ClearStatusLine() {
+    const std::lock_guard lock(ShownMutex);
     if (Shown) {
         Shown->clear();
     }

@@ -112,6 +112,10 @@ Transaction Master::attempt(const protocol::RequestFrame& request, std::chrono::
 
 void Master::received() {
     const serial::Result<std::int16_t> event = m_port.CommEvent();
+    if (m_heard && event) {
+        hear(*event);
+        return;
+    }
     if (!m_current || !event) {
         return;
     }
@@ -141,6 +145,42 @@ void Master::received() {
     }
 }
 
+void Master::hear(std::int16_t event) {
+    if (event == serial::comEventDeviceLost) {
+        m_heard->deviceLost = true;
+        m_finished = true;
+        m_pause.stop();
+        return;
+    }
+    if (event == serial::comEvReceive) {
+        if (const serial::Result<QByteArray> bytes = m_port.Input()) {
+            m_heard->bytes += *bytes;
+        }
+    }
+}
+
+Master::Heard Master::listen(Clock::duration time) {
+    Heard heard;
+    if (m_aborted || !m_port.setRThreshold(1)) {
+        return heard;
+    }
+    // Bytes may already wait: they came after the reply that ended the last request.
+    if (const serial::Result<QByteArray> waiting = m_port.Input()) {
+        heard.bytes = *waiting;
+    }
+    m_heard = &heard;
+    const Clock::time_point until = Clock::now() + time;
+    for (Clock::time_point now = Clock::now(); !m_aborted && !heard.deviceLost && now < until;
+         now = Clock::now()) {
+        m_finished = false;
+        m_pause.start(CeilMs(until - now));
+        waitForFinish();
+        m_pause.stop();
+    }
+    m_heard = nullptr;
+    return heard;
+}
+
 void Master::finish(Ending ending) {
     if (!m_current) {
         return;
@@ -168,6 +208,18 @@ bool Master::waitUntil(Clock::time_point when) {
         m_pause.stop();
     }
     return !m_aborted;
+}
+
+QByteArray Master::takeWaiting() {
+    if (m_current) {
+        return {};
+    }
+    const serial::Result<std::int16_t> waiting = m_port.InBufferCount();
+    if (!waiting || *waiting <= 0) {
+        return {};
+    }
+    const serial::Result<QByteArray> bytes = m_port.Input();
+    return bytes ? *bytes : QByteArray();
 }
 
 void Master::abort() {

@@ -81,8 +81,20 @@ public:
     // the wire; again up to the retries when no good answer came. The last attempt's result.
     Transaction transact(const protocol::RequestFrame& request, std::chrono::microseconds timeout);
 
+    // What arrives on the line, with no request open, until the time has passed: nothing on a quiet
+    // line; a second voice after a reply (a collision). deviceLost: the device went away meanwhile.
+    struct Heard {
+        QByteArray bytes;
+        bool deviceLost = false;
+    };
+    Heard listen(Clock::duration time);
+
     // Waits, the event loop running, until the time comes or abort() is called; false when aborted.
     bool waitUntil(Clock::time_point when);
+
+    // The bytes that came after the last request ended (a second answer to it, a late reply), taken
+    // off the line; empty while a request is under way.
+    QByteArray takeWaiting();
 
     // Ends the request or wait under way at once (Ending::Aborted) and every later one.
     void abort();
@@ -91,6 +103,7 @@ public:
 private:
     Transaction attempt(const protocol::RequestFrame& request, std::chrono::microseconds timeout);
     void received();
+    void hear(std::int16_t event);
     void finish(Ending ending);
     void waitForFinish();
 
@@ -104,7 +117,8 @@ private:
     ReplyAssembler* m_assembler = nullptr;
     Transaction* m_current = nullptr;
     std::optional<Clock::time_point> m_lastByte;
-    bool m_finished = false; // the request or pause under way has ended
+    bool m_finished = false;  // the request or pause under way has ended
+    Heard* m_heard = nullptr; // listen() under way: where the bytes go
     QTimer m_deadline;
     QTimer m_silence;
     QTimer m_pause;

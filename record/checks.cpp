@@ -11,6 +11,7 @@ int FlagIndex(Flag flag) {
 void Checks::lineOpened(Clock::time_point at) {
     m_warmUntil = at + WarmUp;
     m_lastAnswer = at;
+    m_missedSinceAnswer = false;
     m_frozenSince.reset();
     m_previousSent.reset();
 }
@@ -20,11 +21,16 @@ void Checks::apply(Exchange& exchange) {
     std::uint8_t flags = 0;
 
     if (exchange.answered()) {
-        if (m_lastAnswer && at - *m_lastAnswer >= ReplyGap) {
+        // Back after requests that went unanswered for ReplyGap: the module may have been without
+        // power. Polls that are simply far apart (a 10 s interval) are no such gap.
+        if (m_lastAnswer && m_missedSinceAnswer && at - *m_lastAnswer >= ReplyGap) {
             m_warmUntil = at + WarmUp;
             m_frozenSince.reset();
         }
         m_lastAnswer = at;
+        m_missedSinceAnswer = false;
+    } else if (!exchange.request.isEmpty()) {
+        m_missedSinceAnswer = true;
     }
     if (m_warmUntil && at < *m_warmUntil)
         flags |= FlagWarmUp;

@@ -12,7 +12,8 @@ namespace record {
 //   range      PM2.5 above 999.9 or PM10 above 1999.9 ug/m3 (0xFFFF among them)         fail
 //   frozen     both readings unchanged for FrozenAfter of answered polls                 warning
 //   warm-up    within WarmUp after the line opened, or after the module came back from
-//              a gap of ReplyGap without an answer (such readings stay out of the means) warning
+//              ReplyGap of requests without an answer (such readings stay out of the
+//              means; polls far apart that are answered are no gap)                  warning
 //   interval   the request went out before the previous exchange could have ended on the
 //              wire at the line's speed, so the replies must collide; or a late reply
 //              came: the module answers slower than the polling                          fail
@@ -45,6 +46,7 @@ public:
 private:
     std::optional<Clock::time_point> m_warmUntil;
     std::optional<Clock::time_point> m_lastAnswer;
+    bool m_missedSinceAnswer = false; // a request went unanswered since m_lastAnswer
     std::optional<Clock::time_point> m_frozenSince;
     std::uint16_t m_frozenPm25 = 0;
     std::uint16_t m_frozenPm10 = 0;

@@ -4,17 +4,44 @@
 
 namespace record {
 
-History::History(Clock::time_point start) : m_start(start) {}
+History::History(Clock::time_point start) : m_start(start) {
+    m_tiers.reserve(TierShapes.size());
+    for (const TierShape& shape : TierShapes)
+        m_tiers.emplace_back(shape.interval, shape.capacity);
+}
+
+void History::startChunk(std::uint64_t ms) {
+    // The oldest chunk goes once the rest hold FullRows and still reach back further than SampleReach
+    // (or the samples would pass MaxSamples); its memory serves the new one.
+    std::unique_ptr<Chunk> reused;
+    if (m_chunks.size() > 1 && m_size - firstSample() - ChunkSize >= FullRows) {
+        const std::uint64_t restOldestMs = m_chunks[1]->samples.front().ms();
+        const auto reachMs = std::uint64_t(std::chrono::milliseconds(SampleReach).count());
+        if (m_chunks.size() * ChunkSize >= MaxSamples || restOldestMs + reachMs < ms) {
+            reused = std::move(m_chunks.front());
+            m_chunks.pop_front();
+            ++m_droppedChunks;
+            reused->blocks.fill(Summary{});
+            reused->superBlocks.fill(Summary{});
+        }
+    }
+    m_chunks.push_back(reused ? std::move(reused) : std::make_unique<Chunk>());
+}
 
 void History::add(const Exchange& exchange) {
     using std::chrono::duration_cast;
-    if (m_size % ChunkSize == 0)
-        m_chunks.push_back(std::make_unique<Chunk>());
-    Sample& s = (*m_chunks.back())[m_size % ChunkSize];
-    const auto ms = duration_cast<std::chrono::milliseconds>(exchange.sent - m_start).count();
+    const auto sentMs = duration_cast<std::chrono::milliseconds>(exchange.sent - m_start).count();
     // Times never go back, so that lowerBound can search; one before the start counts as the start.
     const std::uint64_t previous = m_size > 0 ? sample(m_size - 1).ms() : 0;
-    s.setMs(std::max(previous, std::uint64_t(std::clamp<std::int64_t>(ms, 0, std::int64_t(Sample::MaxMs)))));
+    const std::uint64_t ms =
+        std::max(previous, std::uint64_t(std::clamp<std::int64_t>(sentMs, 0, std::int64_t(Sample::MaxMs))));
+    if (m_size == 0)
+        m_firstMs = ms;
+    if (m_size % ChunkSize == 0)
+        startChunk(ms);
+    Chunk& chunk = *m_chunks.back();
+    Sample& s = chunk.samples[m_size % ChunkSize];
+    s.setMs(ms);
     const bool reading = exchange.result == Result::Ok && exchange.pm25 && exchange.pm10;
     s.pm25 = reading ? *exchange.pm25 : 0;
     s.pm10 = reading ? *exchange.pm10 : 0;
@@ -36,35 +63,42 @@ void History::add(const Exchange& exchange) {
         m_broken = true;
     noteGap(s, exchange.hasRequest());
 
-    const std::size_t block = m_size / Block;
-    if (block == m_blocks.size())
-        m_blocks.emplace_back();
-    const std::size_t superBlock = m_size / SuperBlock;
-    if (superBlock == m_superBlocks.size())
-        m_superBlocks.emplace_back();
+    Summary& block = chunk.blocks[m_size % ChunkSize / Block];
+    Summary& superBlock = chunk.superBlocks[m_size % ChunkSize / SuperBlock];
     if (reading) {
         for (int which : {0, 1}) {
-            m_blocks[block].readings[which].include(s.reading(which));
-            m_superBlocks[superBlock].readings[which].include(s.reading(which));
+            block.readings[which].include(s.reading(which));
+            superBlock.readings[which].include(s.reading(which));
         }
     }
-    if (Failed(s)) {
-        ++m_blocks[block].failures;
-        ++m_superBlocks[superBlock].failures;
-    }
+    const bool failed = Failed(s);
+    block.failures += failed;
+    superBlock.failures += failed;
+    const std::uint16_t readings[2] = {s.pm25, s.pm10};
+    for (HistoryTier& tier : m_tiers)
+        tier.add(ms, reading ? readings : nullptr, failed);
 
     if (m_full.size() < FullRows)
         m_full.push_back(exchange);
     else
         m_full[m_size % FullRows] = exchange;
     ++m_size;
+    // Events go with the whole exchanges they stand among.
+    while (!m_events.empty() && m_events.front().before < firstFull()) {
+        m_events.pop_front();
+        ++m_droppedEvents;
+    }
 }
 
 void History::noteGap(const Sample& s, bool isRequest) {
     if (s.hasReading()) {
         const std::uint64_t threshold = std::max<std::uint64_t>(MinGap.count(), 3 * m_pollIntervalMs);
         if (m_lastReadingMs && (m_broken || s.ms() - *m_lastReadingMs > threshold))
+        {
+            if (m_gaps.size() == MaxGaps)
+                m_gaps.pop_front();
             m_gaps.push_back({*m_lastReadingMs, s.ms()});
+        }
         m_lastReadingMs = s.ms();
         m_broken = false;
     }
@@ -90,8 +124,8 @@ bool History::Failed(const Sample& sample) {
 std::size_t History::lowerBound(Clock::time_point at) const {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - m_start).count();
     if (ms <= 0)
-        return 0;
-    std::size_t low = 0;
+        return firstSample();
+    std::size_t low = firstSample();
     std::size_t high = m_size;
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
@@ -132,18 +166,19 @@ Exchange History::exchange(std::size_t index) const {
 template <typename OneSample, typename OneSummary>
 void History::walk(std::size_t from, std::size_t to, OneSample one, OneSummary summary) const {
     to = std::min(to, m_size);
+    from = std::max(from, firstSample());
     while (from < to && from % Block != 0)
         one(sample(from++));
     while (from + Block <= to && from % SuperBlock != 0) {
-        summary(m_blocks[from / Block]);
+        summary(block(from));
         from += Block;
     }
     while (from + SuperBlock <= to) {
-        summary(m_superBlocks[from / SuperBlock]);
+        summary(superBlock(from));
         from += SuperBlock;
     }
     while (from + Block <= to) {
-        summary(m_blocks[from / Block]);
+        summary(block(from));
         from += Block;
     }
     while (from < to)

@@ -1,24 +1,42 @@
 #include "record/historyexport.h"
 
+#include <algorithm>
+
 namespace record {
 
 HistoryExport::HistoryExport(const History& history, const RecordHeader& header)
     : m_history(history), m_header(header) {}
 
 bool HistoryExport::open(const QString& path) {
-    m_next = 0;
+    m_first = m_history.firstFull();
+    m_next = m_first;
     m_end = m_history.size();
-    m_nextEvent = 0;
-    m_eventsEnd = m_history.events().size();
+    m_nextEvent = m_history.firstEvent();
+    m_eventsEnd = m_nextEvent + m_history.events().size();
     m_writer.setLineByLine(false);
-    return m_writer.open(path, m_header, RecordWriter::Mode::Replace);
+    if (!m_writer.open(path, m_header, RecordWriter::Mode::Replace))
+        return false;
+    if (m_first == 0)
+        return true;
+    // Said at the first exchange written: what came before it is not in the file.
+    return m_writer.writeEvent(m_history.timeOf(m_first), LeftOutText(m_first, m_end - m_first));
+}
+
+QString HistoryExport::LeftOutText(std::size_t leftOut, std::size_t written) {
+    return QStringLiteral("export: the latest %1 exchanges whole; the %2 before them are kept only as the "
+                          "trend's and the statistics' aggregates")
+        .arg(written)
+        .arg(leftOut);
 }
 
 bool HistoryExport::step(std::size_t lines) {
+    // Exchanges gone from memory since the export began (it was held up for an hour) are left out.
+    m_next = std::max(m_next, m_history.firstSample());
     const std::size_t stop = std::min(m_end, m_next + lines);
     for (; m_next < stop; ++m_next) {
         if (!writeEventsBefore(m_next))
             return false;
+        // One overwritten while the export ran (a fast poll) has its sample still.
         const Exchange* kept = m_history.full(m_next);
         if (!(kept ? m_writer.write(*kept) : m_writer.write(m_history.exchange(m_next))))
             return false;
@@ -33,8 +51,13 @@ bool HistoryExport::step(std::size_t lines) {
 
 bool HistoryExport::writeEventsBefore(std::size_t index) {
     const auto& events = m_history.events();
-    for (; m_nextEvent < m_eventsEnd && events[m_nextEvent].before <= index; ++m_nextEvent) {
-        if (!m_writer.writeEvent(events[m_nextEvent].at, events[m_nextEvent].text))
+    // Numbered over the run: the history drops the oldest as its whole exchanges go.
+    m_nextEvent = std::max(m_nextEvent, m_history.firstEvent());
+    for (; m_nextEvent < m_eventsEnd; ++m_nextEvent) {
+        const History::Event& event = events[m_nextEvent - m_history.firstEvent()];
+        if (event.before > index)
+            break;
+        if (!m_writer.writeEvent(event.at, event.text))
             return false;
     }
     return true;

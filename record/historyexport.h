@@ -5,9 +5,10 @@
 
 namespace record {
 
-// Writes the history kept in memory to a file in the record format, a slice at a time, so that a
-// day's history never holds up the window: call step() until it returns false. Exchanges older than
-// the history's whole rows have no bytes any more; their lines leave request and reply empty.
+// Writes the exchanges the history keeps whole (its latest FullRows) and the line's events among them
+// to a file in the record format, a slice at a time, so that the export never holds up the window:
+// call step() until it returns false. When older exchanges were left out, a '#' line says so: they
+// are kept only as the trend's and the statistics' aggregates.
 class HistoryExport {
 public:
     HistoryExport(const History& history, const RecordHeader& header);
@@ -18,9 +19,13 @@ public:
     bool step(std::size_t lines = 20'000);
     bool failed() const { return !m_writer.error().isEmpty(); }
     QString error() const { return m_writer.error(); }
-    std::size_t written() const { return m_next; }
-    // The exchanges in the history when the export began: the export ends there.
-    std::size_t total() const { return m_end; }
+    std::size_t written() const { return m_next - m_first; }
+    // The exchanges the export writes: those kept whole when it began.
+    std::size_t total() const { return m_end - m_first; }
+    // The older exchanges it leaves out, kept only as aggregates.
+    std::size_t leftOut() const { return m_first; }
+    // The '#' line's text about them.
+    static QString LeftOutText(std::size_t leftOut, std::size_t written);
 
 private:
     // Writes the line's events that come before the exchange at index.
@@ -29,6 +34,7 @@ private:
     const History& m_history;
     RecordHeader m_header;
     RecordWriter m_writer;
+    std::size_t m_first = 0;
     std::size_t m_next = 0;
     std::size_t m_end = 0;
     std::size_t m_nextEvent = 0;

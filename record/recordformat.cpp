@@ -89,6 +89,9 @@ std::string RecordFormat::header() const {
     out += "# program: " + HeaderValue(m_header.program) + '\n';
     out += "# port: " + HeaderValue(m_header.port) + '\n';
     out += "# line: " + HeaderValue(m_header.line) + '\n';
+    if (!m_header.modules.isEmpty()) {
+        out += "# modules: " + HeaderValue(m_header.modules) + '\n';
+    }
     out += "# started: ";
     m_time.appendIso(out, m_startMs);
     out += '\n';

@@ -32,6 +32,7 @@ struct RecordHeader {
     Clock::time_point startedAt; // the same moment on the monotonic clock the exchanges' times use
     // The clock of the rows' times; unset: started plus the distance from startedAt.
     std::optional<WallClock> clock;
+    QString modules = {};        // "1,2,5-8": the modules polled on a bus; empty for one module
 };
 
 // "9600,N,8,1" -> "9600 8N1"; the text itself when it is no line format.

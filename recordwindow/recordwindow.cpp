@@ -87,7 +87,8 @@ void RecordWindow::buildControls() {
     bar->addWidget(m_record);
     auto* exportButton = new QPushButton(QStringLiteral("导出…"), this);
     exportButton->setObjectName(QStringLiteral("exportButton"));
-    exportButton->setToolTip(QStringLiteral("把内存中的全部历史保存为记录文件"));
+    exportButton->setToolTip(tr("把内存中完整保留的最近 %1 条交换保存为记录文件；更早的只保留为趋势和统计的汇总")
+                                  .arg(record::History::FullRows));
     bar->addWidget(exportButton);
     layout->addLayout(bar);
 
@@ -389,9 +390,12 @@ void RecordWindow::exportStep() {
         warn(QStringLiteral("导出到 %1 失败（%2）。")
                  .arg(QDir::toNativeSeparators(m_exportPath), m_export->error()));
     } else {
-        m_message->setText(QStringLiteral("已导出 %1 条到 %2")
-                               .arg(m_export->written())
-                               .arg(QDir::toNativeSeparators(m_exportPath)));
+        QString text = QStringLiteral("已导出 %1 条到 %2")
+                           .arg(m_export->written())
+                           .arg(QDir::toNativeSeparators(m_exportPath));
+        if (m_export->leftOut() > 0)
+            text += tr("；更早的 %1 条只保留为趋势和统计的汇总").arg(m_export->leftOut());
+        m_message->setText(text);
     }
     m_export.reset();
 }

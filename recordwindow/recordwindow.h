@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QTimer>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include "record/historyexport.h"
@@ -25,6 +26,8 @@ class TrendView;
 // recording to a file and the export. It only looks at the session (once a second while it is shown,
 // not at all while hidden); closing it hides it and stops nothing.
 class RecordWindow : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(RecordWindow)
+
 public:
     // beside: the main window, which the record window opens next to.
     RecordWindow(record::Session& session, QWidget* beside);

@@ -52,7 +52,7 @@ double HistoryMs(const record::History& history, record::Clock::time_point at) {
 // toMs? Walks forward, as the pieces are built left to right.
 class GapCursor {
 public:
-    explicit GapCursor(const std::vector<record::History::Gap>& gaps) : m_gaps(gaps) {}
+    explicit GapCursor(const std::deque<record::History::Gap>& gaps) : m_gaps(gaps) {}
     bool between(double beforeMs, double fromMs) {
         while (m_next < m_gaps.size() && double(m_gaps[m_next].toMs) < fromMs)
             ++m_next;
@@ -60,11 +60,48 @@ public:
     }
 
 private:
-    const std::vector<record::History::Gap>& m_gaps;
+    const std::deque<record::History::Gap>& m_gaps;
     std::size_t m_next = 0;
 };
 
 } // namespace
+
+// The pieces of both lines as they are built left to right: a gap starts new ones.
+class TrendView::Pieces {
+public:
+    explicit Pieces(std::vector<Piece>* built) : m_built(built) {
+        for (int which : {0, 1}) {
+            for (Piece& piece : m_built[which])
+                piece.clear();
+        }
+    }
+    Piece& piece(int which) {
+        count[which] = std::max<std::size_t>(count[which], 1);
+        if (m_built[which].size() < count[which])
+            m_built[which].resize(count[which]);
+        return m_built[which][count[which] - 1];
+    }
+    void breakLines() {
+        for (int which : {0, 1}) {
+            if (count[which] > 0 && !m_built[which][count[which] - 1].isEmpty())
+                ++count[which];
+        }
+    }
+    // A column's lowest and highest readings.
+    void addColumn(double x, const std::array<record::Extent, 2>& readings, record::Extent* all) {
+        for (int which : {0, 1}) {
+            const record::Extent& extent = readings[std::size_t(which)];
+            piece(which).append(QPointF(x, extent.min / 10.0));
+            if (extent.max != extent.min)
+                piece(which).append(QPointF(x, extent.max / 10.0));
+            all[which].include(extent);
+        }
+    }
+    std::size_t count[2] = {0, 0};
+
+private:
+    std::vector<Piece>* m_built;
+};
 
 TrendView::TrendView(const record::History& history, std::function<qint64(record::Clock::time_point)> wallMs,
                      QWidget* parent)
@@ -86,6 +123,22 @@ TrendView::TrendView(const record::History& history, std::function<qint64(record
         addLine(which);
     setRenderHint(QPainter::Antialiasing, false);
     setObjectName(QStringLiteral("trend"));
+}
+
+void TrendView::showResolution() {
+    if (m_shownTier < 0) {
+        m_resolutionText.clear();
+        setProperty("resolution", m_resolutionText);
+        return;
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             record::History::TierShapes[std::size_t(m_shownTier)].interval)
+                             .count();
+    const QString interval = seconds >= 3600 ? tr("%n 小时", nullptr, int(seconds / 3600))
+                             : seconds >= 60 ? tr("%n 分钟", nullptr, int(seconds / 60))
+                                             : tr("%n 秒", nullptr, int(seconds));
+    m_resolutionText = tr("分辨率：%1").arg(interval);
+    setProperty("resolution", m_resolutionText);
 }
 
 QLineSeries* TrendView::addLine(int which) {
@@ -112,7 +165,7 @@ void TrendView::setSpan(std::chrono::seconds span) {
 void TrendView::redraw() {
     const std::size_t size = m_history.size();
     const record::Clock::time_point newest = size > 0 ? m_history.timeOf(size - 1) : m_history.start();
-    const record::Clock::time_point oldest = size > 0 ? m_history.timeOf(0) : m_history.start();
+    const record::Clock::time_point oldest = m_history.start() + milliseconds(m_history.firstMs());
     // The span's end, a step at a time ahead of the newest exchange; "all" from the oldest one.
     const qint64 newestMs = m_wallMs(newest);
     qint64 beginMs = 0;
@@ -153,10 +206,17 @@ void TrendView::redraw() {
 
 void TrendView::drawForeground(QPainter* painter, const QRectF& rect) {
     QChartView::drawForeground(painter, rect);
+    // Scene coordinates are the chart's.
+    const QRectF plot = chart()->plotArea();
+    if (!m_resolutionText.isEmpty()) {
+        painter->save();
+        painter->setPen(QColor(96, 96, 96));
+        painter->drawText(plot.adjusted(4, 2, -4, -2), Qt::AlignTop | Qt::AlignRight, m_resolutionText);
+        painter->restore();
+    }
     if (m_failureMarks.isEmpty() || m_shownEndMs <= m_shownBeginMs)
         return;
-    // Scene coordinates are the chart's: a short red tick above the time axis for each mark.
-    const QRectF plot = chart()->plotArea();
+    // A short red tick above the time axis for each mark.
     const double scale = plot.width() / double(m_shownEndMs - m_shownBeginMs);
     QVector<QLineF> ticks;
     ticks.reserve(m_failureMarks.size());
@@ -170,75 +230,131 @@ void TrendView::drawForeground(QPainter* painter, const QRectF& rect) {
     painter->restore();
 }
 
+int TrendView::tierFor(record::Clock::time_point begin) const {
+    const std::size_t firstSample = m_history.firstSample();
+    const double beginMs = HistoryMs(m_history, begin);
+    if (firstSample == 0 || double(m_history.sample(firstSample).ms()) < beginMs)
+        return -1;
+    const int coarsest = int(record::History::TierShapes.size()) - 1;
+    for (int t = 0; t < coarsest; ++t) {
+        const record::HistoryTier& tier = m_history.tier(std::size_t(t));
+        if (double(tier.first() * tier.intervalMs()) <= beginMs)
+            return t;
+    }
+    return coarsest;
+}
+
 void TrendView::buildPieces(std::size_t first, qint64 beginMs, double msPerColumn, int filled,
                             record::Clock::time_point begin, record::History::Extent* all) {
-    const std::size_t size = m_history.size();
     m_failureMarks.clear();
-    std::size_t count[2] = {0, 0};
-    for (int which : {0, 1}) {
-        for (Piece& piece : m_built[which])
-            piece.clear();
+    Pieces pieces(m_built);
+    const int tier = m_history.size() > 0 ? tierFor(begin) : -1;
+    if (tier != m_shownTier) {
+        m_shownTier = tier;
+        showResolution();
     }
-    auto piece = [&](int which) -> Piece& {
-        count[which] = std::max<std::size_t>(count[which], 1);
-        if (m_built[which].size() < count[which])
-            m_built[which].resize(count[which]);
-        return m_built[which][count[which] - 1];
-    };
-    auto breakLines = [&] {
-        for (int which : {0, 1}) {
-            if (count[which] > 0 && !m_built[which][count[which] - 1].isEmpty())
-                ++count[which];
-        }
-    };
-    GapCursor gaps(m_history.gaps());
-    if (size - first <= std::size_t(2 * filled)) {
-        double lastMs = -1;
-        for (std::size_t i = first; i < size; ++i) {
-            const record::History::Sample& s = m_history.sample(i);
-            const double x = double(m_wallMs(m_history.timeOf(i)));
-            if (record::History::Failed(s))
-                m_failureMarks.append(x);
-            if (!s.hasReading())
-                continue;
-            if (lastMs >= 0 && gaps.between(lastMs + 1, double(s.ms())))
-                breakLines();
-            for (int which : {0, 1}) {
-                piece(which).append(QPointF(x, s.reading(which) / 10.0));
-                all[which].include(s.reading(which));
-            }
-            lastMs = double(s.ms());
-        }
-    } else {
-        std::size_t from = first;
-        double lastColumnEndMs = -1;
-        for (int c = 0; c < filled; ++c) {
-            const auto columnStart = begin + std::chrono::duration_cast<record::Clock::duration>(
-                                                 std::chrono::duration<double, std::milli>(msPerColumn * c));
-            const auto columnEnd = begin + std::chrono::duration_cast<record::Clock::duration>(
-                                               std::chrono::duration<double, std::milli>(msPerColumn * (c + 1)));
-            const std::size_t to = c + 1 == filled ? size : m_history.lowerBound(columnEnd);
-            const double x = double(beginMs) + msPerColumn * (c + 0.5);
-            const record::History::Span span = m_history.span(from, to);
-            from = to;
-            if (span.failures > 0)
-                m_failureMarks.append(x);
-            if (span.readings[0].empty())
-                continue;
-            if (lastColumnEndMs >= 0 && gaps.between(lastColumnEndMs, HistoryMs(m_history, columnStart)))
-                breakLines();
-            for (int which : {0, 1}) {
-                const record::History::Extent& extent = span.readings[std::size_t(which)];
-                piece(which).append(QPointF(x, extent.min / 10.0));
-                if (extent.max != extent.min)
-                    piece(which).append(QPointF(x, extent.max / 10.0));
-                all[which].include(extent);
-            }
-            lastColumnEndMs = HistoryMs(m_history, columnEnd);
-        }
-    }
+    if (tier >= 0)
+        buildFromTier(pieces, m_history.tier(std::size_t(tier)), beginMs, msPerColumn, filled, begin, all);
+    else if (m_history.size() - first <= std::size_t(2 * filled))
+        buildSamples(pieces, first, all);
+    else
+        buildColumns(pieces, first, beginMs, msPerColumn, filled, begin, all);
     for (int which : {0, 1})
-        m_pieces[which] = int(count[which]);
+        m_pieces[which] = int(pieces.count[which]);
+}
+
+void TrendView::buildSamples(Pieces& pieces, std::size_t first, record::History::Extent* all) {
+    GapCursor gaps(m_history.gaps());
+    double lastMs = -1;
+    for (std::size_t i = first; i < m_history.size(); ++i) {
+        const record::History::Sample& s = m_history.sample(i);
+        const double x = double(m_wallMs(m_history.timeOf(i)));
+        if (record::History::Failed(s))
+            m_failureMarks.append(x);
+        if (!s.hasReading())
+            continue;
+        if (lastMs >= 0 && gaps.between(lastMs + 1, double(s.ms())))
+            pieces.breakLines();
+        for (int which : {0, 1}) {
+            pieces.piece(which).append(QPointF(x, s.reading(which) / 10.0));
+            all[which].include(s.reading(which));
+        }
+        lastMs = double(s.ms());
+    }
+}
+
+void TrendView::buildColumns(Pieces& pieces, std::size_t first, qint64 beginMs, double msPerColumn, int filled,
+                             record::Clock::time_point begin, record::History::Extent* all) {
+    GapCursor gaps(m_history.gaps());
+    std::size_t from = first;
+    double lastColumnEndMs = -1;
+    for (int c = 0; c < filled; ++c) {
+        const auto columnStart = begin + std::chrono::duration_cast<record::Clock::duration>(
+                                             std::chrono::duration<double, std::milli>(msPerColumn * c));
+        const auto columnEnd = begin + std::chrono::duration_cast<record::Clock::duration>(
+                                           std::chrono::duration<double, std::milli>(msPerColumn * (c + 1)));
+        const std::size_t to = c + 1 == filled ? m_history.size() : m_history.lowerBound(columnEnd);
+        const double x = double(beginMs) + msPerColumn * (c + 0.5);
+        const record::History::Span span = m_history.span(from, to);
+        from = to;
+        if (span.failures > 0)
+            m_failureMarks.append(x);
+        if (span.readings[0].empty())
+            continue;
+        if (lastColumnEndMs >= 0 && gaps.between(lastColumnEndMs, HistoryMs(m_history, columnStart)))
+            pieces.breakLines();
+        pieces.addColumn(x, span.readings, all);
+        lastColumnEndMs = HistoryMs(m_history, columnEnd);
+    }
+}
+
+void TrendView::buildFromTier(Pieces& pieces, const record::HistoryTier& tier, qint64 beginMs, double msPerColumn,
+                              int filled, record::Clock::time_point begin, record::History::Extent* all) {
+    GapCursor gaps(m_history.gaps());
+    // The span's start in ms since the history's start, before it when the span reaches further back.
+    const double beginHistoryMs = std::chrono::duration<double, std::milli>(begin - m_history.start()).count();
+    const auto interval = double(tier.intervalMs());
+    // A column holds the buckets that start in it: the gaps are looked for between the buckets' ends.
+    double lastBucketEndMs = -1;
+    int column = -1;
+    record::TierBucket gathered;
+    double firstBucketMs = 0, endBucketMs = 0;
+    auto flush = [&] {
+        const double x = double(beginMs) + msPerColumn * (column + 0.5);
+        if (gathered.failures > 0)
+            m_failureMarks.append(x);
+        if (gathered.empty())
+            return;
+        if (lastBucketEndMs >= 0 && gaps.between(lastBucketEndMs, firstBucketMs))
+            pieces.breakLines();
+        pieces.addColumn(x, gathered.readings, all);
+        lastBucketEndMs = endBucketMs;
+    };
+    for (std::uint64_t n = tier.bucketAt(std::uint64_t(std::max(0.0, beginHistoryMs))); n < tier.end(); ++n) {
+        const record::TierBucket& bucket = tier.bucket(n);
+        if (bucket.empty() && bucket.failures == 0)
+            continue;
+        const double bucketMs = double(n) * interval;
+        const int c = std::clamp(int(std::floor((bucketMs - beginHistoryMs) / msPerColumn)), 0, filled - 1);
+        if (c != column) {
+            if (column >= 0)
+                flush();
+            column = c;
+            gathered = record::TierBucket{};
+            firstBucketMs = -1;
+        }
+        if (!bucket.empty()) {
+            if (firstBucketMs < 0)
+                firstBucketMs = bucketMs;
+            endBucketMs = bucketMs + interval;
+        }
+        for (std::size_t which : {0u, 1u})
+            gathered.readings[which].include(bucket.readings[which]);
+        gathered.readingCount += bucket.readingCount;
+        gathered.failures += bucket.failures;
+    }
+    if (column >= 0)
+        flush();
 }
 
 void TrendView::showPieces(int which) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QCoreApplication>
 #include <QtCharts/QChartView>
 
 #include "record/history.h"
@@ -15,10 +16,14 @@ namespace recordwindow {
 // The trend of PM2.5 and PM10 against time over a sliding window (or the whole history). However long
 // the history, each series gets at most two points per pixel column, the lowest and highest reading
 // in it, found from the history's per-block extents; a span with fewer samples than columns is drawn
-// sample by sample. The lines break at the history's gaps (no readings for a while, the line lost or
+// sample by sample. A span older than the samples kept is drawn from the finest of the history's
+// tiers that reaches back to it, each bucket in the column where it starts, and a label says the
+// resolution. The lines break at the history's gaps (no readings for a while, the line lost or
 // closed), so that nothing looks measured that was not; failed exchanges are marked on the time axis.
 // The axes tick at round values, the y-axis fitted to what is in view with a margin.
 class TrendView : public QChartView {
+    Q_DECLARE_TR_FUNCTIONS(TrendView)
+
 public:
     // wallMs: wall-clock milliseconds since the epoch of a monotonic time.
     TrendView(const record::History& history, std::function<qint64(record::Clock::time_point)> wallMs,
@@ -32,16 +37,32 @@ public:
 
     // The time range shown, in ms since the epoch.
     std::pair<qint64, qint64> shownRange() const { return {m_shownBeginMs, m_shownEndMs}; }
+    // The tier the trend is drawn from (an index of History::TierShapes), or -1: the samples.
+    int shownTier() const { return m_shownTier; }
+    // The label of a tier's resolution, as painted in the plot's corner; empty with the samples. Also
+    // the view's "resolution" property.
+    QString resolutionText() const { return m_resolutionText; }
 
 protected:
-    // The failure marks, painted over the chart: a series of markers would cost a repaint far more.
+    // The failure marks and the resolution's label, painted over the chart: a series of markers or a
+    // label widget over the view would cost a repaint far more.
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
     using Piece = QList<QPointF>;
+    class Pieces;
     // The readings [first, size) as pieces between gaps, sample by sample or per pixel column.
     void buildPieces(std::size_t first, qint64 beginMs, double msPerColumn, int filled,
                      record::Clock::time_point begin, record::History::Extent* all);
+    void buildSamples(Pieces& pieces, std::size_t first, record::History::Extent* all);
+    void buildColumns(Pieces& pieces, std::size_t first, qint64 beginMs, double msPerColumn, int filled,
+                      record::Clock::time_point begin, record::History::Extent* all);
+    // From a tier: its buckets from begin on, each in the column where it starts.
+    void buildFromTier(Pieces& pieces, const record::HistoryTier& tier, qint64 beginMs, double msPerColumn,
+                       int filled, record::Clock::time_point begin, record::History::Extent* all);
+    // The tier for a span from begin, -1 when the samples reach back to it.
+    int tierFor(record::Clock::time_point begin) const;
+    void showResolution();
     void showPieces(int which);
     void setTimeAxis(qint64 beginMs, qint64 endMs);
     void setValueAxis(const record::History::Extent& shown);
@@ -54,6 +75,8 @@ private:
     int m_pieces[2] = {0, 0};
     std::vector<Piece> m_built[2];
     QList<double> m_failureMarks; // the times of failed exchanges, one per pixel column at most
+    int m_shownTier = -1;
+    QString m_resolutionText;
     QCategoryAxis* m_time;
     QValueAxis* m_value;
     qint64 m_shownBeginMs = 0, m_shownEndMs = 0;

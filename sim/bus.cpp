@@ -82,7 +82,8 @@ std::optional<BusReply> Bus::handleRequest(const QByteArray& frame, double secon
 
 std::optional<QByteArray> Bus::answer(Module& module, const QByteArray& frame, double seconds) {
     const ModuleSettings& settings = module.settings;
-    if (settings.silent || (settings.stopAfter && seconds >= *settings.stopAfter)) {
+    if (settings.silent || (settings.stopAfter && seconds >= *settings.stopAfter) ||
+        (settings.silentAfterChange && module.moved)) {
         return std::nullopt;
     }
     if (sharedAir_ && !frame.isEmpty() && static_cast<std::uint8_t>(frame[0]) == module.model.address()) {
@@ -93,7 +94,15 @@ std::optional<QByteArray> Bus::answer(Module& module, const QByteArray& frame, d
         module.model.measure((module.gain * air.pm25 + module.offset) * scale,
                              (module.gain * air.pm10 + module.offset) * scale);
     }
+    const std::uint8_t before = module.model.address();
     std::optional<QByteArray> reply = module.model.handleRequest(frame);
+    if (module.model.address() != before) {
+        if (settings.keepsAddress) {
+            module.model.setAddress(before);
+        } else {
+            module.moved = true;
+        }
+    }
     if (reply && settings.badCrc && !reply->isEmpty()) {
         (*reply)[reply->size() - 1] = static_cast<char>((*reply)[reply->size() - 1] ^ 0x5A);
     }

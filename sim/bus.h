@@ -30,6 +30,10 @@ struct ModuleSettings {
     std::optional<double> stopAfter; // seconds after the start from which it no longer answers
     std::optional<std::chrono::microseconds> turnaround;
     int twins = 0; // further modules at the same address, which answer at the same time
+    // The change of address: acknowledged with the echo but never applied.
+    bool keepsAddress = false;
+    // Once its address has changed, the module answers nothing more (not even the address request).
+    bool silentAfterChange = false;
 };
 
 struct BusConfig {
@@ -77,6 +81,7 @@ private:
         double offset = 0.0;
         double own = 1.0; // the unit's own slow wander around its calibration
         std::mt19937_64 random;
+        bool moved = false; // its address has changed since the start
     };
 
     std::optional<QByteArray> answer(Module& module, const QByteArray& frame, double seconds);

@@ -11,9 +11,9 @@
 
 namespace sim {
 
-const char* const ModuleSpecSyntax =
-    "ADDRESS:SETTING[,SETTING...] with the settings silent, bad-crc, frozen, twin, stop-after=SECONDS,"
-    " pm25=X, pm10=Y, gain=G, offset=UGM3, high=FACTOR, turnaround=MS";
+const char* const ModuleSpecSyntax = "ADDRESS:SETTING[,SETTING...] with the settings silent, bad-crc, "
+                                     "frozen, twin, keeps-address, silent-after-change, stop-after=SECONDS,"
+                                     " pm25=X, pm10=Y, gain=G, offset=UGM3, high=FACTOR, turnaround=MS";
 
 namespace {
 
@@ -98,6 +98,8 @@ const std::map<std::string, Setting>& Settings() {
         {"bad-crc", Flag([](ModuleSettings& m) { m.badCrc = true; })},
         {"frozen", Flag([](ModuleSettings& m) { m.frozen = true; })},
         {"twin", Flag([](ModuleSettings& m) { m.twins = std::min(m.twins + 1, MaxTwins); })},
+        {"keeps-address", Flag([](ModuleSettings& m) { m.keepsAddress = true; })},
+        {"silent-after-change", Flag([](ModuleSettings& m) { m.silentAfterChange = true; })},
         {"stop-after", Value(0, MaxSeconds, [](ModuleSettings& m, double v) { m.stopAfter = v; })},
         {"pm25", Value(0, MaxReading, [](ModuleSettings& m, double v) { m.pm25 = v; })},
         {"pm10", Value(0, MaxReading, [](ModuleSettings& m, double v) { m.pm10 = v; })},

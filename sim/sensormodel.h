@@ -38,6 +38,8 @@ public:
     std::optional<QByteArray> handleRequest(const QByteArray& frame);
 
     std::uint8_t address() const { return address_; }
+    // Back to an address, as a module that forgets a change does.
+    void setAddress(std::uint8_t address) { address_ = address; }
     std::uint16_t registerValue(int index) const { return registers_.at(static_cast<std::size_t>(index)); }
     // One step of the random walk of the drifting readings.
     void drift();

@@ -19,7 +19,7 @@ const char* const UsageLine =
     " [--modules LIST] [--module ADDRESS:SETTING[,SETTING...]] [--collide N] [--spread PERCENT]"
     " [--turnaround MS] [--truth FILE] [--truth-interval SECONDS] [--echo]"
     " [--unplug-after SECONDS [--replug-after SECONDS] [--replug-cycles N]]\n"
-    "module settings: silent, bad-crc, frozen, twin, stop-after=SECONDS, pm25=X, pm10=Y, gain=G,"
+    "module settings: silent, bad-crc, frozen, twin, keeps-address, silent-after-change, stop-after=SECONDS, pm25=X, pm10=Y, gain=G,"
     " offset=UGM3, high=FACTOR, turnaround=MS";
 
 namespace {

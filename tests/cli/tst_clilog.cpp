@@ -281,6 +281,10 @@ void CliLog::stopped() {
     const qsizetype wanted = interval == 0 ? 20 : 1;
     QTRY_VERIFY_WITH_TIMEOUT(RowsIn(path) >= wanted, 30000);
     const qsizetype closedBefore = RowsIn(path);
+    QVERIFY2(log.state() == QProcess::Running,
+             qPrintable(QStringLiteral("log ended before the signal, exit %1: %2")
+                            .arg(log.exitCode())
+                            .arg(QString::fromUtf8(log.readAllStandardError()))));
     ::kill(static_cast<pid_t>(log.processId()), signal);
     QVERIFY(log.waitForFinished(30000));
 

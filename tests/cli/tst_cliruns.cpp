@@ -229,18 +229,25 @@ void CliRuns::scriptedAnswers_data() {
         << QStringList{"address"} << QStringList{"11 03 02 00 11 B9 8B"}
         << QStringList{"FA 03 00 00 00 01 91 81"} << 0 << "^17\\n$"
         << "^$";
-    const QStringList changeThenRead{"01 06 0B 00 00 09 4B E8", "09 03 00 00 00 02 C5 43"};
+    // set-address asks at the new address first, and goes on only when nothing answers there.
+    const QStringList changeThenRead{"09 03 00 00 00 02 C5 43", "01 06 0B 00 00 09 4B E8",
+                                     "09 03 00 00 00 02 C5 43"};
+    QTest::newRow("set-address, the new address taken")
+        << QStringList{"set-address", "9"} << QStringList{"09 03 04 00 7B 01 C8 03 EC"}
+        << QStringList{changeThenRead.first()} << 1 << "^$"
+        << "^vt28c71: a module already answers at 9 \\(ok\\), so the change from 1 would put two modules "
+           "at one address \\(port /dev/pts/[0-9]+, 9600 baud, address 9\\); choose a free address";
     QTest::newRow("set-address, echo, read back")
         << QStringList{"set-address", "9"}
-        << QStringList{"01 06 0B 00 00 09 4B E8", "09 03 04 00 7B 01 C8 03 EC"} << changeThenRead << 0
+        << QStringList{"-", "01 06 0B 00 00 09 4B E8", "09 03 04 00 7B 01 C8 03 EC"} << changeThenRead << 0
         << "^address changed from 1 to 9; the module answers at 9: PM2\\.5 12\\.3"
         << "^$";
     QTest::newRow("set-address refused")
-        << QStringList{"set-address", "9"} << QStringList{"01 86 03 02 61"}
-        << QStringList{changeThenRead.first()} << 4 << "^$"
+        << QStringList{"set-address", "9"} << QStringList{"-", "01 86 03 02 61"}
+        << changeThenRead.first(2) << 4 << "^$"
         << "^vt28c71: the module answered with exception 03 \\(illegal data value\\)";
     QTest::newRow("set-address, silent at the new address")
-        << QStringList{"set-address", "9", "--timeout", "1500"} << QStringList{"01 06 0B 00 00 09 4B E8", "-"}
+        << QStringList{"set-address", "9", "--timeout", "1500"} << QStringList{"-", "01 06 0B 00 00 09 4B E8", "-"}
         << changeThenRead << 2 << "^$"
         << "^vt28c71: the module confirmed the change from 1 to 9, but reading at 9 gave no reply within "
            "1500 "
@@ -248,13 +255,13 @@ void CliRuns::scriptedAnswers_data() {
            "\\(port /dev/pts/[0-9]+, 9600 baud, address 9\\); check the address";
     QTest::newRow("set-address, echo lost")
         << QStringList{"set-address", "9", "--timeout", "1500"}
-        << QStringList{"-", "09 03 04 00 7B 01 C8 03 EC"} << changeThenRead << 0
+        << QStringList{"-", "-", "09 03 04 00 7B 01 C8 03 EC"} << changeThenRead << 0
         << "^address changed from 1 to 9 \\(the confirmation was lost: no reply "
            "within 1500 ms\\); the module answers at 9: "
         << "^$";
     // A garbled confirmation and silence at the new address: the change may have happened.
     QTest::newRow("set-address, garbled echo, silent at the new address")
-        << QStringList{"set-address", "9", "--timeout", "1500"} << QStringList{"01 06 0B 00 00 09 4B E9", "-"}
+        << QStringList{"set-address", "9", "--timeout", "1500"} << QStringList{"-", "01 06 0B 00 00 09 4B E9", "-"}
         << changeThenRead << 2 << "^$"
         << "^vt28c71: the address may have changed from 1 to 9: the confirmation was a reply with a bad "
            "CRC \\(01 06 0B 00 00 09 4B E9\\), and reading at 9 gave no reply within 1500 ms \\(port "

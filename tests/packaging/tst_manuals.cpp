@@ -6,7 +6,7 @@
 
 namespace {
 
-const QStringList Commands{"read", "log", "address", "set-address", "scan"};
+const QStringList Commands{"read", "log", "address", "set-address", "scan", "assign", "plan", "compare"};
 
 QString ManPage(const QString& name) {
     return qEnvironmentVariable("VT28C71_BINARY_DIR") + QStringLiteral("/packaging/man/") + name +
@@ -152,6 +152,8 @@ void TestManuals::pageNamesEveryOption_data() {
         cliHelps.append({command, QStringLiteral("--help")});
     }
     QTest::newRow("vt28c71") << Cli() << cliHelps << ManPage(QStringLiteral("vt28c71"));
+    QTest::newRow("vt28c71-station") << qEnvironmentVariable("VT28C71_STATION") << QList<QStringList>{{"--help"}}
+                                     << ManPage(QStringLiteral("vt28c71-station"));
 }
 
 void TestManuals::pageNamesEveryOption() {
@@ -241,6 +243,12 @@ void TestManuals::completes_data() {
     QTest::newRow("every rate accepted") << QStringList{"vt28c71", "scan", "--bauds", "9600,1"}
                                          << QStringList{"9600,115200", "9600,1200", "9600,19200"};
     QTest::newRow("no guess at an address") << QStringList{"vt28c71", "read", "-a", ""} << QStringList{};
+    QTest::newRow("compare's formats") << QStringList{"vt28c71", "compare", "run.csv", "--format", ""}
+                                       << QStringList{"html", "json", "text"};
+    QTest::newRow("no guess at a time zone") << QStringList{"vt28c71", "compare", "run.csv", "--time-zone", ""}
+                                             << QStringList{};
+    QTest::newRow("record files to compare") << QStringList{"vt28c71", "compare", m_dir.filePath("dust")}
+                                             << Sorted({m_dir.filePath("dust-old.csv"), m_dir.filePath("dust.csv")});
     QTest::newRow("a file to log to, -o")
         << QStringList{"vt28c71", "log", "-o", m_dir.filePath("dust")}
         << Sorted({m_dir.filePath("dust-old.csv"), m_dir.filePath("dust.csv")});

@@ -49,6 +49,8 @@ private slots:
         QTest::newRow("no warm-up without an open") << QStringList{"0-5:none", "6-20:vary"} << "";
         QTest::newRow("back after 10 s of silence")
             << QStringList{"open@0", "0-40:vary", "41-49:none", "50-90:vary"} << "warm-up 0-29,50-79";
+        QTest::newRow("answered polls 10 s apart are no restart")
+            << QStringList{"open@0", "0-100/10:vary"} << "warm-up 0-20";
         QTest::newRow("a 9 s gap is no restart")
             << QStringList{"open@0", "0-40:vary", "41-48:none", "49-60:vary"} << "warm-up 0-29";
         QTest::newRow("a CRC error is an answer")

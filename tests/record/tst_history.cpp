@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <random>
 
 #include "record/historyexport.h"
@@ -85,6 +86,71 @@ private slots:
         QVERIFY2(lines.at(7 + 5).contains(",5184000.050,1,10.5,20.0,ok,"), lines.at(7 + 5).constData());
     }
 
+    // Three days at 1 s with failures and a stop of two hours: each tier's buckets hold the lowest,
+    // highest and summed readings and the failures of their interval, the stop leaves its buckets empty
+    // and stays a gap, and the samples kept are the last hour's and the latest whole rows, no more.
+    void tiers() {
+        History history(Origin);
+        struct Fed {
+            std::uint64_t ms;
+            int pm25; // -1: no reply
+        };
+        std::vector<Fed> fed;
+        std::mt19937 random(11);
+        const std::uint64_t day = 86'400'000, stopFrom = day + 7'200'000, stopTo = stopFrom + 7'200'000;
+        for (std::uint64_t ms = 500; ms < 3 * day; ms += 1000) {
+            if (ms >= stopFrom && ms < stopTo)
+                continue;
+            Exchange e = fed.size() % 50 == 49 ? Silence(0) : Reading(0, std::uint16_t(random() % 9000), 9999);
+            e.sent = Origin + std::chrono::milliseconds(ms);
+            history.add(e);
+            fed.push_back({ms, e.pm25 ? int(*e.pm25) : -1});
+        }
+        QCOMPARE(history.size(), fed.size());
+        QVERIFY(history.firstSample() > 0);
+        QVERIFY(history.size() - history.firstSample() >= History::FullRows);
+        QVERIFY(history.size() - history.firstSample() <= History::FullRows + 2 * 65536);
+        QVERIFY(history.sample(history.firstSample()).ms() + 3'600'000 < fed.back().ms);
+        QCOMPARE(history.lowerBound(Origin), history.firstSample());
+        QCOMPARE(history.timeOf(history.size() - 1), Origin + std::chrono::milliseconds(fed.back().ms));
+        QCOMPARE(history.gaps().size(), 1u);
+        QCOMPARE(history.gaps().front().toMs, stopTo + 500);
+
+        for (std::size_t t = 0; t < History::TierShapes.size(); ++t) {
+            const record::HistoryTier& tier = history.tier(t);
+            const std::uint64_t interval = tier.intervalMs();
+            QCOMPARE(interval, std::uint64_t(History::TierShapes[t].interval.count()));
+            QCOMPARE(tier.end(), fed.back().ms / interval + 1);
+            QCOMPARE(tier.end() - tier.first(),
+                     std::min<std::uint64_t>(History::TierShapes[t].capacity, tier.end() - fed.front().ms / interval));
+            std::map<std::uint64_t, History::Bucket> expected;
+            for (const Fed& f : fed) {
+                History::Bucket& b = expected[f.ms / interval];
+                if (f.pm25 < 0) {
+                    ++b.failures;
+                    continue;
+                }
+                b.readings[0].include(std::uint16_t(f.pm25));
+                b.sums[0] += std::uint64_t(f.pm25);
+                ++b.readingCount;
+            }
+            for (std::uint64_t n = tier.first(); n < tier.end(); ++n) {
+                const History::Bucket& shown = tier.bucket(n);
+                const History::Bucket& want = expected[n];
+                const QString where = QStringLiteral("tier %1 bucket %2").arg(t).arg(n);
+                QVERIFY2(shown.readingCount == want.readingCount && shown.failures == want.failures &&
+                             shown.sums[0] == want.sums[0] && shown.readings[0].min == want.readings[0].min &&
+                             shown.readings[0].max == want.readings[0].max,
+                         qPrintable(where));
+                if (!want.empty())
+                    QCOMPARE(shown.mean(1), 999.9 * 10);
+                // The stop: nothing in the buckets that lie wholly inside it.
+                if (n * interval >= stopFrom + 1000 && (n + 1) * interval <= stopTo)
+                    QVERIFY2(shown.empty() && shown.failures == 0, qPrintable(where));
+            }
+        }
+    }
+
     // Extents over spans that start and end inside blocks and superblocks, with gaps without readings,
     // against a walk over every sample.
     void extents() {
@@ -150,8 +216,9 @@ private slots:
         QVERIFY(!history.exchange(0).roundTrip);
     }
 
-    // The export writes every exchange of the history in slices, the old ones without bytes.
-    void exportAll() {
+    // The export writes the exchanges kept whole, in slices, and a '#' line says the older ones are
+    // left out.
+    void exportKept() {
         History history(Origin);
         const std::size_t n = History::FullRows + 3;
         for (std::size_t i = 0; i < n; ++i)
@@ -166,15 +233,20 @@ private slots:
         while (exporter.step(10'000))
             ++slices;
         QVERIFY(!exporter.failed());
-        QCOMPARE(slices, 5);
-        QCOMPARE(exporter.written(), n);
+        QCOMPARE(slices, 4);
+        QCOMPARE(exporter.written(), History::FullRows);
+        QCOMPARE(exporter.leftOut(), 3u);
         QFile file(dir.filePath("export.csv"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
-        QCOMPARE(lines.size(), 7 + qsizetype(n) + 1); // header lines, one per exchange, the last LF
-        QVERIFY(lines[7].endsWith(",0.000,1,12.3,45.6,ok,12.3,,,"));
-        QVERIFY(
-            lines[7 + 3].endsWith(",12.3,45.6,ok,12.3,,01 03 00 00 00 02 C4 0B,01 03 04 00 7B 01 C8 8A 2C"));
+        // The header, the '#' line, one per exchange kept, the last LF.
+        QCOMPARE(lines.size(), 7 + 1 + qsizetype(History::FullRows) + 1);
+        QVERIFY2(lines[7].startsWith("# ") && lines[7].contains(":00.150") &&
+                     lines[7].endsWith(" export: the latest 50000 exchanges whole; the 3 before them are kept "
+                                       "only as the trend's and the statistics' aggregates"),
+                 lines[7].constData());
+        QVERIFY2(lines[8].contains(",0.150,1,12.3,45.6,ok,12.3,,01 03 00 00 00 02 C4 0B,01 03 04 00 7B 01 C8 8A 2C"),
+                 lines[8].constData());
         QVERIFY(lines.last().isEmpty());
     }
 };

@@ -20,6 +20,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <csignal>
+#include <map>
 #include <sys/resource.h>
 
 #include "record/session.h"
@@ -94,6 +95,35 @@ private:
     static std::pair<double, double> ValueRange(QChartView* trend) {
         auto* axis = qobject_cast<QValueAxis*>(trend->chart()->axes(Qt::Vertical).value(0));
         return axis ? std::pair{axis->min(), axis->max()} : std::pair{0.0, 0.0};
+    }
+    // The whole run's lowest, highest and mean PM2.5, and the sliding means, against every reading.
+    template <typename Fed> void checkStatistics(const std::vector<Fed>& fed) {
+        const record::Statistics& statistics = m_session->statistics();
+        const auto& figures = statistics.figures(record::Statistics::Pm25);
+        int low = 1 << 20, high = -1;
+        std::uint64_t sum = 0, count = 0;
+        for (const Fed& f : fed) {
+            low = std::min(low, f.pm25);
+            high = std::max(high, f.pm25);
+            if (!f.warm) {
+                sum += std::uint64_t(f.pm25);
+                ++count;
+            }
+        }
+        QCOMPARE(int(*figures.min), low);
+        QCOMPARE(int(*figures.max), high);
+        QCOMPARE(*figures.mean, double(sum) / double(count));
+        for (std::size_t w = 0; w < record::Statistics::Windows.size(); ++w) {
+            std::uint64_t windowSum = 0, windowCount = 0;
+            for (auto f = fed.rbegin(); f != fed.rend() && f->at > fed.back().at - record::Statistics::Windows[w]; ++f) {
+                if (!f->warm) {
+                    windowSum += std::uint64_t(f->pm25);
+                    ++windowCount;
+                }
+            }
+            QCOMPARE(statistics.slidingMean(record::Statistics::Pm25, w)->value,
+                     double(windowSum) / double(windowCount));
+        }
     }
     // Answers any file dialog that opens with path.
     void answerFileDialog(const QString& path) {
@@ -305,6 +335,143 @@ private slots:
         QVERIFY(marked > 0);
     }
 
+    // A long run polled steadily, stopped once for a tenth of it: the trend's lowest and highest
+    // reading per pixel column equal those worked out from every reading fed in, at the resolution
+    // shown (the samples' times, or the tier's buckets, each in the column where it starts), the stop
+    // stays a break in the line however coarse the tier, and a label says the resolution. The
+    // statistics stay exact over the whole run.
+    void longRunTrend_data() {
+        QTest::addColumn<double>("days");
+        QTest::addColumn<int>("pollSeconds");
+        QTest::addColumn<int>("span"); // index of the span box
+        QTest::addColumn<int>("tier"); // the tier drawn from, -1: the samples
+        QTest::newRow("60 days at 8 s, 1 h") << 60.0 << 8 << 2 << -1;
+        QTest::newRow("60 days at 8 s, all") << 60.0 << 8 << 3 << 3;
+        QTest::newRow("20 days at 8 s, all") << 20.0 << 8 << 3 << 2;
+        QTest::newRow("2 days at 1 s, 1 h") << 2.0 << 1 << 2 << -1;
+        QTest::newRow("2 days at 1 s, all") << 2.0 << 1 << 3 << 1;
+        QTest::newRow("12 h at 1 s, all") << 0.5 << 1 << 3 << -1;
+    }
+    void longRunTrend() {
+        QFETCH(double, days);
+        QFETCH(int, pollSeconds);
+        QFETCH(int, span);
+        QFETCH(int, tier);
+        struct Fed {
+            Clock::time_point at;
+            int pm25; // pm10 is 100 more
+            bool warm;
+        };
+        std::vector<Fed> fed;
+        const record::History& history = m_session->history();
+        const Clock::time_point start = history.start() + 1s;
+        const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::ratio<86400>>(days));
+        const Clock::time_point stopFrom = start + length * 4 / 10, stopTo = stopFrom + length / 10;
+        m_fakeNow = start;
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        std::vector<QByteArray> replies;
+        for (int pm25 = 0; pm25 <= 900; ++pm25)
+            replies.push_back(testsupport::MeasurementReply(1, pm25, pm25 + 100));
+        std::uint64_t state = 1;
+        int pm25 = 300;
+        const Clock::time_point warmUntil = start + record::Checks::WarmUp;
+        for (Clock::time_point at = start; at < start + length; at += std::chrono::seconds(pollSeconds)) {
+            if (at >= stopFrom && at < stopTo)
+                continue;
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            pm25 = std::clamp(pm25 + int((state >> 33) % 41) - 20, 50, 900);
+            m_fakeNow = at;
+            m_session->bytesSent(Poll, at);
+            m_session->bytesReceived(replies[std::size_t(pm25)], at + 5ms);
+            // Every request is answered: the stop asked nothing, so it is no silence of the module,
+            // and warm-up is only the half minute after the line opened.
+            fed.push_back({at, pm25, at < warmUntil});
+        }
+        m_fakeNow = fed.back().at + 2s;
+        QTRY_COMPARE_WITH_TIMEOUT(history.size(), fed.size(), Patience);
+        checkStatistics(fed);
+
+        child<QComboBox>("spanBox")->setCurrentIndex(span);
+        child<QPushButton>("pauseButton")->click();
+        child<QPushButton>("pauseButton")->click(); // a redraw now
+        QChartView* trend = trendView();
+        QTRY_VERIFY_WITH_TIMEOUT(!Pieces(trend, "PM2.5").isEmpty(), Patience);
+        const QString resolution = trend->property("resolution").toString();
+        const QStringList intervals = {"10 秒", "1 分钟", "10 分钟", "1 小时"};
+        QCOMPARE(resolution.isEmpty(), tier < 0);
+        if (tier >= 0)
+            QVERIFY2(resolution.contains(intervals[tier]), qPrintable(resolution));
+
+        // The columns as the trend lays them out, and what each should show.
+        auto* timeAxis = qobject_cast<QCategoryAxis*>(trend->chart()->axes(Qt::Horizontal).value(0));
+        const double beginMs = timeAxis->min(), endMs = timeAxis->max();
+        const int columns = int(trend->chart()->plotArea().width());
+        const double msPerColumn = (endMs - beginMs) / columns;
+        const double newestMs = double(m_session->wallMs(fed.back().at));
+        const int filled = std::clamp(int(std::ceil((newestMs - beginMs + 1) / msPerColumn)), 1, columns);
+        const double startWallMs = double(m_session->wallMs(history.start()));
+        const double beginHistoryMs = beginMs - startWallMs;
+        // A time's column as the trend bounds them: each column ends at its share of the span.
+        const Clock::time_point beginAt = fed.back().at - std::chrono::milliseconds(qint64(newestMs - beginMs));
+        auto columnEnd = [&](int c) {
+            return beginAt + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double, std::milli>(msPerColumn * (c + 1)));
+        };
+        auto columnOf = [&](Clock::time_point at) {
+            int c = std::clamp(int(std::floor(std::chrono::duration<double, std::milli>(at - beginAt).count() /
+                                              msPerColumn)),
+                               0, filled - 1);
+            while (c > 0 && at < columnEnd(c - 1))
+                --c;
+            while (c < filled - 1 && at >= columnEnd(c))
+                ++c;
+            return c;
+        };
+        std::map<int, std::pair<int, int>> expected; // column: lowest and highest PM2.5
+        for (const Fed& f : fed) {
+            int column = 0;
+            if (tier >= 0) {
+                // A tier's bucket goes where it starts.
+                const auto interval = std::uint64_t(record::History::TierShapes[std::size_t(tier)].interval.count());
+                const auto bucket = std::uint64_t(double(m_session->wallMs(f.at)) - startWallMs) / interval;
+                if (double((bucket + 1) * interval) <= beginHistoryMs)
+                    continue;
+                column = std::clamp(int(std::floor((double(bucket * interval) - beginHistoryMs) / msPerColumn)), 0,
+                                    filled - 1);
+            } else if (f.at < beginAt) {
+                continue;
+            } else {
+                column = columnOf(f.at);
+            }
+            auto [it, added] = expected.try_emplace(column, f.pm25, f.pm25);
+            it->second.first = std::min(it->second.first, f.pm25);
+            it->second.second = std::max(it->second.second, f.pm25);
+        }
+        const bool stopShown = tier >= 0 || m_session->wallMs(stopTo) > beginMs;
+        for (const char* name : {"PM2.5", "PM10"}) {
+            const int offset = QByteArray(name) == "PM10" ? 100 : 0;
+            const QList<QLineSeries*> pieces = Pieces(trend, name);
+            QCOMPARE(pieces.size(), stopShown ? 2 : 1);
+            std::map<int, std::pair<double, double>> shown;
+            for (QLineSeries* piece : pieces) {
+                for (const QPointF& point : piece->points()) {
+                    // A sample's own time, or the middle of a column.
+                    const int column =
+                        columnOf(beginAt + std::chrono::milliseconds(std::llround(point.x() - beginMs)));
+                    auto [it, added] = shown.try_emplace(column, point.y(), point.y());
+                    it->second.first = std::min(it->second.first, point.y());
+                    it->second.second = std::max(it->second.second, point.y());
+                }
+            }
+            QCOMPARE(shown.size(), expected.size());
+            for (const auto& [column, extent] : expected) {
+                QVERIFY2(shown.count(column), qPrintable(QStringLiteral("column %1").arg(column)));
+                QCOMPARE(shown[column].first, (extent.first + offset) / 10.0);
+                QCOMPARE(shown[column].second, (extent.second + offset) / 10.0);
+            }
+        }
+    }
+
     // Round ticks and a margin: constant readings (a frozen module) lie inside the plot, not on its
     // frame; the minute's time ticks fall on whole multiples of five seconds, as many as fit.
     void axes() {
@@ -362,6 +529,31 @@ private slots:
         QFile exportFile(exported);
         QVERIFY(exportFile.open(QIODevice::ReadOnly));
         QCOMPARE(exportFile.readAll().count('\n'), 7 + 3);
+    }
+
+    // A run longer than the exchanges kept whole: the export writes those, and the file's '#' line and
+    // the window say that the older ones are kept only as aggregates.
+    void exportLeavesOutTheOldest() {
+        const Clock::time_point start = m_session->history().start() + 1s;
+        const std::size_t n = record::History::FullRows + 5;
+        for (std::size_t i = 0; i < n; ++i)
+            pollAt(start + std::chrono::milliseconds(50 * i), 123, 456);
+        m_fakeNow = start + std::chrono::milliseconds(50 * n) + 2s;
+        QTRY_COMPARE_WITH_TIMEOUT(m_session->history().size(), n, Patience);
+        const QString exported = m_home.filePath("kept.csv");
+        answerFileDialog(exported);
+        child<QPushButton>("exportButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(label("recordMessage").startsWith(QStringLiteral("已导出 50000 条")), Patience);
+        QVERIFY2(label("recordMessage").endsWith(QStringLiteral("；更早的 5 条只保留为趋势和统计的汇总")),
+                 qPrintable(label("recordMessage")));
+        QFile file(exported);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 7 + 1 + qsizetype(record::History::FullRows) + 1);
+        QVERIFY2(lines[7].startsWith("# ") && lines[7].endsWith("the 5 before them are kept only as the trend's "
+                                                                "and the statistics' aggregates"),
+                 lines[7].constData());
+        QVERIFY2(lines[8].contains(",1.250,1,12.3,45.6,ok,"), lines[8].constData());
     }
 
     // The window says when the port is closed or its device went away; the history has a row for

@@ -75,6 +75,8 @@ private slots:
     void fixedAndFrozenReadings();
     void faultsOfOneModule_data();
     void faultsOfOneModule();
+    void addressChangeFaults_data();
+    void addressChangeFaults();
     void collisionIsTheWiredAnd_data();
     void collisionIsTheWiredAnd();
     void twinsCollide();
@@ -242,6 +244,37 @@ void TestSimBus::faultsOfOneModule() {
         QVERIFY(Decode(bus->handleRequest(ReadPm(3), second), 3));
     }
     QCOMPARE(seen, expect);
+}
+
+void TestSimBus::addressChangeFaults_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("answersAtNew");
+    QTest::addColumn<bool>("answersAtOld");
+    QTest::addColumn<QByteArray>("addressAnswer"); // without its CRC; empty: none
+    QTest::newRow("takes it") << "gain=1" << true << false << Hex("07 03 02 00 07");
+    QTest::newRow("keeps its address") << "keeps-address" << false << true << Hex("02 03 02 00 02");
+    QTest::newRow("silent after the change") << "silent-after-change" << false << false << QByteArray();
+}
+
+// The change from 2 to 7 is acknowledged with its echo in every case; what follows tells them apart.
+void TestSimBus::addressChangeFaults() {
+    QFETCH(QString, setting);
+    QFETCH(bool, answersAtNew);
+    QFETCH(bool, answersAtOld);
+    QFETCH(QByteArray, addressAnswer);
+    const auto bus = BusFrom({"--module", "2:" + setting});
+    QVERIFY(bus);
+    const QByteArray change = WithReferenceCrc(Hex("02 06 0B 00 00 07"));
+    const std::optional<sim::BusReply> echo = bus->handleRequest(change, 0);
+    QVERIFY(echo);
+    QCOMPARE(echo->bytes.toHex(' '), change.toHex(' '));
+    QCOMPARE(Decode(bus->handleRequest(ReadPm(7), 1), 7).has_value(), answersAtNew);
+    QCOMPARE(Decode(bus->handleRequest(ReadPm(2), 1), 2).has_value(), answersAtOld);
+    const std::optional<sim::BusReply> named = bus->handleRequest(Hex("FA 03 00 00 00 01 91 81"), 2);
+    QCOMPARE(named.has_value(), !addressAnswer.isEmpty());
+    if (named) {
+        QCOMPARE(named->bytes.toHex(' '), WithReferenceCrc(addressAnswer).toHex(' '));
+    }
 }
 
 void TestSimBus::collisionIsTheWiredAnd_data() {

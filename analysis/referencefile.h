@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include <QString>
+#include <QStringList>
+
+#include "analysis/series.h"
+#include "analysis/timetext.h"
+
+namespace analysis {
+
+enum class ConcentrationUnit { Microgram, Milligram };
+
+// What the user says of a reference file; what is left empty is found in the file.
+struct ReferenceOptions {
+    QString timeColumn;  // a column's name or its number from 1
+    QString valueColumn; // likewise
+    std::optional<ConcentrationUnit> unit;
+    std::optional<char> separator;
+    std::optional<char> decimal;
+    std::optional<TimeFormat> timeFormat;
+    QString timeZone; // for times without an offset
+    Quantity quantity = Quantity::Pm25;
+};
+
+// A reference instrument's series, and how its file was read (for the report).
+struct ReferenceFile {
+    QString path;
+    Series series; // ug/m3
+    QString timeColumn;
+    QString valueColumn;
+    char separator = ',';
+    char decimal = '.';
+    QString timeFormat; // its description
+    QString timeZone;   // "from the file" or the zone given
+    QString unit;       // "ug/m3 (from the column's name)" and so on
+    int skippedLines = 0; // leading lines before the column line (or the data), '#' lines not counted
+    qint64 gaps = 0;      // lines without a value
+    QStringList notes;
+};
+
+// Reads an instrument's CSV file: '#' lines and a few leading lines skipped, the separator (',',
+// ';', tab or '|') and the decimal mark found unless given, the columns by name or number, times in
+// the common forms. Values are converted to ug/m3. The error says which line and why, or what to give.
+std::variant<ReferenceFile, QString> ReadReferenceFile(const QString& path, const ReferenceOptions& options);
+
+} // namespace analysis

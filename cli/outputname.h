@@ -1,0 +1,23 @@
+#pragma once
+
+#include <variant>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "master/porttarget.h"
+
+namespace cli {
+
+// What {port} stands for in an output name: the device's base name ("ttyUSB0"; /dev/pts/5 as
+// "pts-5"), or "COMn" where the port was given so.
+QString PortFileName(const master::PortTarget& target);
+
+// Where log writes each port's record: a folder (each port's file vt28c71-{port}.csv in it), a name
+// with {port}, or for one port the file named. The problem,
+// for a usage error, when the names cannot keep the ports apart.
+std::variant<QStringList, QString> RecordPaths(const QString& output,
+                                               const QList<master::PortTarget>& targets);
+
+} // namespace cli

@@ -1,0 +1,35 @@
+#include "record/modulerecords.h"
+
+namespace record {
+
+ModuleRecords::Module& ModuleRecords::module(const ModuleKey& key) {
+    auto found = m_modules.find(key);
+    if (found == m_modules.end()) {
+        found = m_modules.emplace(key, Module{}).first;
+        if (const auto opened = m_opened.find(key.port); opened != m_opened.end()) {
+            found->second.checks.lineOpened(opened->second);
+        }
+    }
+    return found->second;
+}
+
+void ModuleRecords::lineOpened(const QString& port, Clock::time_point at) {
+    m_opened[port] = at;
+    for (auto& [key, module] : m_modules) {
+        if (key.port == port) {
+            module.checks.lineOpened(at);
+        }
+    }
+}
+
+void ModuleRecords::add(const QString& port, Exchange& exchange) {
+    const std::optional<std::uint8_t> address = exchange.address();
+    if (!address) {
+        return;
+    }
+    Module& target = module(ModuleKey{port, *address});
+    target.checks.apply(exchange);
+    target.statistics.add(exchange);
+}
+
+} // namespace record

@@ -1,0 +1,46 @@
+#include "station/stationwindow.h"
+
+#include <QCloseEvent>
+#include <QSysInfo>
+#include <QTabWidget>
+
+#include "station/addressingpage.h"
+#include "station/slotspage.h"
+
+namespace station {
+
+StationWindow::StationWindow(const QString& stationDirectory, QWidget* parent)
+    : QMainWindow(parent), m_tabs(new QTabWidget(this)), m_addressing(new AddressingPage(m_tabs)),
+      m_slots(new SlotsPage(m_tabs)) {
+    setObjectName(QStringLiteral("stationWindow"));
+    setWindowTitle(tr("VT28C71-DS 测试工位"));
+    m_addressing->setStationDirectory(stationDirectory);
+    m_addressing->setStationName(QSysInfo::machineHostName());
+    m_tabs->setObjectName(QStringLiteral("pages"));
+    m_tabs->addTab(m_addressing, tr("编址"));
+    m_tabs->addTab(m_slots, tr("批量测试"));
+    setCentralWidget(m_tabs);
+    resize(900, 600);
+    // The slots follow the addresses given in this session: the modules just addressed are the batch.
+    connect(m_addressing, &AddressingPage::addressGiven, this, [this](const QString& port, int) {
+        m_slots->setAddresses(port, m_addressing->givenThisSession());
+    });
+    connect(m_addressing, &AddressingPage::runningChanged, this, [this](bool running) {
+        if (!running && m_closeWanted) {
+            close();
+        }
+    });
+}
+
+void StationWindow::closeEvent(QCloseEvent* event) {
+    if (m_addressing->running()) {
+        // The addressing loop runs inside the window's events: let it end first, then close.
+        m_closeWanted = true;
+        m_addressing->stop();
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace station

@@ -1,0 +1,129 @@
+// The station's window offscreen: the 编址 page addressing a simulated module and saying what went
+// wrong with two modules or a module that keeps its address; the slots taking serial numbers as a
+// barcode scanner types them.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "station/addressingpage.h"
+#include "station/slotspage.h"
+#include "station/stationwindow.h"
+#include "tests/support/simprocess.h"
+
+Q_DECLARE_METATYPE(master::AssignFault)
+
+namespace {
+
+// A generous bound for one module's turn on a loaded machine, after which the page is stopped.
+constexpr int TurnMs = 60000;
+
+} // namespace
+
+class TestStationWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void addressing_data();
+    void addressing();
+    void scannerFillsTheSlots();
+};
+
+void TestStationWindow::addressing_data() {
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<master::AssignFault>("fault");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("one fresh module") << testsupport::FixedValues << master::AssignFault::None << "10"
+                                      << "地址 1 → 10，读回正常（PM2.5 12.3 ug/m3，PM10 45.6 ug/m3）";
+    QTest::newRow("two at once") << QStringList{"--modules", "1,2"} << master::AssignFault::Collision << "—"
+                                 << "线上不止一个模块在回答";
+    QTest::newRow("keeps its address")
+        << QStringList{"--module", "1:keeps-address"} << master::AssignFault::NotTaken << "—"
+        << "模块没有接受地址 10，仍在地址 1 回答";
+}
+
+void TestStationWindow::addressing() {
+    QFETCH(QStringList, simulator);
+    QFETCH(master::AssignFault, fault);
+    QFETCH(QString, address);
+    QFETCH(QString, state);
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start(simulator), qPrintable(sim.error()));
+    QTemporaryDir folder;
+    station::StationWindow window(folder.path());
+    window.show();
+    station::AddressingPage* page = window.addressing();
+    page->findChild<QComboBox*>(QStringLiteral("port"))->setCurrentText(sim.portPath());
+    page->findChild<QSpinBox*>(QStringLiteral("startAddress"))->setValue(10);
+    page->findChild<QLineEdit*>(QStringLiteral("operatorName"))->setText(QStringLiteral("@王, \"5\""));
+
+    QList<master::AssignStep> steps;
+    connect(page, &station::AddressingPage::stepDone, this, [&](const master::AssignStep& step) {
+        steps.append(step);
+        page->stop();
+    });
+    QTimer::singleShot(TurnMs, page, &station::AddressingPage::stop);
+    // The page's loop runs inside start() until it is stopped.
+    page->findChild<QPushButton*>(QStringLiteral("startAssign"))->click();
+    QVERIFY(!page->running());
+    QCOMPARE(steps.size(), 1);
+    QCOMPARE(steps.front().fault, fault);
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("newAddress"))->text(), address);
+    const QString said = page->findChild<QLabel*>(QStringLiteral("assignState"))->text();
+    QVERIFY2(said.contains(state), qPrintable(said));
+    const QListWidget* given = page->findChild<QListWidget*>(QStringLiteral("givenAddresses"));
+    QCOMPARE(given->count(), fault == master::AssignFault::None ? 1 : 0);
+    if (fault == master::AssignFault::None) {
+        QCOMPARE(given->item(0)->text(), QStringLiteral("10"));
+        // The batch's slots follow the modules addressed.
+        QCOMPARE(window.batchSlots()->slotCount(), 1);
+        QCOMPARE(window.batchSlots()->address(0), 10);
+        QCOMPARE(window.batchSlots()->port(0), sim.portPath());
+        if (const QString shot = qEnvironmentVariable("VT28C71_STATION_SHOT"); !shot.isEmpty()) {
+            window.grab().save(shot);
+        }
+    }
+    QFile log(folder.filePath(QStringLiteral("station-log.csv")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray lines = log.readAll();
+    QCOMPARE(lines.count('\n'), 2);                                       // the header and the module's line
+    QVERIFY2(lines.contains(",\"'@王, \"\"5\"\"\","), lines.constData()); // quoted, and no formula
+}
+
+void TestStationWindow::scannerFillsTheSlots() {
+    QTemporaryDir folder;
+    station::StationWindow window(folder.path());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    station::SlotsPage* batch = window.batchSlots();
+    batch->setAddresses(QStringLiteral("COM2"), {10, 11, 12});
+    QCOMPARE(batch->slotCount(), 3);
+    window.findChild<QTabWidget*>(QStringLiteral("pages"))->setCurrentWidget(batch);
+    batch->serialField(0)->setFocus();
+    QSignalSpy entered(batch, &station::SlotsPage::serialEntered);
+    const QStringList serials{"SN-0001", "SN,\"02\"", "=SN3"};
+    for (int slot = 0; slot < serials.size(); ++slot) {
+        // A scanner is a keyboard: the characters, then Enter, into whatever has the focus.
+        QWidget* focused = QApplication::focusWidget();
+        QCOMPARE(focused, batch->serialField(slot));
+        QTest::keyClicks(focused, serials.at(slot));
+        QTest::keyClick(focused, Qt::Key_Return);
+    }
+    for (int slot = 0; slot < serials.size(); ++slot) {
+        QCOMPARE(batch->serial(slot), serials.at(slot));
+        QCOMPARE(batch->address(slot), 10 + slot);
+        QCOMPARE(batch->port(slot), QStringLiteral("COM2"));
+    }
+    QCOMPARE(entered.count(), 3);
+    QCOMPARE(entered.at(1).at(1).toString(), serials.at(1));
+    QCOMPARE(QApplication::focusWidget(), batch->serialField(2)); // the last slot keeps the focus
+}
+
+QTEST_MAIN(TestStationWindow)
+#include "tst_stationwindow.moc"
