@@ -12,17 +12,15 @@ constexpr int SplitPieces = 3;
 constexpr int MaxNoiseBytes = 16;
 // Keeps the fault stream apart from the drift stream that the same seed starts.
 constexpr std::uint64_t FaultStreamSalt = 0x9E3779B97F4A7C15ULL;
-constexpr std::chrono::microseconds ShortestFrameSilence{1750};
 
 } // namespace
 
 std::chrono::microseconds CharacterTime(const FaultOptions& line) {
-    return std::chrono::microseconds(1'000'000LL * line.bitsPerCharacter / std::max(line.baud, 1));
+    return protocol::CharacterTime(line.baud, line.bitsPerCharacter);
 }
 
 std::chrono::microseconds FrameSilence(const FaultOptions& line) {
-    const auto silence = 1'000'000LL * line.bitsPerCharacter * 7 / (2LL * std::max(line.baud, 1));
-    return std::max(std::chrono::microseconds(silence), ShortestFrameSilence);
+    return protocol::FrameSilence(line.baud, line.bitsPerCharacter);
 }
 
 FaultInjector::FaultInjector(const FaultOptions& options)

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include "protocol/linetiming.h"
+
 namespace sim {
 
 // Deliberate misbehaviour on the line, for testing how a master copes.
@@ -20,9 +22,8 @@ struct FaultOptions {
     bool pace = false;           // bytes at the wire speed of the baud rate, and an RTU turnaround
     std::int64_t floodBytes = 0; // garbage sent on the first request
     int baud = 9600;
-    // Bits a character takes on the wire: start, 8 data bits and stop; 11 with parity or a second
-    // stop bit, as RTU counts them.
-    int bitsPerCharacter = 10;
+    // Bits a character takes on the wire (protocol::CharacterBits): 10 at 8N1.
+    double bitsPerCharacter = protocol::PlainCharacterBits;
     std::uint64_t seed = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <map>
 
+#include "protocol/linetiming.h"
 #include "protocol/modbus.h"
 #include "sim/modulespec.h"
 
@@ -55,8 +56,6 @@ constexpr int MaxBaud = 4'000'000;
 constexpr double MaxPlugSeconds = 86'400.0;
 constexpr double ShortestPlugSeconds = 0.01;
 constexpr int MaxTruthInterval = 3600;
-// Bits a character takes with parity or a second stop bit, as RTU counts them.
-constexpr int LongCharacterBits = 11;
 
 using ValueSetter = std::function<bool(SimOptions&, const std::string&)>;
 
@@ -195,9 +194,8 @@ std::variant<SimOptions, std::string> Checked(SimOptions options) {
     if (options.replug && !options.link) {
         return std::string("--unplug-after needs --link PATH: the link is what comes back at a new device");
     }
-    if (options.parity || options.twoStopBits) {
-        options.faults.bitsPerCharacter = LongCharacterBits;
-    }
+    options.faults.bitsPerCharacter =
+        protocol::CharacterBits(8, options.parity, options.twoStopBits ? 2 : 1);
     return options;
 }
 
