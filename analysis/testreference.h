@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "analysis/verdict.h"
+#include "analysis/testverdict.h"
 
 namespace analysis {
 

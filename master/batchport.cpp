@@ -78,7 +78,13 @@ QList<SlotOutcome> BatchPort::test(Session& session) {
     QList<SlotOutcome> outcomes;
     AddressList addresses;
     for (const Module& module : m_modules) {
-        SlotOutcome outcome{module.slot, module.judged, {m_port, module.address, module.serial}, wallStart, {}, {}, {}};
+        SlotOutcome outcome;
+        outcome.slot = module.slot;
+        outcome.judged = module.judged;
+        outcome.port = m_port;
+        outcome.address = module.address;
+        outcome.serial = module.serial;
+        outcome.started = wallStart;
         outcome.tally.startUtcMs = UtcMs(wallStart, steadyStart, testStart);
         outcome.tally.endUtcMs = UtcMs(wallStart, steadyStart, end);
         outcomes.append(outcome);

@@ -57,15 +57,7 @@ struct SlotProgress {
 };
 
 // What one module's test came to, before it is judged.
-struct SlotOutcome {
-    int slot = -1;          // the slot's index; -1: the reference module
-    bool judged = false;    // a unit under test (not a neighbour or reference polled beside it)
-    BatchSlot where;
-    QDateTime started;      // the port opened: the warm-up began
-    QDateTime ended;
-    record::TestTally tally;
-    QString recordFile;     // the port's record, which holds every exchange of the module
-};
+using SlotOutcome = record::UnitTest;
 
 // Tests modules on their buses: each port on a thread of its own with one request at a time
 // (master::BusPoller), every exchange in the port's record file as it closes and judged by the

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include <QDateTime>
 #include <QString>
 
 #include "record/exchange.h"
@@ -47,6 +48,19 @@ struct TestTally {
     std::optional<double> replyRatePercent() const;
     std::optional<double> pm25Mean() const;
     std::optional<double> pm10Mean() const;
+};
+
+// One module's test as the record saw it, before it is judged.
+struct UnitTest {
+    int slot = -1;       // the slot's index in its batch; -1: a reference module
+    bool judged = false; // a unit under test (not a neighbour or reference polled beside it)
+    QString port;
+    std::uint8_t address = 1;
+    QString serial;
+    QDateTime started; // the port opened: the warm-up began
+    QDateTime ended;
+    TestTally tally;
+    QString recordFile; // the port's record, which holds every exchange of the module
 };
 
 } // namespace record

@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "analysis/verdict.h"
+#include "analysis/testverdict.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ Q_DECLARE_METATYPE(analysis::UnitRun)
 Q_DECLARE_METATYPE(analysis::TestPlan)
 Q_DECLARE_METATYPE(std::optional<analysis::ReferenceMeans>)
 
-class TestVerdict : public QObject {
+class TestTestVerdict : public QObject {
     Q_OBJECT
 private slots:
     void judge_data();
@@ -55,7 +55,7 @@ private slots:
     void median();
 };
 
-void TestVerdict::judge_data() {
+void TestTestVerdict::judge_data() {
     QTest::addColumn<analysis::TestPlan>("plan");
     QTest::addColumn<UnitRun>("run");
     QTest::addColumn<std::optional<analysis::ReferenceMeans>>("reference");
@@ -120,13 +120,13 @@ void TestVerdict::judge_data() {
         << QStringList{"reply_rate", "reference_pm2_5", "reference_pm10"};
 }
 
-void TestVerdict::judge() {
+void TestTestVerdict::judge() {
     QFETCH(analysis::TestPlan, plan);
     QFETCH(UnitRun, run);
     QFETCH(std::optional<analysis::ReferenceMeans>, reference);
     QFETCH(QString, outcome);
     QFETCH(QStringList, failed);
-    const analysis::Verdict verdict = analysis::Judge(plan, run, reference);
+    const analysis::TestVerdict verdict = analysis::JudgeTest(plan, run, reference);
     QCOMPARE(analysis::OutcomeName(verdict.outcome), outcome);
     QCOMPARE(verdict.failed(), failed);
     for (const analysis::CriterionResult& criterion : verdict.criteria) {
@@ -137,7 +137,7 @@ void TestVerdict::judge() {
     }
 }
 
-void TestVerdict::referenceLimits() {
+void TestTestVerdict::referenceLimits() {
     // ±(10 ug/m3 + 10 %) of 50 is 35..65: the edges pass, a step beyond them fails.
     const analysis::TestPlan plan = WithReference();
     const analysis::ReferenceMeans reference{50.0, 50.0, "file", {}};
@@ -149,7 +149,7 @@ void TestVerdict::referenceLimits() {
             reading.pm10 = 50;
         }
         run.readings.back().pm10 = 50.5; // not frozen
-        const analysis::Verdict verdict = analysis::Judge(plan, run, reference);
+        const analysis::TestVerdict verdict = analysis::JudgeTest(plan, run, reference);
         const analysis::CriterionResult& pm25 = verdict.criteria.at(verdict.criteria.size() - 2);
         QCOMPARE(pm25.name, QStringLiteral("reference_pm2_5"));
         QCOMPARE(pm25.met, met);
@@ -158,7 +158,7 @@ void TestVerdict::referenceLimits() {
     }
 }
 
-void TestVerdict::median_data() {
+void TestTestVerdict::median_data() {
     QTest::addColumn<QList<double>>("pm25Means"); // NaN: a unit without readings
     QTest::addColumn<std::optional<double>>("median");
     QTest::newRow("odd") << QList<double>{30, 10, 20} << std::optional(20.0);
@@ -169,7 +169,7 @@ void TestVerdict::median_data() {
     QTest::newRow("none") << QList<double>{} << std::optional<double>();
 }
 
-void TestVerdict::median() {
+void TestTestVerdict::median() {
     QFETCH(QList<double>, pm25Means);
     QFETCH(std::optional<double>, median);
     std::vector<UnitRun> runs;
@@ -190,5 +190,5 @@ void TestVerdict::median() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestVerdict)
-#include "tst_verdict.moc"
+QTEST_GUILESS_MAIN(TestTestVerdict)
+#include "tst_testverdict.moc"

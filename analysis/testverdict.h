@@ -40,7 +40,7 @@ struct CriterionResult {
     QString why;                     // why it could not be computed
 };
 
-struct Verdict {
+struct TestVerdict {
     Outcome outcome = Outcome::Fail;
     QList<CriterionResult> criteria; // in the plan's order
     AbortCause aborted = AbortCause::None;
@@ -52,7 +52,7 @@ struct Verdict {
 
 // Judges a unit's test time by the plan. A test cut short is ABORTED whatever its criteria say, so
 // that it never passes; reference is needed only when the plan has a reference criterion.
-Verdict Judge(const TestPlan& plan, const UnitRun& run, const std::optional<ReferenceMeans>& reference);
+TestVerdict JudgeTest(const TestPlan& plan, const UnitRun& run, const std::optional<ReferenceMeans>& reference);
 
 // The median of the units' means over the same time; a reference only with at least MedianMinimum
 // units that have readings.

@@ -1,4 +1,4 @@
-#include "analysis/verdict.h"
+#include "analysis/testverdict.h"
 
 #include <algorithm>
 #include <chrono>
@@ -85,7 +85,7 @@ QString OutcomeName(Outcome outcome) {
     return {};
 }
 
-QStringList Verdict::failed() const {
+QStringList TestVerdict::failed() const {
     QStringList names;
     if (aborted != AbortCause::None) {
         names.append(record::AbortCauseName(aborted));
@@ -98,8 +98,8 @@ QStringList Verdict::failed() const {
     return names;
 }
 
-Verdict Judge(const TestPlan& plan, const UnitRun& run, const std::optional<ReferenceMeans>& reference) {
-    Verdict verdict;
+TestVerdict JudgeTest(const TestPlan& plan, const UnitRun& run, const std::optional<ReferenceMeans>& reference) {
+    TestVerdict verdict;
     CriterionResult rate = Named(QStringLiteral("reply_rate"));
     rate.measured = run.replyRatePercent();
     rate.low = plan.minReplyRatePercent;
