@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "record/localtime.h"
 #include "report/svgchart.h"
 
 namespace report {
@@ -118,12 +119,15 @@ QString Row(const QString& title, const QString& value) {
     return QStringLiteral("<tr><th>%1</th><td>%2</td></tr>\n").arg(E(title), E(value));
 }
 
-QString TimeText(const QDateTime& time) {
-    return time.isValid() ? time.toString(Qt::ISODate) : QStringLiteral("—");
+// Local time with its UTC offset, as the record and the station log write times.
+QString UtcText(std::int64_t ms, const QDateTime&) {
+    std::string text;
+    record::LocalTimeText().appendIso(text, ms);
+    return QString::fromStdString(text);
 }
 
-QString UtcText(std::int64_t ms, const QDateTime& like) {
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, like.offsetFromUtc()).toString(Qt::ISODate);
+QString TimeText(const QDateTime& time) {
+    return time.isValid() ? UtcText(time.toMSecsSinceEpoch(), time) : QStringLiteral("—");
 }
 
 QString Trend(const UnitReport& report) {
