@@ -54,26 +54,6 @@ QJsonObject VerdictJson(const report::JudgedUnit& unit) {
                        {"report_json", unit.jsonPath}};
 }
 
-master::StationEvent TestEvent(const report::JudgedUnit& unit, const report::BatchJudging& judging) {
-    const record::UnitTest& test = unit.report.unit;
-    master::StationEvent event;
-    event.time = test.ended;
-    event.kind = QStringLiteral("test");
-    event.station = judging.station;
-    event.operatorName = judging.operatorName;
-    event.serial = test.serial;
-    event.port = test.port;
-    event.address = test.address;
-    event.verdict = analysis::OutcomeName(unit.report.verdict.outcome);
-    event.failed = unit.report.verdict.failed();
-    event.pm25Mean = test.tally.pm25Mean();
-    event.pm10Mean = test.tally.pm10Mean();
-    event.replyRate = test.tally.replyRatePercent();
-    event.plan = judging.plan.source.isEmpty() ? QStringLiteral("built-in") : judging.plan.source;
-    event.planSha256 = judging.plan.sha256;
-    return event;
-}
-
 std::chrono::milliseconds Ms(double seconds) {
     return std::chrono::milliseconds(static_cast<qint64>(seconds * 1000 + 0.5));
 }
@@ -144,7 +124,11 @@ int RunTest(const Invocation& invocation, app::StopSignals& stop) {
     QList<int> statuses;
     int status = ExitDone;
     for (const report::JudgedUnit& unit : judged) {
-        if (const std::optional<QString> problem = log.append(TestEvent(unit, judging))) {
+        const master::StationEvent event = master::TestEvent(
+            unit.report.unit, analysis::OutcomeName(unit.report.verdict.outcome), unit.report.verdict.failed(),
+            {judging.station, judging.operatorName,
+             plan.source.isEmpty() ? QStringLiteral("built-in") : plan.source, plan.sha256});
+        if (const std::optional<QString> problem = log.append(event)) {
             WriteError(QStringLiteral("vt28c71: cannot write the station log %1: %2\n").arg(log.path(), *problem));
             status = ExitTestAborted;
         }
