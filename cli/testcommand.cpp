@@ -54,9 +54,6 @@ QJsonObject VerdictJson(const report::JudgedUnit& unit) {
                        {"report_json", unit.jsonPath}};
 }
 
-std::chrono::milliseconds Ms(double seconds) {
-    return std::chrono::milliseconds(static_cast<qint64>(seconds * 1000 + 0.5));
-}
 
 } // namespace
 
@@ -89,7 +86,7 @@ int RunTest(const Invocation& invocation, app::StopSignals& stop) {
     }
 
     master::BatchSettings settings;
-    settings.times = {Ms(plan.warmUpSeconds), Ms(plan.testSeconds), Ms(plan.pollIntervalSeconds)};
+    settings.times = master::BatchTimesOf(plan.warmUpSeconds, plan.testSeconds, plan.pollIntervalSeconds);
     settings.line = invocation.line;
     settings.gap = invocation.gap;
     settings.referenceAddress = invocation.referenceAddress;

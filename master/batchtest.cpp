@@ -39,6 +39,11 @@ struct BatchTest::PortJob {
     }
 };
 
+BatchTimes BatchTimesOf(double warmUpSeconds, double testSeconds, double intervalSeconds) {
+    auto ms = [](double seconds) { return std::chrono::milliseconds(static_cast<qint64>(seconds * 1000 + 0.5)); };
+    return {ms(warmUpSeconds), ms(testSeconds), ms(intervalSeconds)};
+}
+
 BatchTest::BatchTest(BatchSettings settings, QObject* parent) : QObject(parent), m_settings(std::move(settings)) {
     qRegisterMetaType<master::SlotProgress>();
     qRegisterMetaType<master::SlotOutcome>();

@@ -34,6 +34,9 @@ struct BatchTimes {
     std::chrono::milliseconds interval{1'000};
 };
 
+// The times of a plan given in seconds, to the millisecond.
+BatchTimes BatchTimesOf(double warmUpSeconds, double testSeconds, double intervalSeconds);
+
 struct BatchSettings {
     BatchTimes times;
     LineOptions line; // the line of every port (the port itself comes from the slots)

@@ -32,9 +32,6 @@ const char* const PassColour = "#bfe8c4";
 const char* const FailColour = "#f6c0c0";
 const char* const AbortedColour = "#ffd8a0";
 
-std::chrono::milliseconds Ms(double seconds) {
-    return std::chrono::milliseconds(static_cast<qint64>(seconds * 1000 + 0.5));
-}
 
 } // namespace
 
@@ -196,7 +193,7 @@ bool SlotsPage::prepare() {
         plan = std::get<analysis::TestPlan>(read);
     }
     master::BatchSettings settings;
-    settings.times = {Ms(plan.warmUpSeconds), Ms(plan.testSeconds), Ms(plan.pollIntervalSeconds)};
+    settings.times = master::BatchTimesOf(plan.warmUpSeconds, plan.testSeconds, plan.pollIntervalSeconds);
     settings.line.baud = m_baud->currentData().toInt();
     settings.directory = m_directory.isEmpty() ? master::StationLog::defaultDirectory() : m_directory;
     settings.program = QStringLiteral("vt28c71-station");
