@@ -32,6 +32,8 @@ QString OpenErrorText(const PortTarget& target, const OpenError& error) {
     return QStringLiteral("cannot open %1%2").arg(target.label(), system.isEmpty() ? QString() : QStringLiteral(": ") + system);
 }
 
+constexpr std::chrono::milliseconds ShowEvery{100};
+
 // How the port's run ended, when it ended early.
 struct RunEnd {
     record::AbortCause cause = record::AbortCause::None;
@@ -131,6 +133,8 @@ QList<SlotOutcome> BatchPort::test(Session& session) {
     record::ModuleRecords records;
     records.lineOpened(m_port, steadyStart);
     bool writeFailed = false;
+    QList<Clock::time_point> shown(addresses.size());
+    QList<SlotState> shownState(addresses.size(), SlotState::Idle);
     master.setAttemptObserver([&](const Transaction& attempt) {
         record::Exchange exchange = attempt.exchange;
         records.add(m_port, exchange);
@@ -147,13 +151,18 @@ QList<SlotOutcome> BatchPort::test(Session& session) {
         if (inTest) {
             outcome.tally.add(exchange, UtcMs(wallStart, steadyStart, exchange.sent));
         }
-        if (m_progress) {
-            SlotProgress progress{inTest ? SlotState::Testing : SlotState::WarmingUp, {}, {}, {}};
+        const SlotState state = inTest ? SlotState::Testing : SlotState::WarmingUp;
+        const Clock::time_point now = Clock::now();
+        // The window shows a slot at most ShowEvery, however fast the line polls, and each change of state.
+        if (m_progress && (now - shown[index] >= ShowEvery || shownState[index] != state)) {
+            shown[index] = now;
+            shownState[index] = state;
+            SlotProgress progress{state, {}, {}, {}};
             if (exchange.result == record::Result::Ok && exchange.pm25 && exchange.pm10) {
                 progress.pm25 = *exchange.pm25 / 10.0;
                 progress.pm10 = *exchange.pm10 / 10.0;
             }
-            progress.left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+            progress.left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
             m_progress(outcome.slot, progress);
         }
     });
@@ -169,10 +178,8 @@ QList<SlotOutcome> BatchPort::test(Session& session) {
                       failed.failure.isEmpty() ? QStringLiteral("the device went away") : failed.failure};
             break;
         }
-        const Clock::time_point now = Clock::now();
-        while (next <= now) {
-            next += m_settings.times.interval; // a round that ran long skips the starts it missed
-        }
+        // A round that ran longer than the interval is followed at once.
+        next = std::max(next + m_settings.times.interval, Clock::now());
         if (master.aborted() || next >= end || !master.waitUntil(next)) {
             break;
         }
