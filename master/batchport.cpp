@@ -97,7 +97,7 @@ QList<SlotOutcome> BatchPort::test(Session& session) {
             outcome.ended = QDateTime::currentDateTime();
             outcome.tally.aborted = ending.cause;
             outcome.tally.abortDetail = ending.detail;
-            if (m_progress) {
+            if (m_progress && outcome.judged) {
                 m_progress(outcome.slot, SlotProgress{SlotState::Done, {}, {}, {}});
             }
         }
@@ -154,7 +154,9 @@ QList<SlotOutcome> BatchPort::test(Session& session) {
         const SlotState state = inTest ? SlotState::Testing : SlotState::WarmingUp;
         const Clock::time_point now = Clock::now();
         // The window shows a slot at most ShowEvery, however fast the line polls, and each change of state.
-        if (m_progress && (now - shown[index] >= ShowEvery || shownState[index] != state)) {
+        // Neighbours and the reference module polled beside the units are no slot's test.
+        const bool judged = m_modules[index].judged;
+        if (judged && m_progress && (now - shown[index] >= ShowEvery || shownState[index] != state)) {
             shown[index] = now;
             shownState[index] = state;
             SlotProgress progress{state, {}, {}, {}};
@@ -163,6 +165,8 @@ QList<SlotOutcome> BatchPort::test(Session& session) {
                 progress.pm10 = *exchange.pm10 / 10.0;
             }
             progress.left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+            progress.warmUpLeft = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(testStart - now),
+                                           std::chrono::milliseconds(0));
             m_progress(outcome.slot, progress);
         }
     });
@@ -180,7 +184,11 @@ QList<SlotOutcome> BatchPort::test(Session& session) {
         }
         // A round that ran longer than the interval is followed at once.
         next = std::max(next + m_settings.times.interval, Clock::now());
-        if (master.aborted() || next >= end || !master.waitUntil(next)) {
+        if (master.aborted() || next >= end) {
+            master.waitUntil(end); // the test time runs out before the verdict
+            break;
+        }
+        if (!master.waitUntil(next)) {
             break;
         }
     }

@@ -56,7 +56,8 @@ struct SlotProgress {
     SlotState state = SlotState::Idle;
     std::optional<double> pm25; // the latest reading, ug/m3
     std::optional<double> pm10;
-    std::chrono::milliseconds left{0}; // until the end of the test time
+    std::chrono::milliseconds left{0};       // until the end of the test time
+    std::chrono::milliseconds warmUpLeft{0}; // until the end of the warm-up
 };
 
 // What one module's test came to, before it is judged.

@@ -26,6 +26,8 @@ constexpr int MostSlots = 64;
 constexpr int LongestSerial = 64;
 // The verdict, to be read from the next workplace.
 constexpr int VerdictPointSize = 16;
+// How often the time left is counted down between a slot's polls.
+constexpr std::chrono::milliseconds TickEvery{250};
 
 const char* const TestingColour = "#fff1a8";
 const char* const PassColour = "#bfe8c4";
@@ -39,7 +41,9 @@ SlotsPage::SlotsPage(QWidget* parent)
     : QWidget(parent), m_count(new QSpinBox(this)), m_baud(new QComboBox(this)), m_plan(new QLineEdit(this)),
       m_reference(new QComboBox(this)), m_referenceValue(new QLineEdit(this)),
       m_startButton(new QPushButton(tr("开始测试"), this)), m_stopButton(new QPushButton(tr("停止"), this)),
-      m_message(new QLabel(this)), m_table(new QTableWidget(0, ColumnCount, this)) {
+      m_message(new QLabel(this)), m_table(new QTableWidget(0, ColumnCount, this)), m_ticker(new QTimer(this)) {
+    m_ticker->setInterval(TickEvery);
+    connect(m_ticker, &QTimer::timeout, this, &SlotsPage::tick);
     m_count->setObjectName(QStringLiteral("slotCount"));
     m_count->setRange(1, MostSlots);
     m_baud->setObjectName(QStringLiteral("testBaud"));
@@ -274,15 +278,22 @@ void SlotsPage::showProgress(int slot, const master::SlotProgress& progress) {
         m_table->item(slot, Pm25Column)->setText(QString::number(*progress.pm25, 'f', 1));
         m_table->item(slot, Pm10Column)->setText(QString::number(*progress.pm10, 'f', 1));
     }
-    const qint64 seconds = (std::max<qint64>(progress.left.count(), 0) + 999) / 1000;
-    m_table->item(slot, LeftColumn)->setText(tr("%1 秒").arg(seconds));
-    setState(slot, progress.state == master::SlotState::WarmingUp ? tr("预热中") : tr("测试中"),
-             QLatin1String(TestingColour));
+    m_deadlines[slot] = {QDeadlineTimer(progress.warmUpLeft), QDeadlineTimer(progress.left)};
+    tick();
+}
+
+void SlotsPage::tick() {
+    for (auto it = m_deadlines.cbegin(); it != m_deadlines.cend(); ++it) {
+        const qint64 seconds = (it->test.remainingTime() + 999) / 1000;
+        m_table->item(it.key(), LeftColumn)->setText(tr("%1 秒").arg(seconds));
+        setState(it.key(), it->warmUp.hasExpired() ? tr("测试中") : tr("预热中"), QLatin1String(TestingColour));
+    }
 }
 
 void SlotsPage::showVerdict(const report::JudgedUnit& unit) {
     const int slot = unit.report.unit.slot;
     const analysis::TestVerdict& verdict = unit.report.verdict;
+    m_deadlines.remove(slot);
     m_table->item(slot, LeftColumn)->setText(QString());
     QTableWidgetItem* cell = m_table->item(slot, VerdictColumn);
     cell->setToolTip(unit.htmlPath.isEmpty() ? verdict.abortDetail : unit.htmlPath);
@@ -327,6 +338,12 @@ void SlotsPage::setState(int slot, const QString& text, const QString& colour) {
 }
 
 void SlotsPage::setRunning(bool running) {
+    if (running) {
+        m_ticker->start();
+    } else {
+        m_ticker->stop();
+        m_deadlines.clear();
+    }
     m_startButton->setEnabled(!running);
     m_stopButton->setEnabled(running);
     m_count->setEnabled(!running);

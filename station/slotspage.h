@@ -3,7 +3,10 @@
 #include <functional>
 #include <memory>
 
+#include <QDeadlineTimer>
 #include <QList>
+#include <QMap>
+#include <QTimer>
 #include <QWidget>
 
 #include "master/batchtest.h"
@@ -67,6 +70,7 @@ private:
     void finished(const QList<master::SlotOutcome>& outcomes);
     void setState(int slot, const QString& text, const QString& colour);
     void setRunning(bool running);
+    void tick();
 
     QSpinBox* m_count;
     QComboBox* m_baud;
@@ -81,6 +85,14 @@ private:
     QString m_directory;
     std::function<std::pair<QString, QString>()> m_tester;
     std::unique_ptr<master::BatchTest> m_batch;
+    // Per slot under test: when its warm-up and its test time end, for the time left between polls
+    // (a silent module is asked seldom).
+    struct Deadlines {
+        QDeadlineTimer warmUp;
+        QDeadlineTimer test;
+    };
+    QMap<int, Deadlines> m_deadlines;
+    QTimer* m_ticker;
     report::BatchJudging m_judging;
 };
 

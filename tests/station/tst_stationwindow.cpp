@@ -141,6 +141,7 @@ void TestStationWindow::batchOnTheSlots() {
     batch->setAddresses(sim.portPath(), {1, 2, 3, 4});
     window.findChild<QTabWidget*>(QStringLiteral("pages"))->setCurrentWidget(batch);
     batch->findChild<QLineEdit*>(QStringLiteral("planFile"))->setText(plan.fileName());
+    batch->findChild<QComboBox*>(QStringLiteral("reference"))->setCurrentIndex(1); // the batch's median
     batch->serialField(0)->setFocus();
     for (const char* serial : {"T1", "T2", "T3", "T4"}) {
         QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(serial));
@@ -152,7 +153,7 @@ void TestStationWindow::batchOnTheSlots() {
     QVERIFY(!start->isEnabled());
     QVERIFY(batch->verdictText(0) == QStringLiteral("预热中") || batch->verdictText(0) == QStringLiteral("测试中"));
     QVERIFY(done.wait(TurnMs));
-    const QStringList verdicts{"通过", "失败：reply_rate", "通过", "失败：frozen"};
+    const QStringList verdicts{"通过", "失败：reply_rate; reference_pm2_5; reference_pm10", "通过", "失败：frozen"};
     for (int slot = 0; slot < 4; ++slot) {
         QCOMPARE(batch->verdictText(slot), verdicts.at(slot));
     }
@@ -161,12 +162,14 @@ void TestStationWindow::batchOnTheSlots() {
     QCOMPARE(log.readAll().count('\n'), 1 + 4);
     log.close();
 
-    // One slot again: only its row changes, and the log gets its line.
+    // One slot again, its neighbours polled beside it for the median: only its row changes, and the
+    // log gets its line.
     QTest::mouseClick(batch->findChild<QPushButton*>(QStringLiteral("retest3")), Qt::LeftButton);
     QVERIFY(batch->verdictText(3) != verdicts.at(3));
-    QCOMPARE(batch->verdictText(0), verdicts.at(0));
     QVERIFY(done.wait(TurnMs));
-    QCOMPARE(batch->verdictText(3), verdicts.at(3));
+    for (int slot = 0; slot < 4; ++slot) {
+        QCOMPARE(batch->verdictText(slot), verdicts.at(slot));
+    }
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll().count('\n'), 1 + 5);
     log.close();
