@@ -1,7 +1,5 @@
 #include "master/master.h"
 
-#include <thread>
-
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -202,18 +200,10 @@ void Master::waitForFinish() {
 }
 
 bool Master::waitUntil(Clock::time_point when) {
-    // A timer of whole milliseconds can end a little early: never start a poll before its time. It
-    // runs for the whole milliseconds of the wait; the part of a millisecond left is slept, so that
-    // the silence between frames is not rounded up to the next millisecond at every exchange.
+    // A timer of whole milliseconds can end a little early: never start a poll before its time.
     for (Clock::time_point now = Clock::now(); !m_aborted && now < when; now = Clock::now()) {
-        const auto whole = std::chrono::floor<std::chrono::milliseconds>(when - now);
-        if (whole.count() == 0) {
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_until(when);
-            continue;
-        }
         m_finished = false;
-        m_pause.start(whole);
+        m_pause.start(CeilMs(when - now));
         waitForFinish();
         m_pause.stop();
     }

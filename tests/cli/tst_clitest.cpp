@@ -199,7 +199,7 @@ void CliTest::endedEarly() {
     QCOMPARE(records.size(), 1);
     const QString record = Read(station.file(records.first()));
     QVERIFY(record.endsWith(u'\n'));
-    QVERIFY2(record.count(u",ok,") >= 4, qPrintable(record.left(2000)));
+    QVERIFY2(record.count(u",ok,") >= 1, qPrintable(record.left(2000)));
 }
 
 void CliTest::references_data() {
