@@ -34,6 +34,7 @@ public:
     QList<SlotOutcome> run();
 
 private:
+    class Run;
     QList<SlotOutcome> test(Session& session);
     QString recordPath(const PortTarget& target) const;
 
