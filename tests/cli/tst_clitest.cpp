@@ -86,6 +86,7 @@ private slots:
     void batchOfEight();
     void endedEarly_data();
     void endedEarly();
+    void abortedBeforeFailed();
     void references_data();
     void references();
     void unsafeSerialNumbers();
@@ -200,6 +201,27 @@ void CliTest::endedEarly() {
     const QString record = Read(station.file(records.first()));
     QVERIFY(record.endsWith(u'\n'));
     QVERIFY2(record.count(u",ok,") >= 1, qPrintable(record.left(2000)));
+}
+
+void CliTest::abortedBeforeFailed() {
+    // Two ports at once: on one a module fails, the other's line is hung up.
+    testsupport::SimProcess failing;
+    QVERIFY2(failing.start({"--modules", "1-2", "--module", "2:silent"}), qPrintable(failing.error()));
+    testsupport::SimProcess hangingUp;
+    QVERIFY2(hangingUp.start({"--modules", "1-2", "--hangup", "12"}), qPrintable(hangingUp.error()));
+    Station station;
+    const StationRun run = station.test(failing.portPath(), {"-p", hangingUp.portPath(), "-a", "1-2", "--serial",
+                                                             "F1,F2,H1,H2"});
+    QVERIFY2(run.run.finished, qPrintable(Diagnose(run)));
+    QCOMPARE(run.run.exitCode, 6);
+    QCOMPARE(run.log.size(), 1 + 4);
+    QStringList verdicts;
+    for (qsizetype i = 1; i < run.log.size(); ++i) {
+        verdicts.append(run.log[i][Serial] + u' ' + run.log[i][Verdict]);
+    }
+    QCOMPARE(verdicts, (QStringList{"F1 PASS", "F2 FAIL", "H1 ABORTED", "H2 ABORTED"}));
+    // One record file per port.
+    QCOMPARE(run.files.filter(QRegularExpression(QStringLiteral("^batch .*\\.csv$"))).size(), 2);
 }
 
 void CliTest::references_data() {
