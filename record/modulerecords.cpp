@@ -32,4 +32,14 @@ void ModuleRecords::add(const QString& port, Exchange& exchange) {
     target.statistics.add(exchange);
 }
 
+void ModuleRecords::addRecorded(const QString& port, const Exchange& exchange) {
+    const std::optional<std::uint8_t> address = exchange.address();
+    if (!address) {
+        return;
+    }
+    Module& target = module(ModuleKey{port, *address});
+    target.checks.recorded(exchange);
+    target.statistics.add(exchange);
+}
+
 } // namespace record

@@ -35,6 +35,8 @@ public:
     // Judges the exchange by its module's checks (setting its flags) and counts it; noise without a
     // request belongs to no module and is left alone.
     void add(const QString& port, Exchange& exchange);
+    // Counts an exchange read back from a record, its checks as its flags recorded them.
+    void addRecorded(const QString& port, const Exchange& exchange);
 
     const std::map<ModuleKey, Module>& modules() const { return m_modules; }
 
