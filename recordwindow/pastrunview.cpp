@@ -146,6 +146,8 @@ void PastRunView::buildRun() {
     m_trend->setMinimumSize(360, 240);
     m_trend->setAcceptDrops(false); // files dropped on the trend go to the window
     m_trend->setSpan(std::chrono::seconds(0));
+    // Nothing new comes in to redraw it for: it is drawn afresh whenever its width changes.
+    m_trend->installEventFilter(this);
     m_stats = new StatsPanel(horizontal);
     horizontal->setStretchFactor(0, 3);
     horizontal->setStretchFactor(1, 1);
@@ -173,6 +175,12 @@ void PastRunView::buildRun() {
         if (on)
             readNewLines();
     });
+}
+
+bool PastRunView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_trend && event->type() == QEvent::Resize)
+        m_trend->redraw();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PastRunView::readNewLines() {

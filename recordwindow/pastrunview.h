@@ -52,6 +52,9 @@ public:
     // Lines read per slice when following: a small part of what the window can do in 50 ms.
     static constexpr std::size_t FollowSliceLines = 20'000;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildLoading();
     void buildRun();
