@@ -122,6 +122,8 @@ QString PastRunView::notShownMessage() const {
         return tr("%1 不是记录文件：它的第一行不是“# VT28C71-DS record”。请打开本程序或 vt28c71 log 写的记录文件。")
             .arg(name);
     case record::PastRecord::Problem::CannotOpen:
+        if (QFileInfo(m_path).isDir())
+            return tr("%1 是文件夹，不是记录文件。").arg(name);
         return tr("无法打开 %1（%2）。").arg(name, m_run->error());
     case record::PastRecord::Problem::BadHeader:
         return tr("%1 的文件头不完整，无法读取（%2）。").arg(name, m_run->error());

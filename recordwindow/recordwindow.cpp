@@ -140,7 +140,6 @@ QWidget* RecordWindow::buildRunSwitch(QHBoxLayout* liveBar, QWidget* liveRun) {
     liveLayout->addLayout(liveBar);
     liveLayout->addWidget(liveRun, 1);
     m_runs = new RunSwitch(live, this);
-    m_runs->setFolder(RecordFolder());
     return m_runs;
 }
 

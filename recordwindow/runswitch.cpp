@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "recordwindow/pastrunview.h"
+#include "recordwindow/recordwindow.h"
 
 namespace recordwindow {
 
@@ -100,7 +101,7 @@ void RunSwitch::open(const QStringList& paths) {
 
 void RunSwitch::chooseFiles() {
     const QStringList paths = QFileDialog::getOpenFileNames(
-        this, tr("打开记录"), m_folder, tr("记录文件 (*.csv);;所有文件 (*)"));
+        this, tr("打开记录"), RecordWindow::RecordFolder(), tr("记录文件 (*.csv);;所有文件 (*)"));
     if (!paths.isEmpty())
         open(paths);
 }

@@ -25,7 +25,7 @@ public:
 
     // Opens each file as a past run of its own and shows the first.
     void open(const QStringList& paths);
-    // Asks for files with a dialog.
+    // Asks for files with a dialog, which starts in the record folder.
     void chooseFiles();
     // The past runs open now, in the switch's order.
     QList<PastRunView*> pastRuns() const;
@@ -37,9 +37,6 @@ public:
     // Shows "text" in the message line (red when warning).
     void say(const QString& text, bool warning);
 
-    // Where the file dialog starts: the record folder, which the owner names.
-    void setFolder(const QString& folder) { m_folder = folder; }
-
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -49,7 +46,6 @@ private:
     void showChoice(int index);
 
     QWidget* m_live;
-    QString m_folder;
     QComboBox* m_choice = nullptr;
     QPushButton* m_close = nullptr;
     QStackedWidget* m_pages = nullptr;

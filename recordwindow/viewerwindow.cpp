@@ -2,7 +2,6 @@
 
 #include <QVBoxLayout>
 
-#include "recordwindow/recordwindow.h"
 #include "recordwindow/runswitch.h"
 
 namespace recordwindow {
@@ -12,7 +11,6 @@ ViewerWindow::ViewerWindow(const QStringList& files, QWidget* parent) : QWidget(
     setWindowTitle(tr("测量记录"));
     auto* layout = new QVBoxLayout(this);
     m_runs = new RunSwitch(nullptr, this);
-    m_runs->setFolder(RecordWindow::RecordFolder());
     layout->addWidget(m_runs);
     resize(1040, 760);
     m_runs->open(files);
