@@ -200,8 +200,12 @@ void PastRunView::showRun() {
     m_stats->show(run->statistics(), run->checks(), [run](record::Clock::time_point at) { return run->clock().ms(at); });
     m_model->refresh();
     m_trend->redraw();
-    m_info->setText(tr("文件：%1    串口：%2    开始：%3    共 %4 条交换")
+    QStringList modules;
+    for (const auto& [key, module] : run->modules().modules())
+        modules << QString::number(key.address);
+    m_info->setText(tr("文件：%1    串口：%2    模块：%3    开始：%4    共 %5 条交换")
                         .arg(QDir::toNativeSeparators(m_path), run->port(),
+                             modules.isEmpty() ? QStringLiteral("—") : modules.join(QStringLiteral("、")),
                              run->header().started.isEmpty() ? QStringLiteral("—") : run->header().started)
                         .arg(run->lines()));
     const QString said = problems();

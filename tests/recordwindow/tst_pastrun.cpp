@@ -170,6 +170,7 @@ private slots:
         QCOMPARE(runs->count(), 2);
         QCOMPARE(runs->currentText(), QFileInfo(session.recordPath()).fileName());
         QCOMPARE(table->model()->rowCount(), 120);
+        QVERIFY2(Shown(window, "pastRunInfo").contains(QStringLiteral("模块：1、2")), qPrintable(Shown(window, "pastRunInfo")));
         QCOMPARE(table->model()->index(7, 0).data(Qt::UserRole).toString(), QStringLiteral("no-reply"));
         QWidget* past = table->parentWidget()->parentWidget();
         QCOMPARE(counts(past), live);
