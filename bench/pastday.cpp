@@ -193,10 +193,11 @@ void PastDay(long lines) {
     Drop(runs, other);
     WaitForTrend(window);
     double longestPaint = 0, longestSwitch = 0;
-    for (const int width : {800, 1920, 3840}) {
+    // As the live trend's rows measure it: each width, two rounds of switches and five repaints.
+    for (const int width : {480, 800, 1280, 1920, 2560, 3840}) {
         window->resize(width, window->height());
         QCoreApplication::processEvents();
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 2; ++round) {
             for (const int index : {1, 0}) {
                 longestSwitch = std::max(longestSwitch, Timed([&] {
                     choice->setCurrentIndex(index);
