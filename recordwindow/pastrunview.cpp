@@ -190,13 +190,14 @@ void PastRunView::readNewLines() {
         return;
     m_run->readOn(FollowSliceLines);
     m_seenSize = m_run->fileSize();
-    if (m_run->generation() != m_shownGeneration || m_run->stopped())
+    if (m_run->generation() != m_shownGeneration || m_run->stopped() != m_shownStopped)
         showRun();
 }
 
 void PastRunView::showRun() {
     const record::PastRecord* run = m_run.get();
     m_shownGeneration = run->generation();
+    m_shownStopped = run->stopped();
     m_stats->show(run->statistics(), run->checks(), [run](record::Clock::time_point at) { return run->clock().ms(at); });
     m_model->refresh();
     m_trend->redraw();

@@ -78,6 +78,7 @@ private:
     qint64 m_seenSize = 0; // when it ended, or the follower last read
     QTimer m_poll;
     std::uint64_t m_shownGeneration = ~std::uint64_t(0);
+    bool m_shownStopped = false;
 
     QWidget* m_loadingPage = nullptr;
     QProgressBar* m_progress = nullptr;
