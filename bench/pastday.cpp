@@ -193,21 +193,24 @@ void PastDay(long lines) {
     Drop(runs, other);
     WaitForTrend(window);
     double longestPaint = 0, longestSwitch = 0;
-    // As the live trend's rows measure it: each width, two rounds of switches and five repaints.
+    // As the live trend's rows measure it: at each width, the trend given three quarters of it, then
+    // two rounds of switches (to the other run and back, each until the trend of the run shown is
+    // painted; the rest of the window is painted after it, untimed) and five repaints.
     for (const int width : {480, 800, 1280, 1920, 2560, 3840}) {
         window->resize(width, window->height());
+        QCoreApplication::processEvents();
+        trend = ShownTrend(window);
+        if (auto* beside = qobject_cast<QSplitter*>(trend->parentWidget()))
+            beside->setSizes({width * 3 / 4, width / 4});
         QCoreApplication::processEvents();
         for (int round = 0; round < 2; ++round) {
             for (const int index : {1, 0}) {
                 longestSwitch = std::max(longestSwitch, Timed([&] {
                     choice->setCurrentIndex(index);
-                    window->repaint();
+                    ShownTrend(window)->viewport()->repaint();
                 }));
+                QCoreApplication::processEvents();
             }
-            trend = ShownTrend(window);
-            if (auto* beside = qobject_cast<QSplitter*>(trend->parentWidget()))
-                beside->setSizes({width * 3 / 4, width / 4});
-            QCoreApplication::processEvents();
             for (int i = 0; i < 5; ++i)
                 longestPaint = std::max(longestPaint, Timed([&] { trend->viewport()->repaint(); }));
         }

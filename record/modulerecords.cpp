@@ -1,5 +1,7 @@
 #include "record/modulerecords.h"
 
+#include "protocol/modbus.h"
+
 namespace record {
 
 ModuleRecords::Module& ModuleRecords::module(const ModuleKey& key) {
@@ -27,19 +29,24 @@ void ModuleRecords::add(const QString& port, Exchange& exchange) {
     if (!address) {
         return;
     }
-    Module& target = module(ModuleKey{port, *address});
-    target.checks.apply(exchange);
-    target.statistics.add(exchange);
+    Add(module(ModuleKey{port, *address}), exchange);
 }
 
-void ModuleRecords::addRecorded(const QString& port, const Exchange& exchange) {
+void ModuleRecords::Add(Module& module, Exchange& exchange) {
+    module.checks.apply(exchange);
+    module.statistics.add(exchange);
+}
+
+void ModuleRecords::AddRecorded(Module& module, const Exchange& exchange) {
+    module.checks.recorded(exchange);
+    module.statistics.add(exchange);
+}
+
+std::optional<std::uint8_t> ModuleRecords::ModuleAddress(const Exchange& exchange) {
     const std::optional<std::uint8_t> address = exchange.address();
-    if (!address) {
-        return;
-    }
-    Module& target = module(ModuleKey{port, *address});
-    target.checks.recorded(exchange);
-    target.statistics.add(exchange);
+    if (!address || *address == 0 || *address == protocol::ReadAddressStation)
+        return std::nullopt;
+    return address;
 }
 
 } // namespace record

@@ -61,8 +61,10 @@ bool PastRecord::open() {
     if (const auto started = ParseIsoTime(m_reader.header().started.toStdString()))
         m_startedMs = started->utcMs;
     m_clock.originMs = m_startedMs.value_or(0);
-    m_history = std::make_unique<History>(m_clock.origin);
+    // The table reads the lines back from the file: the history keeps no whole exchanges.
+    m_history = std::make_unique<History>(m_clock.origin, 0);
     m_port = m_reader.header().port.isEmpty() ? QFileInfo(m_path).fileName() : m_reader.header().port;
+    m_portKey = m_port.section(QStringLiteral(" = "), 0, 0);
     return true;
 }
 
@@ -105,7 +107,6 @@ void PastRecord::take(const RecordLine& line) {
         // (or the header names no start), so that no time lies before it.
         if ((!m_startedMs || line.utcMs < *m_startedMs) && m_history->events().empty())
             m_clock.originMs = line.utcMs;
-        m_modules.lineOpened(m_port, m_clock.origin);
     }
     m_latestMs = std::max(m_latestMs, line.utcMs);
     ++m_generation;
@@ -120,8 +121,31 @@ void PastRecord::take(const RecordLine& line) {
     const Exchange exchange = exchangeOf(line, *named);
     m_checks.recorded(exchange);
     m_statistics.add(exchange);
-    m_modules.addRecorded(m_port, exchange);
+    addToModule(exchange);
     m_history->add(exchange);
+}
+
+// As the live session: a module's exchanges go into its own trend; a row of no module (noise, the
+// line lost and back) into each module's, so that their lines break where the line's does.
+void PastRecord::addToModule(const Exchange& exchange) {
+    const std::optional<std::uint8_t> address = ModuleRecords::ModuleAddress(exchange);
+    if (!address) {
+        for (auto& [key, history] : m_moduleHistories)
+            history->add(exchange);
+        return;
+    }
+    const ModuleKey key{m_portKey, *address};
+    std::unique_ptr<History>& history = m_moduleHistories[key];
+    if (!history)
+        history = std::make_unique<History>(m_clock.origin, 0);
+    ModuleRecords::AddRecorded(m_modules.module(key), exchange);
+    history->add(exchange);
+    m_rounds.add(*address, exchange);
+}
+
+const History* PastRecord::moduleHistory(const ModuleKey& key) const {
+    const auto found = m_moduleHistories.find(key);
+    return found == m_moduleHistories.end() ? nullptr : found->second.get();
 }
 
 Exchange PastRecord::exchangeOf(const RecordLine& line, const NamedResult& named) const {

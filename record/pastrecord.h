@@ -9,6 +9,7 @@
 #include "record/checks.h"
 #include "record/history.h"
 #include "record/modulerecords.h"
+#include "record/pollrounds.h"
 #include "record/recordformat.h"
 #include "record/recordindex.h"
 #include "record/recordreader.h"
@@ -52,12 +53,19 @@ public:
     const RecordFileHeader& header() const { return m_reader.header(); }
     // The port as the header names it ("COM1 = /dev/ttyUSB0 (...)"), else the file's name.
     QString port() const;
+    // The port's name in the keys of the file's modules: the header's before " = " ("COM1").
+    const QString& portKey() const { return m_portKey; }
 
     // The run's history: present once open() succeeded.
     const History* history() const { return m_history.get(); }
     const Statistics& statistics() const { return m_statistics; }
     const Checks& checks() const { return m_checks; }
     const ModuleRecords& modules() const { return m_modules; }
+    // A module's trend, as the live session keeps it: its exchanges and the line's rows of no module;
+    // nullptr for a module not in the file.
+    const History* moduleHistory(const ModuleKey& key) const;
+    // The poll rounds of the file's modules and their spread; nullptr before a round.
+    const PollRounds* rounds() const { return m_rounds.last() ? &m_rounds : nullptr; }
     WallClock clock() const { return m_clock; }
     std::uint64_t generation() const { return m_generation; }
 
@@ -78,6 +86,7 @@ public:
 
 private:
     void take(const RecordLine& line);
+    void addToModule(const Exchange& exchange);
     void takeComment(std::string_view text);
     Exchange exchangeOf(const RecordLine& line, const NamedResult& named) const;
     Clock::time_point at(std::int64_t utcMs) const;
@@ -97,7 +106,10 @@ private:
     Statistics m_statistics;
     Checks m_checks;
     ModuleRecords m_modules;
+    std::map<ModuleKey, std::unique_ptr<History>> m_moduleHistories;
+    PollRounds m_rounds;
     QString m_port;
+    QString m_portKey;
     RecordIndex m_index;
     std::size_t m_unknownResults = 0;
     std::vector<std::string> m_unknownNames;

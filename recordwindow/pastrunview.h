@@ -13,6 +13,8 @@
 #include "recordwindow/rangesource.h"
 
 class QCheckBox;
+class QComboBox;
+class QTabWidget;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -21,6 +23,7 @@ class QTableView;
 namespace recordwindow {
 
 class PastHistoryModel;
+class SpreadView;
 class StatsPanel;
 class TrendView;
 
@@ -52,12 +55,14 @@ public:
     // Lines read per slice when following: a small part of what the window can do in 50 ms.
     static constexpr std::size_t FollowSliceLines = 20'000;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildLoading();
     void buildRun();
+    // The modules' selector, the figures and checks, the page comparing the modules.
+    QWidget* buildSide();
+    QString moduleName(const record::ModuleKey& key) const;
+    void updateModules();
+    void showModules();
     void poll();
     void finishLoading();
     void showRun();
@@ -84,6 +89,11 @@ private:
     QProgressBar* m_progress = nullptr;
     TrendView* m_trend = nullptr;
     StatsPanel* m_stats = nullptr;
+    QWidget* m_moduleRow = nullptr;
+    QComboBox* m_module = nullptr;
+    QTabWidget* m_side = nullptr;
+    SpreadView* m_spread = nullptr;
+    std::vector<record::ModuleKey> m_modules; // as the selector lists them, after "全部模块"
     PastHistoryModel* m_model = nullptr;
     QTableView* m_table = nullptr;
     QLabel* m_info = nullptr;

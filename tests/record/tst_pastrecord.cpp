@@ -52,12 +52,13 @@ private slots:
         QVERIFY(run.error().isEmpty());
         QCOMPARE(run.lines(), std::size_t(5));
         QCOMPARE(run.port(), QStringLiteral("COM1 = /dev/ttyUSB0"));
+        QCOMPARE(run.portKey(), QStringLiteral("COM1"));
         QCOMPARE(run.statistics().count(record::Result::Ok), 3u);
         QCOMPARE(run.statistics().exceptions(2), 1u);
         QCOMPARE(run.checks().state(record::FlagWarmUp).count, 1u);
         QCOMPARE(run.checks().state(record::FlagPm25AbovePm10).count, 0u);
         QCOMPARE(run.modules().modules().size(), std::size_t(2));
-        const auto& first = run.modules().modules().at({run.port(), 1});
+        const auto& first = run.modules().modules().at({QStringLiteral("COM1"), 1});
         QCOMPARE(first.statistics.count(record::Result::Ok), 2u);
         QCOMPARE(first.statistics.count(record::Result::NoReply), 1u);
         QCOMPARE(first.checks.state(record::FlagWarmUp).count, 1u);
@@ -65,8 +66,10 @@ private slots:
         QCOMPARE(*first.statistics.figures(record::Statistics::Pm25).mean, 123.0);
         QVERIFY(run.history());
         QCOMPARE(run.history()->size(), std::size_t(5));
-        QCOMPARE(run.history()->events().size(), std::size_t(1));
-        QCOMPARE(run.history()->events().front().text, QStringLiteral("note: filter changed"));
+        // Each module's trend, as live: its own exchanges.
+        QCOMPARE(run.moduleHistory({QStringLiteral("COM1"), 2})->size(), std::size_t(2));
+        QVERIFY(run.rounds());
+        QCOMPARE(run.rounds()->last()->deviations.size(), std::size_t(2));
         QCOMPARE(run.clock().ms(run.history()->timeOf(2)),
                  QDateTime::fromString(QStringLiteral("2026-12-31T16:00:02.050+08:00"), Qt::ISODateWithMs)
                      .toMSecsSinceEpoch());

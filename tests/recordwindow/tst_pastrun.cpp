@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +175,15 @@ private slots:
         QCOMPARE(table->model()->index(7, 0).data(Qt::UserRole).toString(), QStringLiteral("no-reply"));
         QWidget* past = table->parentWidget()->parentWidget();
         QCOMPARE(counts(past), live);
+        // Module by module, as live: the selector, each module's figures and the page comparing them.
+        auto* pastModules = past->findChild<QComboBox*>("moduleBox");
+        QVERIFY(pastModules && pastModules->isVisible());
+        QCOMPARE(pastModules->count(), 3);
+        QCOMPARE(pastModules->itemText(2), QStringLiteral("/dev/pts/9 地址 2"));
+        QCOMPARE(past->findChild<QTabWidget*>("sideTabs")->count(), 2);
+        pastModules->setCurrentIndex(2);
+        // Module 2 went unanswered at each poll number ending in 7: 12 of its 60.
+        QCOMPARE(past->findChild<QLabel*>("count-ok")->text(), QStringLiteral("48"));
         // Back to the live run: its views again, the past run kept.
         runs->setCurrentIndex(0);
         QVERIFY(!table->isVisible());
