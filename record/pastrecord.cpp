@@ -64,7 +64,13 @@ bool PastRecord::open() {
     // The table reads the lines back from the file: the history keeps no whole exchanges.
     m_history = std::make_unique<History>(m_clock.origin, 0);
     m_port = m_reader.header().port.isEmpty() ? QFileInfo(m_path).fileName() : m_reader.header().port;
+    // "COM1 = /dev/ttyUSB0 (...)" names its modules "COM1"; a port given as a path by its base name,
+    // as output names give it ("ttyUSB0", "pts-5").
     m_portKey = m_port.section(QStringLiteral(" = "), 0, 0);
+    if (m_portKey.startsWith(QLatin1String("/dev/pts/")))
+        m_portKey = QStringLiteral("pts-") + m_portKey.sliced(9);
+    else if (m_portKey.contains(QLatin1Char('/')))
+        m_portKey = QFileInfo(m_portKey).fileName();
     return true;
 }
 

@@ -53,7 +53,8 @@ public:
     const RecordFileHeader& header() const { return m_reader.header(); }
     // The port as the header names it ("COM1 = /dev/ttyUSB0 (...)"), else the file's name.
     QString port() const;
-    // The port's name in the keys of the file's modules: the header's before " = " ("COM1").
+    // The port's name in the keys of the file's modules: the header's before " = " ("COM1"), a path
+    // by its base name ("ttyUSB0", "pts-5").
     const QString& portKey() const { return m_portKey; }
 
     // The run's history: present once open() succeeded.

@@ -179,7 +179,7 @@ private slots:
         auto* pastModules = past->findChild<QComboBox*>("moduleBox");
         QVERIFY(pastModules && pastModules->isVisible());
         QCOMPARE(pastModules->count(), 3);
-        QCOMPARE(pastModules->itemText(2), QStringLiteral("/dev/pts/9 地址 2"));
+        QCOMPARE(pastModules->itemText(2), QStringLiteral("pts-9 地址 2"));
         QCOMPARE(past->findChild<QTabWidget*>("sideTabs")->count(), 2);
         pastModules->setCurrentIndex(2);
         // Module 2 went unanswered at each poll number ending in 7: 12 of its 60.
