@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "protocol/modbus.h"
+#include "serial/portmap.h"
 
 namespace record {
 
@@ -64,6 +65,7 @@ void Session::lineOpened(const QString& device, const QString& settings, Clock::
     const bool newSettings = settings != m_settings;
     m_lineState = LineState::Open;
     m_device = device;
+    m_returnPath = serial::ReturnPath(device);
     m_settings = settings;
     m_port = m_portKey ? m_portKey(device) : device;
     if (before != LineState::Open)
@@ -99,6 +101,10 @@ void Session::lineClosed(Clock::time_point at, serial::LineEnd how) {
         m_lineState = LineState::Closed;
         addEvent(at, QStringLiteral("port closed"));
     }
+}
+
+QString Session::deviceBackAt() const {
+    return m_lineState == LineState::Lost ? serial::DeviceBehind(m_returnPath) : QString();
 }
 
 void Session::addEvent(Clock::time_point at, const QString& text) {

@@ -68,6 +68,9 @@ public:
     // The line as the port last reported it.
     enum class LineState { NeverOpened, Open, Closed, Lost };
     LineState lineState() const { return m_lineState; }
+    // Where the device that went away is now that it is back (its stable name, or the link it was
+    // opened by, leads to a device again); empty while it is gone or when the line was not lost.
+    QString deviceBackAt() const;
 
     // The port as the record's header names it ("COM1 = /dev/ttyUSB0 (...)"); empty before it opened.
     QString portDescription() const { return m_device.isEmpty() ? QString() : portText(m_device); }
@@ -134,6 +137,7 @@ private:
     QString m_recordPath;
     QString m_recordError;
     QString m_device;
+    QString m_returnPath; // how the device is found again, looked up at its opening
     QString m_settings;
     std::uint64_t m_generation = 0;
     LineState m_lineState = LineState::NeverOpened;

@@ -356,14 +356,21 @@ void RecordWindow::showRecordState() {
         line = QCoreApplication::translate("RecordWindow", "串口已关闭");
         break;
     case record::Session::LineState::Lost:
-        line = QCoreApplication::translate("RecordWindow", "设备已断开，串口已关闭");
+        // Looked at once a second: the device may be back while the port stays closed.
+        if (const QString back = m_session.deviceBackAt(); !back.isEmpty())
+            line = tr("设备已重新接入（%1），按“打开串口”即可重新打开").arg(back);
+        else
+            line = QCoreApplication::translate("RecordWindow", "设备已断开，串口已关闭");
         break;
     case record::Session::LineState::NeverOpened:
     case record::Session::LineState::Open:
         break;
     }
-    if (m_lineState->text() != line)
+    if (m_lineState->text() != line) {
         m_lineState->setText(line);
+        m_lineState->setStyleSheet(m_session.deviceBackAt().isEmpty() ? QStringLiteral("color: #a00000;")
+                                                                       : QStringLiteral("color: #006000;"));
+    }
 }
 
 void RecordWindow::openFolder() {
