@@ -1,6 +1,7 @@
 // The tool as its program builds it, on the simulated sensor: the record window opens from the main
 // window's context menu and by Ctrl+T, and the record keeps growing while the window is closed.
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,6 +213,28 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(stats.count(record::Result::Ok), answered + 1, Patience);
         QCOMPARE(stats.count(record::Result::LineLost), 1u);
         QCOMPARE(stats.count(record::Result::LineBack), 1u);
+    }
+
+    // The main window's address changed during a run, on a simulated bus of two modules: the record
+    // keeps two modules apart, and the record window offers each of them.
+    void addressChangedMakesTwoModules() {
+        startTool({"--modules", "1,2"});
+        QVERIFY(m_tool->recordWindow().open());
+        const auto& stats = m_tool->session().statistics();
+        for (const QString address : {"1", "1", "2", "2", "2"}) {
+            m_tool->window().findChild<QLineEdit*>(QStringLiteral("txtStationID"))->setText(address);
+            const std::uint64_t answered = stats.count(record::Result::Ok);
+            m_tool->window().findChild<QPushButton*>(QStringLiteral("comDoOnce"))->click();
+            QTRY_COMPARE_WITH_TIMEOUT(stats.count(record::Result::Ok), answered + 1, Patience);
+        }
+        const auto& modules = m_tool->session().modules().modules();
+        QCOMPARE(modules.size(), 2u);
+        QCOMPARE(modules.at({QStringLiteral("COM1"), 1}).statistics.count(record::Result::Ok), 2u);
+        QCOMPARE(modules.at({QStringLiteral("COM1"), 2}).statistics.count(record::Result::Ok), 3u);
+        auto* choice = m_tool->recordWindow().window()->findChild<QComboBox*>(QStringLiteral("moduleBox"));
+        QTRY_COMPARE_WITH_TIMEOUT(choice->count(), 3, Patience);
+        QCOMPARE(choice->itemText(1), QStringLiteral("COM1 地址 1"));
+        QCOMPARE(choice->itemText(2), QStringLiteral("COM1 地址 2"));
     }
 };
 
