@@ -772,6 +772,32 @@ private slots:
         QVERIFY2(label("spreadRound").contains(QStringLiteral("PM2.5 10.0–30.0")), qPrintable(label("spreadRound")));
         QVERIFY2(label("spreadRound").contains(QStringLiteral("71 轮")), qPrintable(label("spreadRound")));
     }
+
+    // Over a span drawn from a tier, several modules are drawn as each one's mean per column (their
+    // extents would be bands): a module alternating between 10.0 and 20.0 is a line at 15.0.
+    void severalModulesMeansFromATier() {
+        Clock::time_point at = m_session->history().start() + 1s;
+        m_fakeNow = at;
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        for (int i = 0; i < 6 * 24 * 900; ++i, at += 4s) { // 6 days: older than the samples kept
+            pollModuleAt(at, 1, 100, 200);
+            pollModuleAt(at + 1s, 1, 200, 300);
+            pollModuleAt(at + 2s, 2, 300, 400);
+        }
+        child<QComboBox>("spanBox")->setCurrentIndex(3); // all
+        QChartView* trend = trendView();
+        QTRY_VERIFY_WITH_TIMEOUT(!Pieces(trend, "/dev/pts/9 地址 1 PM2.5").isEmpty(), Patience);
+        QVERIFY(!trend->property("resolution").toString().isEmpty());
+        const std::pair<const char*, double> lines[] = {{"/dev/pts/9 地址 1 PM2.5", 15.0},
+                                                        {"/dev/pts/9 地址 1 PM10", 25.0},
+                                                        {"/dev/pts/9 地址 2 PM2.5", 30.0}};
+        for (const auto& [name, level] : lines) {
+            for (QLineSeries* piece : Pieces(trend, name)) {
+                for (const QPointF& point : piece->points())
+                    QCOMPARE(point.y(), level);
+            }
+        }
+    }
 };
 
 QTEST_MAIN(TestRecordWindow)
