@@ -98,29 +98,7 @@ void RecordWindow::buildControls() {
     auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
     m_trend = new TrendView(m_session.history(), wall, horizontal);
     m_trend->setMinimumSize(360, 240);
-    auto* side = new QWidget(horizontal);
-    auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    m_moduleRow = new QWidget(side);
-    auto* moduleLayout = new QHBoxLayout(m_moduleRow);
-    moduleLayout->setContentsMargins(0, 0, 0, 0);
-    moduleLayout->addWidget(new QLabel(tr("模块"), m_moduleRow));
-    m_module = new QComboBox(m_moduleRow);
-    m_module->setObjectName(QStringLiteral("moduleBox"));
-    m_module->addItem(tr("全部模块"));
-    moduleLayout->addWidget(m_module, 1);
-    m_moduleRow->hide();
-    sideLayout->addWidget(m_moduleRow);
-    // One page as long as there is one module: the tab bar only comes with the comparison.
-    m_side = new QTabWidget(side);
-    m_side->setObjectName(QStringLiteral("sideTabs"));
-    m_side->setTabBarAutoHide(true);
-    m_side->setDocumentMode(true);
-    m_stats = new StatsPanel(m_side);
-    m_side->addTab(m_stats, tr("统计与检查"));
-    m_spread = new SpreadView(m_side);
-    m_spread->hide();
-    sideLayout->addWidget(m_side, 1);
+    buildSide(horizontal);
     horizontal->setStretchFactor(0, 3);
     horizontal->setStretchFactor(1, 1);
     horizontal->setSizes({640, 400});
@@ -175,6 +153,35 @@ void RecordWindow::buildControls() {
     connect(m_openFolder, &QPushButton::clicked, this, &RecordWindow::openFolder);
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     connect(shortcut, &QShortcut::activated, this, &RecordWindow::toggleRecording);
+}
+
+// The module selector above the statistics and checks, and the page comparing the modules beside
+// them; both are hidden while there is one module.
+QWidget* RecordWindow::buildSide(QWidget* parent) {
+    auto* side = new QWidget(parent);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    m_moduleRow = new QWidget(side);
+    auto* moduleLayout = new QHBoxLayout(m_moduleRow);
+    moduleLayout->setContentsMargins(0, 0, 0, 0);
+    moduleLayout->addWidget(new QLabel(tr("模块"), m_moduleRow));
+    m_module = new QComboBox(m_moduleRow);
+    m_module->setObjectName(QStringLiteral("moduleBox"));
+    m_module->addItem(tr("全部模块"));
+    moduleLayout->addWidget(m_module, 1);
+    m_moduleRow->hide();
+    sideLayout->addWidget(m_moduleRow);
+    // One page as long as there is one module: the tab bar only comes with the comparison.
+    m_side = new QTabWidget(side);
+    m_side->setObjectName(QStringLiteral("sideTabs"));
+    m_side->setTabBarAutoHide(true);
+    m_side->setDocumentMode(true);
+    m_stats = new StatsPanel(m_side);
+    m_side->addTab(m_stats, tr("统计与检查"));
+    m_spread = new SpreadView(m_side);
+    m_spread->hide();
+    sideLayout->addWidget(m_side, 1);
+    return side;
 }
 
 QHBoxLayout* RecordWindow::buildFileRow() {
