@@ -134,8 +134,12 @@ std::optional<std::uint8_t> Session::ModuleAddress(const Exchange& exchange) {
 }
 
 void Session::exchangeClosed(Exchange exchange) {
+    const std::optional<std::uint8_t> address = ModuleAddress(exchange);
+    if (address && !m_severalModules)
+        noteModule(ModuleKey{m_port, *address});
     m_checks.apply(exchange);
-    addToModules(exchange);
+    if (m_severalModules)
+        addToModules(exchange, address);
     m_statistics.add(exchange);
     if (m_writer.isOpen() && !m_writer.write(exchange))
         m_recordError = m_writer.error();
@@ -143,10 +147,23 @@ void Session::exchangeClosed(Exchange exchange) {
     ++m_generation;
 }
 
+void Session::noteModule(const ModuleKey& key) {
+    if (!m_onlyModule) {
+        m_onlyModule = key;
+        return;
+    }
+    if (m_onlyModule->address == key.address && m_onlyModule->port == key.port)
+        return;
+    ModuleRecords::Module& first = m_modules.module(*m_onlyModule);
+    first.statistics = m_statistics;
+    first.checks = m_checks;
+    m_moduleHistories[*m_onlyModule] = History::TrendCopy(m_history);
+    m_severalModules = true;
+}
+
 // The module's checks set the exchange's flags; a row of no module goes into the trend of each module
 // on the port, so that their lines break and show the failure where the line's does.
-void Session::addToModules(Exchange& exchange) {
-    const std::optional<std::uint8_t> address = ModuleAddress(exchange);
+void Session::addToModules(Exchange& exchange, std::optional<std::uint8_t> address) {
     if (!address) {
         for (auto& [key, history] : m_moduleHistories) {
             if (key.port == m_port)
