@@ -30,8 +30,8 @@ namespace serial {
 namespace {
 // The search's threads: at most this many, each with at least so many processes to look at, as a
 // thread costs about what looking at a few dozen processes does.
-constexpr std::size_t MaxSearchThreads = 4;
-constexpr std::size_t MinProcessesPerThread = 64;
+constexpr std::size_t MaxSearchThreads = 8;
+constexpr std::size_t MinProcessesPerThread = 32;
 // The threads take the processes in runs of this many from one counter. The costly processes
 // (those with many descriptors) gather among the higher pids, the kernel's threads among the
 // lowest, so fixed shares would leave one thread with most of the work.
