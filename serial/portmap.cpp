@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSerialPortInfo>
+
+#include "serial/systemports.h"
 
 namespace serial {
 
@@ -145,14 +146,8 @@ QList<PortDevice> CurrentPorts() {
             namedCanonical.append({canonical, path});
         }
     }
-    QList<PortDevice> available;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : ports) {
-        PortDevice device(info.systemLocation(), info.description());
-        if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
-            device.vendorId = info.vendorIdentifier();
-            device.productId = info.productIdentifier();
-        }
+    QList<PortDevice> available = SystemPorts();
+    for (PortDevice& device : available) {
         const QString canonical = QFileInfo(device.path).canonicalFilePath();
         for (const auto& [named, asNamed] : namedCanonical) {
             if (!canonical.isEmpty() && canonical == named) {
@@ -160,7 +155,6 @@ QList<PortDevice> CurrentPorts() {
                 break;
             }
         }
-        available.append(device);
     }
     QList<PortDevice> ordered = OrderPorts(fromEnvironment, available);
     const QHash<QString, QString> stableNames = StableNames();
