@@ -22,7 +22,10 @@
 #include <QVBoxLayout>
 
 #include "recordwindow/historymodel.h"
+#include "recordwindow/liverangesource.h"
+#include "recordwindow/markerpanel.h"
 #include "recordwindow/placement.h"
+#include "recordwindow/referencetools.h"
 #include "recordwindow/statspanel.h"
 #include "recordwindow/trendview.h"
 
@@ -94,8 +97,16 @@ void RecordWindow::buildControls() {
 
     auto* vertical = new QSplitter(Qt::Vertical, this);
     auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
-    m_trend = new TrendView(m_session.history(), wall, horizontal);
+    auto* trendPane = new QWidget(horizontal);
+    auto* trendLayout = new QVBoxLayout(trendPane);
+    trendLayout->setContentsMargins(0, 0, 0, 0);
+    m_trend = new TrendView(m_session.history(), wall, trendPane);
     m_trend->setMinimumSize(360, 240);
+    m_markers = new MarkerPanel(*m_trend, trendPane);
+    m_range = std::make_unique<LiveRangeSource>(m_session);
+    m_markers->setRangeSource(m_range.get());
+    trendLayout->addWidget(m_trend, 1);
+    trendLayout->addWidget(m_markers);
     m_stats = new StatsPanel(horizontal);
     horizontal->setStretchFactor(0, 3);
     horizontal->setStretchFactor(1, 1);
@@ -134,6 +145,8 @@ void RecordWindow::buildControls() {
     // A path in a message can be copied.
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_message);
+    m_reference = new ReferenceTools(*m_trend, [this] { return liveRecordFiles(); }, m_message, this);
+    m_reference->addButtons(bar);
 
     connect(m_span, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_trend->setSpan(Spans[std::clamp(index, 0, int(std::size(Spans)) - 1)].span);
@@ -240,6 +253,7 @@ void RecordWindow::refresh() {
     }
     if (m_trendStale && !m_pause->isChecked()) {
         m_trend->redraw();
+        m_markers->refresh();
         m_trendStale = false;
     }
 }
@@ -278,6 +292,12 @@ void RecordWindow::showRecordState() {
     }
     if (m_lineState->text() != line)
         m_lineState->setText(line);
+}
+
+std::variant<QStringList, QString> RecordWindow::liveRecordFiles() const {
+    if (QFileInfo(m_session.recordPath()).isFile())
+        return QStringList{m_session.recordPath()};
+    return tr("对比按记录文件计算：请先“开始记录”，记录一段时间后再对比。");
 }
 
 void RecordWindow::openFolder() {

@@ -1,6 +1,8 @@
 #include "recordwindow/trendview.h"
 
 #include "record/localtime.h"
+#include "recordwindow/trendreference.h"
+#include "recordwindow/trendzoom.h"
 
 #include <cmath>
 
@@ -123,6 +125,16 @@ TrendView::TrendView(const record::History& history, std::function<qint64(record
         addLine(which);
     setRenderHint(QPainter::Antialiasing, false);
     setObjectName(QStringLiteral("trend"));
+    m_mouse = new TrendZoom(this);
+}
+
+TrendView::~TrendView() = default;
+
+QString TrendView::IntervalText(std::chrono::milliseconds interval) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(interval).count();
+    return seconds >= 3600 ? tr("%n 小时", nullptr, int(seconds / 3600))
+           : seconds >= 60 ? tr("%n 分钟", nullptr, int(seconds / 60))
+                           : tr("%n 秒", nullptr, int(seconds));
 }
 
 void TrendView::showResolution() {
@@ -131,13 +143,8 @@ void TrendView::showResolution() {
         setProperty("resolution", m_resolutionText);
         return;
     }
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             record::History::TierShapes[std::size_t(m_shownTier)].interval)
-                             .count();
-    const QString interval = seconds >= 3600 ? tr("%n 小时", nullptr, int(seconds / 3600))
-                             : seconds >= 60 ? tr("%n 分钟", nullptr, int(seconds / 60))
-                                             : tr("%n 秒", nullptr, int(seconds));
-    m_resolutionText = tr("分辨率：%1").arg(interval);
+    m_resolutionText =
+        tr("分辨率：%1").arg(IntervalText(record::History::TierShapes[std::size_t(m_shownTier)].interval));
     setProperty("resolution", m_resolutionText);
 }
 
@@ -170,7 +177,9 @@ void TrendView::redraw() {
     const qint64 newestMs = m_wallMs(newest);
     qint64 beginMs = 0;
     qint64 endMs = 0;
-    if (m_span.count() > 0) {
+    if (m_zoom) {
+        std::tie(beginMs, endMs) = *m_zoom;
+    } else if (m_span.count() > 0) {
         const qint64 spanMs = std::chrono::duration_cast<milliseconds>(m_span).count();
         const qint64 step = spanMs / 10;
         endMs = (newestMs / step + 1) * step;
@@ -182,6 +191,9 @@ void TrendView::redraw() {
     }
     const record::Clock::time_point begin = newest - milliseconds(newestMs - beginMs);
     const std::size_t first = m_history.lowerBound(begin);
+    // A zoom into the past ends before the newest exchange: those after its end stay out.
+    m_endHistoryMs = std::chrono::duration<double, std::milli>(begin - m_history.start()).count() + double(endMs - beginMs);
+    m_last = endMs > newestMs ? size : m_history.lowerBound(begin + milliseconds(endMs - beginMs + 1));
     const int columns = std::max(1, static_cast<int>(chart()->plotArea().width()));
     const double msPerColumn = double(endMs - beginMs) / columns;
     // The columns that can hold samples: up to the newest one.
@@ -192,6 +204,8 @@ void TrendView::redraw() {
     buildPieces(first, beginMs, msPerColumn, filled, begin, all);
     record::History::Extent both = all[0];
     both.include(all[1]);
+    if (m_reference)
+        both.include(m_reference->show(beginMs, endMs, columns));
     if (beginMs != m_shownBeginMs || endMs != m_shownEndMs || columns != m_shownColumns) {
         setTimeAxis(beginMs, endMs);
         m_shownColumns = columns;
@@ -204,16 +218,67 @@ void TrendView::redraw() {
     viewport()->update();
 }
 
+void TrendView::zoomTo(qint64 beginMs, qint64 endMs, std::optional<std::pair<double, double>> values) {
+    if (endMs < beginMs)
+        std::swap(beginMs, endMs);
+    if (endMs - beginMs < 1000) {
+        const qint64 middle = beginMs + (endMs - beginMs) / 2;
+        beginMs = middle - 500;
+        endMs = middle + 500;
+    }
+    m_zoom = std::pair{beginMs, endMs};
+    if (values && values->second > values->first)
+        m_zoomValues = values;
+    setProperty("zoomed", true);
+    redraw();
+}
+
+void TrendView::resetZoom() {
+    m_zoom.reset();
+    m_zoomValues.reset();
+    setProperty("zoomed", false);
+    redraw();
+}
+
+std::optional<QPointF> TrendView::valueAt(QPoint viewportPoint) const {
+    const QPointF scene = mapToScene(viewportPoint);
+    const QRectF plot = chart()->plotArea();
+    if (!plot.contains(scene) || m_shownEndMs <= m_shownBeginMs)
+        return std::nullopt;
+    const double ms = double(m_shownBeginMs) + (scene.x() - plot.left()) / plot.width() * double(m_shownEndMs - m_shownBeginMs);
+    const double value = m_shownHigh - (scene.y() - plot.top()) / plot.height() * (m_shownHigh - m_shownLow);
+    return QPointF(ms, value);
+}
+
+void TrendView::setMarker(int which, std::optional<qint64> ms) {
+    m_markers[which] = ms;
+    viewport()->update();
+    if (m_markersChanged)
+        m_markersChanged();
+}
+
+void TrendView::setReference(const analysis::Series& series, const QString& name) {
+    if (series.empty())
+        m_reference.reset();
+    else
+        m_reference = std::make_unique<TrendReference>(chart(), m_time, m_value, series, name);
+    redraw();
+}
+
 void TrendView::drawForeground(QPainter* painter, const QRectF& rect) {
     QChartView::drawForeground(painter, rect);
     // Scene coordinates are the chart's.
     const QRectF plot = chart()->plotArea();
-    if (!m_resolutionText.isEmpty()) {
+    QString corner = m_resolutionText;
+    if (m_zoom)
+        corner += (corner.isEmpty() ? QString() : QStringLiteral("\n")) + tr("已缩放：不随新读数移动，双击复原");
+    if (!corner.isEmpty()) {
         painter->save();
         painter->setPen(QColor(96, 96, 96));
-        painter->drawText(plot.adjusted(4, 2, -4, -2), Qt::AlignTop | Qt::AlignRight, m_resolutionText);
+        painter->drawText(plot.adjusted(4, 2, -4, -2), Qt::AlignTop | Qt::AlignRight, corner);
         painter->restore();
     }
+    drawMarkers(painter, plot);
     if (m_failureMarks.isEmpty() || m_shownEndMs <= m_shownBeginMs)
         return;
     // A short red tick above the time axis for each mark.
@@ -227,6 +292,27 @@ void TrendView::drawForeground(QPainter* painter, const QRectF& rect) {
     painter->save();
     painter->setPen(QPen(QColor(200, 0, 0), 2));
     painter->drawLines(ticks);
+    painter->restore();
+}
+
+void TrendView::drawMarkers(QPainter* painter, const QRectF& plot) const {
+    if (m_shownEndMs <= m_shownBeginMs)
+        return;
+    const double scale = plot.width() / double(m_shownEndMs - m_shownBeginMs);
+    painter->save();
+    for (int which : {0, 1}) {
+        if (!m_markers[which])
+            continue;
+        const double x = plot.left() + double(*m_markers[which] - m_shownBeginMs) * scale;
+        if (x < plot.left() || x > plot.right())
+            continue;
+        const QColor colour = which == 0 ? QColor(0, 140, 70) : QColor(140, 0, 160);
+        painter->setPen(QPen(colour, 1.5, Qt::DashLine));
+        painter->drawLine(QLineF(x, plot.top(), x, plot.bottom()));
+        painter->setPen(colour);
+        painter->drawText(QPointF(x + 3, plot.top() + painter->fontMetrics().ascent() + 2),
+                          QString::number(which + 1));
+    }
     painter->restore();
 }
 
@@ -255,7 +341,7 @@ void TrendView::buildPieces(std::size_t first, qint64 beginMs, double msPerColum
     }
     if (tier >= 0)
         buildFromTier(pieces, m_history.tier(std::size_t(tier)), beginMs, msPerColumn, filled, begin, all);
-    else if (m_history.size() - first <= std::size_t(2 * filled))
+    else if (m_last - std::min(first, m_last) <= std::size_t(2 * filled))
         buildSamples(pieces, first, all);
     else
         buildColumns(pieces, first, beginMs, msPerColumn, filled, begin, all);
@@ -266,7 +352,7 @@ void TrendView::buildPieces(std::size_t first, qint64 beginMs, double msPerColum
 void TrendView::buildSamples(Pieces& pieces, std::size_t first, record::History::Extent* all) {
     GapCursor gaps(m_history.gaps());
     double lastMs = -1;
-    for (std::size_t i = first; i < m_history.size(); ++i) {
+    for (std::size_t i = first; i < m_last; ++i) {
         const record::History::Sample& s = m_history.sample(i);
         const double x = double(m_wallMs(m_history.timeOf(i)));
         if (record::History::Failed(s))
@@ -293,7 +379,8 @@ void TrendView::buildColumns(Pieces& pieces, std::size_t first, qint64 beginMs, 
                                              std::chrono::duration<double, std::milli>(msPerColumn * c));
         const auto columnEnd = begin + std::chrono::duration_cast<record::Clock::duration>(
                                            std::chrono::duration<double, std::milli>(msPerColumn * (c + 1)));
-        const std::size_t to = c + 1 == filled ? m_history.size() : m_history.lowerBound(columnEnd);
+        const std::size_t to =
+            std::max(from, c + 1 == filled ? m_last : std::min(m_last, m_history.lowerBound(columnEnd)));
         const double x = double(beginMs) + msPerColumn * (c + 0.5);
         const record::History::Span span = m_history.span(from, to);
         from = to;
@@ -335,6 +422,8 @@ void TrendView::buildFromTier(Pieces& pieces, const record::HistoryTier& tier, q
         if (bucket.empty() && bucket.failures == 0)
             continue;
         const double bucketMs = double(n) * interval;
+        if (bucketMs > m_endHistoryMs)
+            break;
         const int c = std::clamp(int(std::floor((bucketMs - beginHistoryMs) / msPerColumn)), 0, filled - 1);
         if (c != column) {
             if (column >= 0)
@@ -405,21 +494,31 @@ void TrendView::setTimeAxis(qint64 beginMs, qint64 endMs) {
 }
 
 void TrendView::setValueAxis(const record::History::Extent& shown) {
-    const double low = shown.empty() ? 0.0 : shown.min / 10.0;
-    const double high = shown.empty() ? 100.0 : shown.max / 10.0;
-    const double step = NiceStep(std::max((high - low) / 5, 0.5));
-    // A margin: no reading lies on the plot's frame, a constant one (a frozen module) least of all.
-    double shownLow = std::floor(low / step) * step;
-    if (shownLow >= low && low > 0)
-        shownLow -= step;
-    shownLow = std::max(0.0, shownLow);
-    double shownHigh = std::ceil(high / step) * step;
-    if (shownHigh <= high)
-        shownHigh += step;
+    double shownLow = 0, shownHigh = 0, step = 0;
+    if (m_zoomValues) {
+        // The rectangle dragged, as it was: its edges are where the operator put them.
+        shownLow = std::max(0.0, m_zoomValues->first);
+        shownHigh = std::max(shownLow + 0.01, m_zoomValues->second);
+        step = NiceStep((shownHigh - shownLow) / 5);
+    } else {
+        const double low = shown.empty() ? 0.0 : shown.min / 10.0;
+        const double high = shown.empty() ? 100.0 : shown.max / 10.0;
+        step = NiceStep(std::max((high - low) / 5, 0.5));
+        // A margin: no reading lies on the plot's frame, a constant one (a frozen module) least of all.
+        shownLow = std::floor(low / step) * step;
+        if (shownLow >= low && low > 0)
+            shownLow -= step;
+        shownLow = std::max(0.0, shownLow);
+        shownHigh = std::ceil(high / step) * step;
+        if (shownHigh <= high)
+            shownHigh += step;
+    }
     if (shownLow != m_shownLow || shownHigh != m_shownHigh) {
         m_value->setRange(shownLow, shownHigh);
         m_value->setTickInterval(step);
-        m_value->setLabelFormat(step < 1 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
+        m_value->setLabelFormat(step < 0.1 ? QStringLiteral("%.2f")
+                                : step < 1 ? QStringLiteral("%.1f")
+                                           : QStringLiteral("%.0f"));
         m_shownLow = shownLow;
         m_shownHigh = shownHigh;
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <QCoreApplication>
@@ -7,11 +10,18 @@
 
 #include "record/history.h"
 
+namespace analysis {
+struct Series;
+}
+
 class QCategoryAxis;
 class QLineSeries;
 class QValueAxis;
 
 namespace recordwindow {
+
+class TrendReference;
+class TrendZoom;
 
 // The trend of PM2.5 and PM10 against time over a sliding window (or the whole history). However long
 // the history, each series gets at most two points per pixel column, the lowest and highest reading
@@ -21,6 +31,9 @@ namespace recordwindow {
 // resolution. The lines break at the history's gaps (no readings for a while, the line lost or
 // closed), so that nothing looks measured that was not; failed exchanges are marked on the time axis.
 // The axes tick at round values, the y-axis fitted to what is in view with a margin.
+// The operator can zoom into a range (TrendZoom), which then stays put while readings come in, and set
+// two markers, drawn as vertical lines; a reference instrument's series can be drawn beside the
+// module's.
 class TrendView : public QChartView {
     Q_DECLARE_TR_FUNCTIONS(TrendView)
 
@@ -28,12 +41,36 @@ public:
     // wallMs: wall-clock milliseconds since the epoch of a monotonic time.
     TrendView(const record::History& history, std::function<qint64(record::Clock::time_point)> wallMs,
               QWidget* parent = nullptr);
+    ~TrendView() override;
 
     // The span shown, ending at the newest exchange; zero: all of the history.
     void setSpan(std::chrono::seconds span);
     std::chrono::seconds span() const { return m_span; }
     // Redraws from the history as it stands.
     void redraw();
+
+    const record::History& history() const { return m_history; }
+    qint64 wallMs(record::Clock::time_point at) const { return m_wallMs(at); }
+
+    // Shows [beginMs, endMs] (ms since the epoch), and the values [low, high] when given, until
+    // resetZoom(): a zoomed trend no longer follows the run. Spans under a second are widened to one.
+    void zoomTo(qint64 beginMs, qint64 endMs, std::optional<std::pair<double, double>> values = std::nullopt);
+    void resetZoom();
+    bool zoomed() const { return m_zoom.has_value(); }
+    // The values a rectangle zoomed into, if it did; else they are fitted to what is in view.
+    std::optional<std::pair<double, double>> zoomedValues() const { return m_zoomValues; }
+    // A point of the viewport as time (ms since the epoch) and value, when it lies in the plot.
+    std::optional<QPointF> valueAt(QPoint viewportPoint) const;
+
+    // The markers (0: the first, 1: the second), at ms since the epoch; nullopt clears one.
+    void setMarker(int which, std::optional<qint64> ms);
+    std::optional<qint64> marker(int which) const { return m_markers[which]; }
+    // Called whenever a marker is set or cleared.
+    void onMarkersChanged(std::function<void()> changed) { m_markersChanged = std::move(changed); }
+
+    // A reference instrument's readings (ug/m3), drawn in a colour of their own and named in the
+    // legend; an empty series takes it away.
+    void setReference(const analysis::Series& series, const QString& name);
 
     // The time range shown, in ms since the epoch.
     std::pair<qint64, qint64> shownRange() const { return {m_shownBeginMs, m_shownEndMs}; }
@@ -42,6 +79,8 @@ public:
     // The label of a tier's resolution, as painted in the plot's corner; empty with the samples. Also
     // the view's "resolution" property.
     QString resolutionText() const { return m_resolutionText; }
+    // "10 秒", "1 分钟", "1 小时": a tier's interval as the trend names it.
+    static QString IntervalText(std::chrono::milliseconds interval);
 
 protected:
     // The failure marks and the resolution's label, painted over the chart: a series of markers or a
@@ -67,6 +106,7 @@ private:
     void setTimeAxis(qint64 beginMs, qint64 endMs);
     void setValueAxis(const record::History::Extent& shown);
     QLineSeries* addLine(int which);
+    void drawMarkers(QPainter* painter, const QRectF& plot) const;
 
     const record::History& m_history;
     std::function<qint64(record::Clock::time_point)> m_wallMs;
@@ -82,6 +122,15 @@ private:
     qint64 m_shownBeginMs = 0, m_shownEndMs = 0;
     int m_shownColumns = 0;
     double m_shownLow = -1, m_shownHigh = -1;
+    // One past the last exchange in view: the newest, unless zoomed into the past.
+    std::size_t m_last = 0;
+    double m_endHistoryMs = 0;
+    std::optional<std::pair<qint64, qint64>> m_zoom;
+    std::optional<std::pair<double, double>> m_zoomValues;
+    std::optional<qint64> m_markers[2];
+    std::function<void()> m_markersChanged;
+    std::unique_ptr<TrendReference> m_reference;
+    TrendZoom* m_mouse = nullptr;
 };
 
 } // namespace recordwindow
