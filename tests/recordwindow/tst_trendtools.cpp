@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -93,6 +94,58 @@ recordwindow::MarkedReading BruteForce(const std::vector<Fed>& fed, int which, s
         r.mean = sum / double(r.count) / 10.0;
     }
     return r;
+}
+
+// 2026-06-01 00:00 UTC, and the files' clock at +08:00.
+constexpr qint64 FilesStart = 1'780'272'000'000;
+constexpr int FilesOffsetMinutes = 480;
+
+QString Iso(qint64 utcMs) {
+    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, FilesOffsetMinutes * 60).toString(Qt::ISODateWithMs);
+}
+
+double Air(double s) {
+    return 20 + 10 * std::sin(s / 3600.0) + 5 * std::sin(s / 700.0);
+}
+
+// A record file of two modules polled every 30 s for hours: one reads 1.1 × the air + 1, the other
+// 0.8 × the air − 2 with a ripple of its own, and the second stops for an hour in the middle.
+void WriteRecord(const QString& path, int hours) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QString text = QStringLiteral("# VT28C71-DS record\n# program: vt28c71 0.2.0\n# port: COM1 = /dev/ttyUSB0\n"
+                                  "# line: 9600 8N1\n# started: %1\n# modules: 1-2\n"
+                                  "time,elapsed_s,address,pm2_5,pm10,result,round_trip_ms,flags,request,reply\n")
+                       .arg(Iso(FilesStart));
+    for (int i = 0; i < hours * 120; ++i) {
+        const double s = i * 30.0;
+        for (int address : {1, 2}) {
+            if (address == 2 && s > hours * 1800.0 && s < hours * 1800.0 + 3600)
+                continue;
+            const double v = address == 1 ? 1.1 * Air(s) + 1 : 0.8 * Air(s) - 2 + 3 * std::sin(s / 97.0);
+            text += QStringLiteral("%1,%2,%3,%4,%5,ok,20.0,,,\n")
+                        .arg(Iso(FilesStart + qint64(s * 1000)))
+                        .arg(s, 0, 'f', 3)
+                        .arg(address)
+                        .arg(std::max(0.0, v), 0, 'f', 1)
+                        .arg(std::max(0.0, v) * 1.5, 0, 'f', 1);
+        }
+    }
+    file.write(text.toUtf8());
+}
+
+// The reference instrument: one line a minute of the air.
+void WriteReference(const QString& path, int hours) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QString text = QStringLiteral("time,pm2_5\n");
+    for (int m = 0; m < hours * 60; ++m)
+        text += QStringLiteral("%1,%2\n").arg(Iso(FilesStart + m * 60'000LL)).arg(Air(m * 60.0 + 30), 0, 'f', 4);
+    file.write(text.toUtf8());
+}
+
+QString Number(const QJsonValue& value, int decimals) {
+    return value.isNull() ? QStringLiteral("—") : QString::number(value.toDouble(), 'f', decimals);
 }
 
 } // namespace
@@ -362,6 +415,110 @@ private slots:
         QCOMPARE(text.contains(QStringLiteral(" note: inlet cleaned\n")), std::size_t((from + to) / 2) >= firstKept);
         QCOMPARE(text.contains(QStringLiteral("kept only as the trend's")), firstKept > std::size_t(std::min(from, to)));
         QVERIFY(panel.findChild<QLabel*>("markerMessage")->text().contains(path));
+    }
+
+    // The comparison view's table against `vt28c71 compare --format json` on the same files: every
+    // metric as the command gives it, and every verdict, at each averaging; a scatter per module.
+    void comparisonAsTheCommand_data() {
+        QTest::addColumn<QString>("average");
+        QTest::addColumn<int>("hours");
+        QTest::newRow("1 h deciding, 10 h") << "1h" << 10;
+        QTest::newRow("1 min deciding, half an hour") << "1min" << 0;
+    }
+    void comparisonAsTheCommand() {
+        QFETCH(QString, average);
+        QFETCH(int, hours);
+        const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
+        const QString record = m_dir.filePath(tag + "-record.csv"), reference = m_dir.filePath(tag + "-reference.csv");
+        WriteRecord(record, hours == 0 ? 1 : hours);
+        WriteReference(reference, hours == 0 ? 1 : hours);
+        if (hours == 0) {
+            // Half an hour of it: only the minute means have pairs.
+            QFile file(record);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QList<QByteArray> lines = file.readAll().split('\n');
+            file.close();
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(lines.mid(0, 7 + 120).join('\n') + '\n');
+        }
+        QProcess cli;
+        cli.start(QStringLiteral(VT_CLI_PATH), {"compare", record, "--reference", reference, "--average", average,
+                                                "--format", "json"});
+        QVERIFY(cli.waitForFinished(60000));
+        QVERIFY2(cli.exitCode() == 0 || cli.exitCode() == 5, cli.readAllStandardError().constData());
+        const QJsonObject json = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+        QVERIFY(!json.isEmpty());
+
+        recordwindow::ComparisonView view;
+        analysis::FileComparisonRequest request;
+        request.records = {record};
+        request.referenceFile = reference;
+        request.averageMs = average == "1h" ? analysis::OneHourMs : analysis::OneMinuteMs;
+        QVERIFY(view.compare(request));
+        view.show();
+        auto* table = view.findChild<QTableWidget*>("metricsTable");
+        // The table's rows: per averaging, each module and then the precision between them.
+        int row = 0;
+        const QStringList metrics = {"slope", "intercept", "r2", "rmse", "nrmse", "bias"};
+        const int decimals[] = {3, 2, 3, 2, 1, 2};
+        const char* verdicts[] = {"slope", "intercept", "r2", nullptr, "error", nullptr};
+        int compared = 0;
+        for (const QJsonValue& interval : json["averages"].toArray()) {
+            for (const QJsonValue& unit : interval["units"].toArray()) {
+                QCOMPARE(table->item(row, 0)->text(), unit["unit"].toString());
+                QVERIFY(table->item(row, 1)->text().startsWith(interval["interval"].toString()));
+                QCOMPARE(table->item(row, 2)->text(), QString::number(unit["pairs"].toInt()));
+                for (int m = 0; m < metrics.size(); ++m) {
+                    QTableWidgetItem* item = table->item(row, 3 + m);
+                    const QString number = Number(unit[metrics[m]], decimals[m]);
+                    QVERIFY2(item->text().startsWith(number), qPrintable(item->text() + " vs " + number));
+                    if (verdicts[m])
+                        QCOMPARE(item->data(Qt::UserRole).toString(), unit["verdicts"][verdicts[m]].toString());
+                    compared += unit[metrics[m]].isNull() ? 0 : 1;
+                }
+                ++row;
+            }
+            const QJsonValue precision = interval["precision"];
+            QCOMPARE(table->item(row, 0)->text(), QStringLiteral("模块间"));
+            QCOMPARE(table->item(row, 3)->data(Qt::UserRole).toString(), precision["verdict"].toString());
+            if (!precision["sd"].isNull())
+                QVERIFY(table->item(row, 3)->text().contains(Number(precision["sd"], 2)));
+            ++row;
+        }
+        QCOMPARE(table->rowCount(), row);
+        QVERIFY(compared >= 2 * 6); // a deciding interval with every metric
+        QCOMPARE(view.findChildren<QChartView*>().size(), 2);
+        QCOMPARE(view.shown()->comparison.passed, json["passed"].toBool());
+    }
+
+    // "添加参比…": the reference's line on the trend beside the module's, with its own legend entry;
+    // "对比…" on a live run that records nothing yet says that it must be recorded first.
+    void referenceOnTheTrend() {
+        const QString reference = m_dir.filePath("trend-reference.csv");
+        WriteReference(reference, 2);
+        makeHistoryTrend();
+        QLabel message;
+        recordwindow::ReferenceTools tools(*m_trend, [] { return std::variant<QStringList, QString>(QStringLiteral("record first")); },
+                                           &message, nullptr);
+        QVERIFY(!tools.addReference(m_dir.filePath("none.csv")));
+        QVERIFY(message.text().startsWith(QStringLiteral("无法读取参比文件")));
+        QVERIFY2(tools.addReference(reference), qPrintable(message.text()));
+        m_trend->zoomTo(FilesStart, FilesStart + 7'200'000);
+        QList<QLineSeries*> lines;
+        for (QAbstractSeries* series : m_trend->chart()->series()) {
+            if (series->name() == QStringLiteral("参比 PM2.5") && qobject_cast<QLineSeries*>(series)->count() > 0)
+                lines << qobject_cast<QLineSeries*>(series);
+        }
+        QCOMPARE(lines.size(), 1);
+        // Per pixel column at most two points, the lowest and highest of the air there.
+        QVERIFY(lines[0]->count() <= 2 * int(m_trend->chart()->plotArea().width()));
+        // The value axis takes the reference in.
+        const auto [low, high] = valueAxis();
+        const auto [least, most] = std::minmax_element(tools.reference()->series.values.begin(),
+                                                       tools.reference()->series.values.end());
+        QVERIFY2(low <= *least && high >= *most, qPrintable(QStringLiteral("%1..%2").arg(low).arg(high)));
+        QCOMPARE(tools.openComparison(), nullptr);
+        QCOMPARE(message.text(), QStringLiteral("record first"));
     }
 
     // A file that cannot be written: the panel says so, and nothing else changes.
