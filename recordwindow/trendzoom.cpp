@@ -27,25 +27,28 @@ QRect TrendZoom::plotRect() const {
     return m_view->mapFromScene(m_view->chart()->plotArea()).boundingRect();
 }
 
+// Every press, release and double-click is the trend's own: the chart's scene is left no mouse
+// handling of its own (none of its items takes any, and a press passed on to it outside the plot
+// has been seen to crash in Qt Charts 6.4).
 bool TrendZoom::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_view->viewport())
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        return press(static_cast<QMouseEvent*>(event));
+        press(static_cast<QMouseEvent*>(event));
+        return true;
     case QEvent::MouseMove:
         if (!m_pressed)
             return false;
         drag(static_cast<QMouseEvent*>(event));
         return true;
     case QEvent::MouseButtonRelease:
-        if (!m_pressed)
-            return false;
-        release(static_cast<QMouseEvent*>(event));
+        if (m_pressed)
+            release(static_cast<QMouseEvent*>(event));
         return true;
     case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-            return false;
+            return true;
         m_pressed = false;
         m_band->hide();
         if (m_view->zoomed())
@@ -62,23 +65,20 @@ bool TrendZoom::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-bool TrendZoom::press(QMouseEvent* event) {
+void TrendZoom::press(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     const std::optional<QPointF> value = m_view->valueAt(at);
     if (!value)
-        return false;
+        return;
     if (event->modifiers() & Qt::ControlModifier) {
-        if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
             m_view->setMarker(event->button() == Qt::LeftButton ? 0 : 1, std::llround(value->x()));
-            return true;
-        }
-        return false;
+        return;
     }
     if (event->button() != Qt::LeftButton)
-        return false;
+        return;
     m_pressed = true;
     m_origin = at;
-    return true;
 }
 
 void TrendZoom::drag(QMouseEvent* event) {

@@ -22,7 +22,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool press(QMouseEvent* event);
+    void press(QMouseEvent* event);
     void drag(QMouseEvent* event);
     void release(QMouseEvent* event);
     void wheel(QWheelEvent* event);
