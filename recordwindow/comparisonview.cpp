@@ -92,7 +92,7 @@ ComparisonView::ComparisonView(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_notes);
     connect(m_average, &QComboBox::currentIndexChanged, this, [this] { recompare(); });
-    resize(1000, 820);
+    resize(1100, 980);
 }
 
 bool ComparisonView::compare(const analysis::FileComparisonRequest& request) {
@@ -227,9 +227,12 @@ QWidget* ComparisonView::scatter(const analysis::UnitComparison& unit, const QSt
     auto* x = new QValueAxis;
     x->setTitleText(tr("参比 %1 (ug/m³)").arg(QFileInfo(reference).fileName()));
     x->setRange(0, high);
+    x->applyNiceNumbers();
+    // Both axes alike, so that the 1:1 line is the diagonal.
     auto* y = new QValueAxis;
     y->setTitleText(tr("模块 (ug/m³)"));
-    y->setRange(0, high);
+    y->setRange(x->min(), x->max());
+    y->setTickCount(x->tickCount());
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* series : chart->series()) {
@@ -238,7 +241,7 @@ QWidget* ComparisonView::scatter(const analysis::UnitComparison& unit, const QSt
     }
     auto* view = new QChartView(chart);
     view->setObjectName(QStringLiteral("scatter-") + unit.label);
-    view->setMinimumSize(320, 280);
+    view->setMinimumSize(320, 300);
     view->setRenderHint(QPainter::Antialiasing);
     return view;
 }

@@ -52,7 +52,7 @@ MarkerPanel::MarkerPanel(TrendView& trend, QWidget* parent) : QWidget(parent), m
                                         tr("最大"), tr("平均")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_table);
     m_note = new QLabel(this);

@@ -128,7 +128,10 @@ TrendView::TrendView(const record::History& history, std::function<qint64(record
     m_mouse = new TrendZoom(this);
 }
 
-TrendView::~TrendView() = default;
+TrendView::~TrendView() {
+    // The viewport outlives this part of the view: what it is sent while the widgets go is not ours.
+    viewport()->removeEventFilter(m_mouse);
+}
 
 QString TrendView::IntervalText(std::chrono::milliseconds interval) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(interval).count();
