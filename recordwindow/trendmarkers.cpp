@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <QPainter>
+
+#include "recordwindow/trendview.h"
+
 namespace recordwindow {
 
 namespace {
@@ -126,6 +130,34 @@ MarkedFigures MeasureMarkers(const History& history, std::int64_t first, std::in
     for (int which : {0, 1})
         gathered[which].into(figures.readings[which]);
     return figures;
+}
+
+void TrendView::setMarker(int which, std::optional<qint64> ms) {
+    m_markers[which] = ms;
+    viewport()->update();
+    if (m_markersChanged)
+        m_markersChanged();
+}
+
+void TrendView::drawMarkers(QPainter* painter, const QRectF& plot) const {
+    if (m_shownEndMs <= m_shownBeginMs)
+        return;
+    const double scale = plot.width() / double(m_shownEndMs - m_shownBeginMs);
+    painter->save();
+    for (int which : {0, 1}) {
+        if (!m_markers[which])
+            continue;
+        const double x = plot.left() + double(*m_markers[which] - m_shownBeginMs) * scale;
+        if (x < plot.left() || x > plot.right())
+            continue;
+        const QColor colour = which == 0 ? QColor(0, 140, 70) : QColor(140, 0, 160);
+        painter->setPen(QPen(colour, 1.5, Qt::DashLine));
+        painter->drawLine(QLineF(x, plot.top(), x, plot.bottom()));
+        painter->setPen(colour);
+        painter->drawText(QPointF(x + 3, plot.top() + painter->fontMetrics().ascent() + 2),
+                          QString::number(which + 1));
+    }
+    painter->restore();
 }
 
 } // namespace recordwindow

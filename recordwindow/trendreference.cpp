@@ -1,12 +1,16 @@
 #include "recordwindow/trendreference.h"
 
+#include "recordwindow/trendview.h"
+
 #include <algorithm>
 #include <cmath>
 
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 
 namespace recordwindow {
 
@@ -95,6 +99,14 @@ record::Extent TrendReference::show(qint64 beginMs, qint64 endMs, int columns) {
             m_lines[i]->clear();
     }
     return extent;
+}
+
+void TrendView::setReference(const analysis::Series& series, const QString& name) {
+    if (series.empty())
+        m_reference.reset();
+    else
+        m_reference = std::make_unique<TrendReference>(chart(), m_time, m_value, series, name);
+    redraw();
 }
 
 } // namespace recordwindow

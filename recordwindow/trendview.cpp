@@ -221,53 +221,6 @@ void TrendView::redraw() {
     viewport()->update();
 }
 
-void TrendView::zoomTo(qint64 beginMs, qint64 endMs, std::optional<std::pair<double, double>> values) {
-    if (endMs < beginMs)
-        std::swap(beginMs, endMs);
-    if (endMs - beginMs < 1000) {
-        const qint64 middle = beginMs + (endMs - beginMs) / 2;
-        beginMs = middle - 500;
-        endMs = middle + 500;
-    }
-    m_zoom = std::pair{beginMs, endMs};
-    if (values && values->second > values->first)
-        m_zoomValues = values;
-    setProperty("zoomed", true);
-    redraw();
-}
-
-void TrendView::resetZoom() {
-    m_zoom.reset();
-    m_zoomValues.reset();
-    setProperty("zoomed", false);
-    redraw();
-}
-
-std::optional<QPointF> TrendView::valueAt(QPoint viewportPoint) const {
-    const QPointF scene = mapToScene(viewportPoint);
-    const QRectF plot = chart()->plotArea();
-    if (!plot.contains(scene) || m_shownEndMs <= m_shownBeginMs)
-        return std::nullopt;
-    const double ms = double(m_shownBeginMs) + (scene.x() - plot.left()) / plot.width() * double(m_shownEndMs - m_shownBeginMs);
-    const double value = m_shownHigh - (scene.y() - plot.top()) / plot.height() * (m_shownHigh - m_shownLow);
-    return QPointF(ms, value);
-}
-
-void TrendView::setMarker(int which, std::optional<qint64> ms) {
-    m_markers[which] = ms;
-    viewport()->update();
-    if (m_markersChanged)
-        m_markersChanged();
-}
-
-void TrendView::setReference(const analysis::Series& series, const QString& name) {
-    if (series.empty())
-        m_reference.reset();
-    else
-        m_reference = std::make_unique<TrendReference>(chart(), m_time, m_value, series, name);
-    redraw();
-}
-
 void TrendView::drawForeground(QPainter* painter, const QRectF& rect) {
     QChartView::drawForeground(painter, rect);
     // Scene coordinates are the chart's.
@@ -295,27 +248,6 @@ void TrendView::drawForeground(QPainter* painter, const QRectF& rect) {
     painter->save();
     painter->setPen(QPen(QColor(200, 0, 0), 2));
     painter->drawLines(ticks);
-    painter->restore();
-}
-
-void TrendView::drawMarkers(QPainter* painter, const QRectF& plot) const {
-    if (m_shownEndMs <= m_shownBeginMs)
-        return;
-    const double scale = plot.width() / double(m_shownEndMs - m_shownBeginMs);
-    painter->save();
-    for (int which : {0, 1}) {
-        if (!m_markers[which])
-            continue;
-        const double x = plot.left() + double(*m_markers[which] - m_shownBeginMs) * scale;
-        if (x < plot.left() || x > plot.right())
-            continue;
-        const QColor colour = which == 0 ? QColor(0, 140, 70) : QColor(140, 0, 160);
-        painter->setPen(QPen(colour, 1.5, Qt::DashLine));
-        painter->drawLine(QLineF(x, plot.top(), x, plot.bottom()));
-        painter->setPen(colour);
-        painter->drawText(QPointF(x + 3, plot.top() + painter->fontMetrics().ascent() + 2),
-                          QString::number(which + 1));
-    }
     painter->restore();
 }
 

@@ -52,7 +52,8 @@ public:
     const record::History& history() const { return m_history; }
     qint64 wallMs(record::Clock::time_point at) const { return m_wallMs(at); }
 
-    // Shows [beginMs, endMs] (ms since the epoch), and the values [low, high] when given, until
+    // The zoom (its members in trendzoom.cpp, with the mouse that drives it). Shows [beginMs, endMs]
+    // (ms since the epoch), and the values [low, high] when given, until
     // resetZoom(): a zoomed trend no longer follows the run. Spans under a second are widened to one.
     void zoomTo(qint64 beginMs, qint64 endMs, std::optional<std::pair<double, double>> values = std::nullopt);
     void resetZoom();
@@ -62,14 +63,15 @@ public:
     // A point of the viewport as time (ms since the epoch) and value, when it lies in the plot.
     std::optional<QPointF> valueAt(QPoint viewportPoint) const;
 
-    // The markers (0: the first, 1: the second), at ms since the epoch; nullopt clears one.
+    // The markers (in trendmarkers.cpp, with their figures): 0 the first, 1 the second, at ms since
+    // the epoch; nullopt clears one.
     void setMarker(int which, std::optional<qint64> ms);
     std::optional<qint64> marker(int which) const { return m_markers[which]; }
     // Called whenever a marker is set or cleared.
     void onMarkersChanged(std::function<void()> changed) { m_markersChanged = std::move(changed); }
 
     // A reference instrument's readings (ug/m3), drawn in a colour of their own and named in the
-    // legend; an empty series takes it away.
+    // legend (trendreference.cpp); an empty series takes it away.
     void setReference(const analysis::Series& series, const QString& name);
 
     // The time range shown, in ms since the epoch.

@@ -17,6 +17,38 @@ constexpr int DragThreshold = 4;
 constexpr double NotchFactor = 0.8;
 } // namespace
 
+void TrendView::zoomTo(qint64 beginMs, qint64 endMs, std::optional<std::pair<double, double>> values) {
+    if (endMs < beginMs)
+        std::swap(beginMs, endMs);
+    if (endMs - beginMs < 1000) {
+        const qint64 middle = beginMs + (endMs - beginMs) / 2;
+        beginMs = middle - 500;
+        endMs = middle + 500;
+    }
+    m_zoom = std::pair{beginMs, endMs};
+    if (values && values->second > values->first)
+        m_zoomValues = values;
+    setProperty("zoomed", true);
+    redraw();
+}
+
+void TrendView::resetZoom() {
+    m_zoom.reset();
+    m_zoomValues.reset();
+    setProperty("zoomed", false);
+    redraw();
+}
+
+std::optional<QPointF> TrendView::valueAt(QPoint viewportPoint) const {
+    const QPointF scene = mapToScene(viewportPoint);
+    const QRectF plot = chart()->plotArea();
+    if (!plot.contains(scene) || m_shownEndMs <= m_shownBeginMs)
+        return std::nullopt;
+    const double ms = double(m_shownBeginMs) + (scene.x() - plot.left()) / plot.width() * double(m_shownEndMs - m_shownBeginMs);
+    const double value = m_shownHigh - (scene.y() - plot.top()) / plot.height() * (m_shownHigh - m_shownLow);
+    return QPointF(ms, value);
+}
+
 TrendZoom::TrendZoom(TrendView* view)
     : QObject(view), m_view(view), m_band(new QRubberBand(QRubberBand::Rectangle, view->viewport())) {
     m_band->setObjectName(QStringLiteral("zoomBand"));
