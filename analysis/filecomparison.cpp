@@ -1,7 +1,6 @@
 #include "analysis/filecomparison.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "analysis/recordset.h"
 
@@ -12,12 +11,7 @@ namespace {
 using Input = FileComparisonError::Input;
 
 Quantity QuantityOf(const FileComparisonRequest& request) {
-    if (request.quantity)
-        return *request.quantity;
-    QString name = request.reference.valueColumn.toLower();
-    name.remove(QRegularExpression(QStringLiteral("[^a-z0-9]")));
-    return name.startsWith(QStringLiteral("pm10")) && !name.startsWith(QStringLiteral("pm100")) ? Quantity::Pm10
-                                                                                             : Quantity::Pm25;
+    return request.quantity ? *request.quantity : QuantityNamed(request.reference.valueColumn);
 }
 
 // The reference unit taken out of the units; an error text when it is not one of them, or not one only.

@@ -40,15 +40,13 @@ void ReferenceTools::say(const QString& text, bool problem) {
 }
 
 bool ReferenceTools::addReference(const QString& path) {
-    // PM2.5 unless the file has only a PM10 column.
+    // The reading the value column found names: PM2.5, or PM10 for a file with only that.
     analysis::ReferenceOptions options;
     auto read = analysis::ReadReferenceFile(path, options);
-    if (std::holds_alternative<QString>(read)) {
+    if (const auto* file = std::get_if<analysis::ReferenceFile>(&read);
+        file && analysis::QuantityNamed(file->valueColumn) == analysis::Quantity::Pm10) {
         options.quantity = analysis::Quantity::Pm10;
-        if (auto pm10 = analysis::ReadReferenceFile(path, options); std::holds_alternative<analysis::ReferenceFile>(pm10))
-            read = std::move(pm10);
-        else
-            options.quantity = analysis::Quantity::Pm25;
+        read = analysis::ReadReferenceFile(path, options);
     }
     if (const auto* error = std::get_if<QString>(&read)) {
         say(tr("无法读取参比文件 %1：%2").arg(QDir::toNativeSeparators(path), *error), true);

@@ -135,10 +135,10 @@ void WriteRecord(const QString& path, int hours) {
 }
 
 // The reference instrument: one line a minute of the air.
-void WriteReference(const QString& path, int hours) {
+void WriteReference(const QString& path, int hours, const QString& column = QStringLiteral("pm2_5")) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QString text = QStringLiteral("time,pm2_5\n");
+    QString text = QStringLiteral("time,%1\n").arg(column);
     for (int m = 0; m < hours * 60; ++m)
         text += QStringLiteral("%1,%2\n").arg(Iso(FilesStart + m * 60'000LL)).arg(Air(m * 60.0 + 30), 0, 'f', 4);
     file.write(text.toUtf8());
@@ -491,11 +491,20 @@ private slots:
         QCOMPARE(view.shown()->comparison.passed, json["passed"].toBool());
     }
 
-    // "添加参比…": the reference's line on the trend beside the module's, with its own legend entry;
-    // "对比…" on a live run that records nothing yet says that it must be recorded first.
+    // "添加参比…": the reference's line on the trend beside the module's, with its own legend entry
+    // (PM2.5, or PM10 when the file has only that); "对比…" on a live run that records nothing yet
+    // says that it must be recorded first.
+    void referenceOnTheTrend_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("legend");
+        QTest::newRow("PM2.5") << "pm2_5" << "参比 PM2.5";
+        QTest::newRow("PM10 only") << "PM10 (ug/m3)" << "参比 PM10";
+    }
     void referenceOnTheTrend() {
+        QFETCH(QString, column);
+        QFETCH(QString, legend);
         const QString reference = m_dir.filePath("trend-reference.csv");
-        WriteReference(reference, 2);
+        WriteReference(reference, 2, column);
         makeHistoryTrend();
         QLabel message;
         recordwindow::ReferenceTools tools(*m_trend, [] { return std::variant<QStringList, QString>(QStringLiteral("record first")); },
@@ -506,7 +515,7 @@ private slots:
         m_trend->zoomTo(FilesStart, FilesStart + 7'200'000);
         QList<QLineSeries*> lines;
         for (QAbstractSeries* series : m_trend->chart()->series()) {
-            if (series->name() == QStringLiteral("参比 PM2.5") && qobject_cast<QLineSeries*>(series)->count() > 0)
+            if (series->name() == legend && qobject_cast<QLineSeries*>(series)->count() > 0)
                 lines << qobject_cast<QLineSeries*>(series);
         }
         QCOMPARE(lines.size(), 1);
