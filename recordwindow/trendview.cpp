@@ -169,6 +169,10 @@ QLineSeries* TrendView::addLine(int which) {
 
 void TrendView::setSpan(std::chrono::seconds span) {
     m_span = span;
+    // A span chosen is followed again, whatever was zoomed into.
+    m_zoom.reset();
+    m_zoomValues.reset();
+    setProperty("zoomed", false);
     redraw();
 }
 

@@ -43,7 +43,7 @@ public:
               QWidget* parent = nullptr);
     ~TrendView() override;
 
-    // The span shown, ending at the newest exchange; zero: all of the history.
+    // The span shown, ending at the newest exchange; zero: all of the history. Ends a zoom.
     void setSpan(std::chrono::seconds span);
     std::chrono::seconds span() const { return m_span; }
     // Redraws from the history as it stands.

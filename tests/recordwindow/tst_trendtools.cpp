@@ -251,6 +251,10 @@ private slots:
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, plotPoint(0.5, 0.5));
         QVERIFY(!m_trend->zoomed());
         QVERIFY(m_trend->shownRange().second >= OriginMs + qint64(m_history->sample(m_history->size() - 1).ms()));
+        // A span chosen ends a zoom too.
+        m_trend->zoomTo(zoomBegin, zoomEnd);
+        m_trend->setSpan(60s);
+        QVERIFY(!m_trend->zoomed());
     }
 
     // The markers' figures against every reading: exact from the samples; from whole tier buckets
