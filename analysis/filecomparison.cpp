@@ -15,8 +15,8 @@ Quantity QuantityOf(const FileComparisonRequest& request) {
 }
 
 // The reference unit taken out of the units; an error text when it is not one of them, or not one only.
-std::optional<QString> TakeReferenceUnit(const FileComparisonRequest& request, RecordSet& set, ComparisonInput& input,
-                                         ComparisonSources& sources) {
+std::optional<QString> TakeReferenceUnit(const FileComparisonRequest& request, RecordSet& set,
+                                         ComparisonInput& input, ComparisonSources& sources) {
     std::vector<std::size_t> found;
     QStringList ports;
     for (std::size_t i = 0; i < set.units.size(); ++i) {
@@ -24,13 +24,15 @@ std::optional<QString> TakeReferenceUnit(const FileComparisonRequest& request, R
         if (unit.id.address != *request.referenceAddress)
             continue;
         ports.append(unit.label.section(u':', 0, 0));
-        if (request.referencePort.isEmpty() || PortMatches(request.referencePort, unit.id.port, unit.portLine))
+        if (request.referencePort.isEmpty() ||
+            PortMatches(request.referencePort, unit.id.port, unit.portLine))
             found.push_back(i);
     }
     if (found.empty())
         return QStringLiteral("no unit at address %1%2 in the record files")
             .arg(*request.referenceAddress)
-            .arg(request.referencePort.isEmpty() ? QString() : QStringLiteral(" on ") + request.referencePort);
+            .arg(request.referencePort.isEmpty() ? QString()
+                                                 : QStringLiteral(" on ") + request.referencePort);
     if (found.size() > 1)
         return QStringLiteral("address %1 is on several ports (%2); give --reference-port")
             .arg(*request.referenceAddress)
@@ -122,7 +124,8 @@ std::variant<FileComparison, FileComparisonError> CompareFiles(const FileCompari
     result.comparison.notes += sources.reference.file.notes;
     for (const RecordFileSummary& file : sources.files) {
         if (file.droppedCutLine)
-            result.comparison.notes.append(QStringLiteral("%1: its last line was cut short and is left out").arg(file.path));
+            result.comparison.notes.append(
+                QStringLiteral("%1: its last line was cut short and is left out").arg(file.path));
     }
     return result;
 }

@@ -20,9 +20,9 @@ struct FileComparisonRequest {
     ReferenceOptions reference;
     std::optional<int> referenceAddress;
     QString referencePort;
-    std::optional<Quantity> quantity; // none: PM2.5, or as the value column's name says
-    std::int64_t averageMs = OneDayMs;  // whose verdicts decide; finer ones are shown too
-    QString targetsFile;                // empty: the default targets
+    std::optional<Quantity> quantity;  // none: PM2.5, or as the value column's name says
+    std::int64_t averageMs = OneDayMs; // whose verdicts decide; finer ones are shown too
+    QString targetsFile;               // empty: the default targets
 };
 
 struct FileComparison {

@@ -451,8 +451,9 @@ std::variant<ReferenceFile, QString> ReadReferenceFile(const QString& path, cons
 Quantity QuantityNamed(const QString& column) {
     QString name = column.toLower();
     name.remove(QRegularExpression(QStringLiteral("[^a-z0-9]")));
-    return name.startsWith(QStringLiteral("pm10")) && !name.startsWith(QStringLiteral("pm100")) ? Quantity::Pm10
-                                                                                             : Quantity::Pm25;
+    return name.startsWith(QStringLiteral("pm10")) && !name.startsWith(QStringLiteral("pm100"))
+               ? Quantity::Pm10
+               : Quantity::Pm25;
 }
 
 } // namespace analysis

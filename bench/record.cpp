@@ -210,8 +210,8 @@ void LongRun(long exchanges, const RunShape& shape) {
     for (int i = 0; i < 10; ++i)
         markedPaint = std::max(markedPaint, repaint());
     std::printf("# two markers set: repaint up to %.2f ms (trend %d px wide)\n", markedPaint, trend->width());
-    bench::PrintRow(bench::JudgedRow("record: trend repaint with two markers, " + what + ", on all", "ms", markedPaint,
-                                     16, "limit (at 3840 px)", "<= 16 ms", markedPaint <= 16));
+    bench::PrintRow(bench::JudgedRow("record: trend repaint with two markers, " + what + ", on all", "ms",
+                                     markedPaint, 16, "limit (at 3840 px)", "<= 16 ms", markedPaint <= 16));
 }
 
 void CsvWriting(long lines) {

@@ -34,12 +34,14 @@ bool HistoryExport::start(const QString& path, std::size_t from, std::size_t to)
     // Said at the first exchange written: what came before it is not in the file.
     const bool whole = m_from == 0 && m_eventsFrom == Clock::time_point::min();
     const Clock::time_point at = m_first < m_history.size() ? m_history.timeOf(m_first) : m_eventsTo;
-    return m_writer.writeEvent(at, whole ? LeftOutText(leftOut(), total()) : RangeLeftOutText(leftOut(), total()));
+    return m_writer.writeEvent(at, whole ? LeftOutText(leftOut(), total())
+                                         : RangeLeftOutText(leftOut(), total()));
 }
 
 QString HistoryExport::RangeLeftOutText(std::size_t leftOut, std::size_t written) {
-    return QStringLiteral("export: the range's latest %1 exchanges whole; the %2 before them in the range are kept only "
-                          "as the trend's and the statistics' aggregates")
+    return QStringLiteral(
+               "export: the range's latest %1 exchanges whole; the %2 before them in the range are kept only "
+               "as the trend's and the statistics' aggregates")
         .arg(written)
         .arg(leftOut);
 }

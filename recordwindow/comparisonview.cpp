@@ -79,8 +79,9 @@ ComparisonView::ComparisonView(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     m_table = new QTableWidget(0, Columns, this);
     m_table->setObjectName(QStringLiteral("metricsTable"));
-    m_table->setHorizontalHeaderLabels({tr("模块"), tr("平均"), tr("配对数"), tr("斜率"), tr("截距"), QStringLiteral("R²"),
-                                        QStringLiteral("RMSE"), QStringLiteral("NRMSE"), tr("偏差"), tr("说明")});
+    m_table->setHorizontalHeaderLabels({tr("模块"), tr("平均"), tr("配对数"), tr("斜率"), tr("截距"),
+                                        QStringLiteral("R²"), QStringLiteral("RMSE"), QStringLiteral("NRMSE"),
+                                        tr("偏差"), tr("说明")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -148,7 +149,8 @@ void ComparisonView::showTable(const analysis::Comparison& comparison) {
         m_table->setItem(row, column, item);
     };
     for (const analysis::IntervalComparison& interval : comparison.intervals) {
-        const QString name = analysis::IntervalName(interval.intervalMs) + (interval.deciding ? tr("（判定）") : QString());
+        const QString name =
+            analysis::IntervalName(interval.intervalMs) + (interval.deciding ? tr("（判定）") : QString());
         for (const analysis::UnitComparison& unit : interval.units) {
             const int row = m_table->rowCount();
             m_table->insertRow(row);
@@ -160,7 +162,8 @@ void ComparisonView::showTable(const analysis::Comparison& comparison) {
             add(row, Intercept, Value(a.intercept, 2), unit.verdicts.intercept);
             add(row, R2, Value(a.r2, 3), unit.verdicts.r2);
             add(row, Rmse, Value(a.rmse, 2));
-            add(row, Nrmse, a.nrmse ? Value(a.nrmse, 1) + QStringLiteral(" %") : Value(a.nrmse, 1), unit.verdicts.error);
+            add(row, Nrmse, a.nrmse ? Value(a.nrmse, 1) + QStringLiteral(" %") : Value(a.nrmse, 1),
+                unit.verdicts.error);
             add(row, Bias, Value(a.bias, 2));
             add(row, Reason, a.reason);
         }
@@ -170,8 +173,11 @@ void ComparisonView::showTable(const analysis::Comparison& comparison) {
         add(row, Unit, tr("模块间"));
         add(row, Interval, name);
         add(row, Pairs, QString::number(p.intervals));
-        add(row, Slope, p.sd ? QStringLiteral("SD %1 ug/m³, CV %2").arg(Value(p.sd, 2), p.cv ? Value(p.cv, 1) + QStringLiteral(" %") : QStringLiteral("—"))
-                             : QStringLiteral("—"),
+        add(row, Slope,
+            p.sd
+                ? QStringLiteral("SD %1 ug/m³, CV %2")
+                      .arg(Value(p.sd, 2), p.cv ? Value(p.cv, 1) + QStringLiteral(" %") : QStringLiteral("—"))
+                : QStringLiteral("—"),
             interval.precisionVerdict);
         add(row, Reason, p.reason);
         m_table->setSpan(row, Slope, 1, Bias - Slope + 1);
@@ -185,14 +191,18 @@ void ComparisonView::showScatters(const analysis::Comparison& comparison) {
     const int perRow = deciding->units.size() > 4 ? 3 : 2;
     int n = 0;
     for (const analysis::UnitComparison& unit : deciding->units) {
-        m_charts->addWidget(scatter(unit, m_shown->sources.reference.label, deciding->intervalMs), n / perRow, n % perRow);
+        m_charts->addWidget(scatter(unit, m_shown->sources.reference.label, deciding->intervalMs), n / perRow,
+                            n % perRow);
         ++n;
     }
 }
 
-QWidget* ComparisonView::scatter(const analysis::UnitComparison& unit, const QString& reference, std::int64_t intervalMs) {
+QWidget* ComparisonView::scatter(const analysis::UnitComparison& unit, const QString& reference,
+                                 std::int64_t intervalMs) {
     auto* chart = new QChart;
-    chart->setTitle(tr("%1（%2 平均，%3 对）").arg(unit.label, analysis::IntervalName(intervalMs)).arg(unit.pairs.size()));
+    chart->setTitle(tr("%1（%2 平均，%3 对）")
+                        .arg(unit.label, analysis::IntervalName(intervalMs))
+                        .arg(unit.pairs.size()));
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(2, 2, 2, 2));
     auto* points = new QScatterSeries;

@@ -48,8 +48,8 @@ MarkerPanel::MarkerPanel(TrendView& trend, QWidget* parent) : QWidget(parent), m
 
     m_table = new QTableWidget(0, 8, this);
     m_table->setObjectName(QStringLiteral("markerTable"));
-    m_table->setHorizontalHeaderLabels({tr("读数"), tr("标记 1"), tr("标记 2"), tr("差值 (2−1)"), tr("数量"), tr("最小"),
-                                        tr("最大"), tr("平均")});
+    m_table->setHorizontalHeaderLabels({tr("读数"), tr("标记 1"), tr("标记 2"), tr("差值 (2−1)"), tr("数量"),
+                                        tr("最小"), tr("最大"), tr("平均")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -83,7 +83,8 @@ void MarkerPanel::setCell(int row, int column, const QString& text) {
     QTableWidgetItem* item = m_table->item(row, column);
     if (!item) {
         item = new QTableWidgetItem;
-        item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                           : Qt::AlignRight | Qt::AlignVCenter);
         m_table->setItem(row, column, item);
     }
     if (item->text() != text)
@@ -102,7 +103,10 @@ void MarkerPanel::refresh() {
     QStringList times;
     for (int which : {0, 1}) {
         const std::optional<qint64> at = m_trend.marker(which);
-        times << tr("标记 %1：%2").arg(which + 1).arg(at ? m_time.dateTimeMs(*at) : tr("（Ctrl+%1设置）").arg(which == 0 ? tr("单击") : tr("右击")));
+        times << tr("标记 %1：%2")
+                     .arg(which + 1)
+                     .arg(at ? m_time.dateTimeMs(*at)
+                             : tr("（Ctrl+%1设置）").arg(which == 0 ? tr("单击") : tr("右击")));
     }
     if (first && second)
         times << QStringLiteral("Δt = %1 s").arg(QString::number(double(*second - *first) / 1000.0, 'f', 3));
@@ -118,15 +122,16 @@ void MarkerPanel::refresh() {
         setCell(which, 0, QLatin1String(ReadingNames[which]));
         setCell(which, 1, first ? Value(r.at[0]) : QString());
         setCell(which, 2, second ? Value(r.at[1]) : QString());
-        setCell(which, 3, r.at[0] && r.at[1] && first && second ? Value(*r.at[1] - *r.at[0]) : QStringLiteral("—"));
+        setCell(which, 3,
+                r.at[0] && r.at[1] && first && second ? Value(*r.at[1] - *r.at[0]) : QStringLiteral("—"));
         const bool range = first && second;
         setCell(which, 4, range ? QString::number(r.count) : QString());
         setCell(which, 5, range ? Value(r.min) : QString());
         setCell(which, 6, range ? Value(r.max) : QString());
         setCell(which, 7, range ? Value(r.mean, 2) : QString());
     }
-    m_table->setFixedHeight(m_table->horizontalHeader()->height() + 2 * m_table->verticalHeader()->defaultSectionSize() +
-                            2 * m_table->frameWidth());
+    m_table->setFixedHeight(m_table->horizontalHeader()->height() +
+                            2 * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth());
     QString note;
     if (figures.resolution.count() > 0 && first && second) {
         note = tr("区间较早的部分已不逐条保留：那里的数量、最小、最大和平均来自每 %1 的汇总，按整段计入")
@@ -140,7 +145,8 @@ void MarkerPanel::chooseExport() {
     const QString suggested = QDir(record::Session::DefaultFolder())
                                   .filePath(QDateTime::currentDateTime().toString(
                                       QStringLiteral("'vt28c71-range-'yyyyMMdd-HHmmss'.csv'")));
-    const QString path = QFileDialog::getSaveFileName(this, tr("导出区间"), suggested, tr("记录文件 (*.csv)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("导出区间"), suggested, tr("记录文件 (*.csv)"));
     if (!path.isEmpty())
         exportRange(path);
 }
@@ -150,10 +156,13 @@ bool MarkerPanel::exportRange(const QString& path) {
     if (!m_source || !first || !second)
         return false;
     QString error;
-    const bool written = m_source->writeRange(std::min(*first, *second), std::max(*first, *second), path, error);
+    const bool written =
+        m_source->writeRange(std::min(*first, *second), std::max(*first, *second), path, error);
     m_message->setStyleSheet(written ? QString() : QStringLiteral("color: #a00000;"));
-    m_message->setText(written ? tr("已导出区间到 %1").arg(QDir::toNativeSeparators(path))
-                               : tr("无法导出区间到 %1（%2）。请选择可写的文件夹。").arg(QDir::toNativeSeparators(path), error));
+    m_message->setText(
+        written
+            ? tr("已导出区间到 %1").arg(QDir::toNativeSeparators(path))
+            : tr("无法导出区间到 %1（%2）。请选择可写的文件夹。").arg(QDir::toNativeSeparators(path), error));
     return written;
 }
 

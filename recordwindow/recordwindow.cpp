@@ -145,7 +145,8 @@ void RecordWindow::buildControls() {
     // A path in a message can be copied.
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_message);
-    m_reference = new ReferenceTools(*m_trend, [this] { return liveRecordFiles(); }, m_message, this);
+    m_reference = new ReferenceTools(
+        *m_trend, [this] { return liveRecordFiles(); }, m_message, this);
     m_reference->addButtons(bar);
 
     connect(m_span, &QComboBox::currentIndexChanged, this, [this](int index) {

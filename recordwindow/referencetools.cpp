@@ -13,7 +13,8 @@
 namespace recordwindow {
 
 ReferenceTools::ReferenceTools(TrendView& trend, RecordFiles recordFiles, QLabel* message, QWidget* parent)
-    : QObject(parent), m_trend(trend), m_recordFiles(std::move(recordFiles)), m_message(message), m_parent(parent) {}
+    : QObject(parent), m_trend(trend), m_recordFiles(std::move(recordFiles)), m_message(message),
+      m_parent(parent) {}
 
 void ReferenceTools::addButtons(QBoxLayout* bar) {
     auto* add = new QPushButton(tr("添加参比…"), m_parent);
@@ -22,7 +23,8 @@ void ReferenceTools::addButtons(QBoxLayout* bar) {
     bar->addWidget(add);
     m_compare = new QPushButton(tr("对比…"), m_parent);
     m_compare->setObjectName(QStringLiteral("compareButton"));
-    m_compare->setToolTip(tr("各模块对参比的散点图、拟合线和指标（按记录文件计算，与 vt28c71 compare 相同）"));
+    m_compare->setToolTip(
+        tr("各模块对参比的散点图、拟合线和指标（按记录文件计算，与 vt28c71 compare 相同）"));
     m_compare->setEnabled(false);
     bar->addWidget(m_compare);
     connect(add, &QPushButton::clicked, this, [this] {

@@ -56,13 +56,15 @@ const record::HistoryTier& TierFor(const History& history, std::int64_t ms) {
 
 bool InGap(const History& history, std::int64_t ms) {
     const auto& gaps = history.gaps();
-    const auto gap = std::upper_bound(gaps.begin(), gaps.end(), ms,
-                                      [](std::int64_t at, const History::Gap& g) { return at < std::int64_t(g.toMs); });
+    const auto gap =
+        std::upper_bound(gaps.begin(), gaps.end(), ms,
+                         [](std::int64_t at, const History::Gap& g) { return at < std::int64_t(g.toMs); });
     return gap != gaps.end() && std::int64_t(gap->fromMs) < ms;
 }
 
 // The samples [from, to) of the exchanges sent in [fromMs, toMs].
-std::pair<std::size_t, std::size_t> SamplesWithin(const History& history, std::int64_t fromMs, std::int64_t toMs) {
+std::pair<std::size_t, std::size_t> SamplesWithin(const History& history, std::int64_t fromMs,
+                                                  std::int64_t toMs) {
     const auto at = [&](std::int64_t ms) { return history.start() + std::chrono::milliseconds(ms); };
     return {history.lowerBound(at(fromMs)), history.lowerBound(at(toMs + 1))};
 }
@@ -106,12 +108,14 @@ MarkedFigures MeasureMarkers(const History& history, std::int64_t first, std::in
         const auto interval = std::int64_t(tier.intervalMs());
         figures.resolution = std::chrono::milliseconds(interval);
         const std::size_t firstSample = history.firstSample();
-        const std::int64_t samplesStart = firstSample < history.size() ? std::int64_t(history.sample(firstSample).ms())
-                                                                       : std::numeric_limits<std::int64_t>::max();
+        const std::int64_t samplesStart = firstSample < history.size()
+                                              ? std::int64_t(history.sample(firstSample).ms())
+                                              : std::numeric_limits<std::int64_t>::max();
         // The bucket in which the samples begin is taken whole.
         const std::uint64_t end = std::min<std::uint64_t>(
             std::uint64_t(to / interval) + 1, std::uint64_t((samplesStart + interval - 1) / interval));
-        for (std::uint64_t n = std::max(tier.first(), std::uint64_t(from / interval)); n < std::min(end, tier.end()); ++n) {
+        for (std::uint64_t n = std::max(tier.first(), std::uint64_t(from / interval));
+             n < std::min(end, tier.end()); ++n) {
             for (int which : {0, 1})
                 gathered[which].add(tier.bucket(n), which);
         }

@@ -23,8 +23,8 @@ std::uint16_t Tenths(double value) {
 }
 } // namespace
 
-TrendReference::TrendReference(QChart* chart, QAbstractAxis* time, QAbstractAxis* value, analysis::Series series,
-                               const QString& name)
+TrendReference::TrendReference(QChart* chart, QAbstractAxis* time, QAbstractAxis* value,
+                               analysis::Series series, const QString& name)
     : m_chart(chart), m_time(time), m_value(value), m_series(std::move(series)), m_name(name),
       m_breakMs(std::max(MinBreakMs, 3 * analysis::MedianSpacingMs(m_series))) {}
 

@@ -199,7 +199,8 @@ void TrendView::redraw() {
     const record::Clock::time_point begin = newest - milliseconds(newestMs - beginMs);
     const std::size_t first = m_history.lowerBound(begin);
     // A zoom into the past ends before the newest exchange: those after its end stay out.
-    m_endHistoryMs = std::chrono::duration<double, std::milli>(begin - m_history.start()).count() + double(endMs - beginMs);
+    m_endHistoryMs = std::chrono::duration<double, std::milli>(begin - m_history.start()).count() +
+                     double(endMs - beginMs);
     m_last = endMs > newestMs ? size : m_history.lowerBound(begin + milliseconds(endMs - beginMs + 1));
     const int columns = std::max(1, static_cast<int>(chart()->plotArea().width()));
     const double msPerColumn = double(endMs - beginMs) / columns;
@@ -231,7 +232,8 @@ void TrendView::drawForeground(QPainter* painter, const QRectF& rect) {
     const QRectF plot = chart()->plotArea();
     QString corner = m_resolutionText;
     if (m_zoom)
-        corner += (corner.isEmpty() ? QString() : QStringLiteral("\n")) + tr("已缩放：不随新读数移动，双击复原");
+        corner +=
+            (corner.isEmpty() ? QString() : QStringLiteral("\n")) + tr("已缩放：不随新读数移动，双击复原");
     if (!corner.isEmpty()) {
         painter->save();
         painter->setPen(QColor(96, 96, 96));

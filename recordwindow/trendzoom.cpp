@@ -44,7 +44,8 @@ std::optional<QPointF> TrendView::valueAt(QPoint viewportPoint) const {
     const QRectF plot = chart()->plotArea();
     if (!plot.contains(scene) || m_shownEndMs <= m_shownBeginMs)
         return std::nullopt;
-    const double ms = double(m_shownBeginMs) + (scene.x() - plot.left()) / plot.width() * double(m_shownEndMs - m_shownBeginMs);
+    const double ms = double(m_shownBeginMs) +
+                      (scene.x() - plot.left()) / plot.width() * double(m_shownEndMs - m_shownBeginMs);
     const double value = m_shownHigh - (scene.y() - plot.top()) / plot.height() * (m_shownHigh - m_shownLow);
     return QPointF(ms, value);
 }
@@ -129,7 +130,8 @@ void TrendZoom::release(QMouseEvent* event) {
     m_band->hide();
     if (!dragged || event->button() != Qt::LeftButton)
         return;
-    const QRect band = QRect(m_origin, event->position().toPoint()).normalized() & plotRect().adjusted(0, 0, -1, -1);
+    const QRect band =
+        QRect(m_origin, event->position().toPoint()).normalized() & plotRect().adjusted(0, 0, -1, -1);
     const std::optional<QPointF> topLeft = m_view->valueAt(band.topLeft());
     const std::optional<QPointF> bottomRight = m_view->valueAt(band.bottomRight());
     if (!topLeft || !bottomRight || band.width() < DragThreshold)

@@ -606,16 +606,20 @@ private slots:
         QVERIFY(!child<QPushButton>("compareButton")->isEnabled());
         answerFileDialog(reference);
         child<QPushButton>("addReferenceButton")->click();
-        QVERIFY2(label("recordMessage").startsWith(QStringLiteral("已添加参比")), qPrintable(label("recordMessage")));
+        QVERIFY2(label("recordMessage").startsWith(QStringLiteral("已添加参比")),
+                 qPrintable(label("recordMessage")));
         child<QPushButton>("compareButton")->click();
-        QVERIFY2(label("recordMessage").contains(QStringLiteral("开始记录")), qPrintable(label("recordMessage")));
+        QVERIFY2(label("recordMessage").contains(QStringLiteral("开始记录")),
+                 qPrintable(label("recordMessage")));
         child<QPushButton>("recordButton")->click();
         for (int i = 0; i < 5; ++i)
             pollAt(start + std::chrono::seconds(130 + i), 123, 456);
         child<QPushButton>("compareButton")->click();
         auto* view = m_window->findChild<QWidget*>("comparisonView");
         QVERIFY(view && view->isVisible());
-        QVERIFY2(view->findChild<QLabel*>("comparisonSummary")->text().contains(QStringLiteral("参比 reference.csv")),
+        QVERIFY2(view->findChild<QLabel*>("comparisonSummary")
+                     ->text()
+                     .contains(QStringLiteral("参比 reference.csv")),
                  qPrintable(view->findChild<QLabel*>("comparisonSummary")->text()));
     }
 

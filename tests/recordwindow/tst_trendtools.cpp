@@ -67,7 +67,8 @@ std::vector<Fed> Feed(record::History& history, std::int64_t lengthMs, std::int6
 }
 
 // The figures worked out from every reading fed in.
-recordwindow::MarkedReading BruteForce(const std::vector<Fed>& fed, int which, std::int64_t a, std::int64_t b) {
+recordwindow::MarkedReading BruteForce(const std::vector<Fed>& fed, int which, std::int64_t a,
+                                       std::int64_t b) {
     recordwindow::MarkedReading r;
     const int offset = which == 0 ? 0 : 100;
     double sum = 0;
@@ -101,7 +102,8 @@ constexpr qint64 FilesStart = 1'780'272'000'000;
 constexpr int FilesOffsetMinutes = 480;
 
 QString Iso(qint64 utcMs) {
-    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, FilesOffsetMinutes * 60).toString(Qt::ISODateWithMs);
+    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, FilesOffsetMinutes * 60)
+        .toString(Qt::ISODateWithMs);
 }
 
 double Air(double s) {
@@ -113,10 +115,11 @@ double Air(double s) {
 void WriteRecord(const QString& path, int hours) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QString text = QStringLiteral("# VT28C71-DS record\n# program: vt28c71 0.2.0\n# port: COM1 = /dev/ttyUSB0\n"
-                                  "# line: 9600 8N1\n# started: %1\n# modules: 1-2\n"
-                                  "time,elapsed_s,address,pm2_5,pm10,result,round_trip_ms,flags,request,reply\n")
-                       .arg(Iso(FilesStart));
+    QString text =
+        QStringLiteral("# VT28C71-DS record\n# program: vt28c71 0.2.0\n# port: COM1 = /dev/ttyUSB0\n"
+                       "# line: 9600 8N1\n# started: %1\n# modules: 1-2\n"
+                       "time,elapsed_s,address,pm2_5,pm10,result,round_trip_ms,flags,request,reply\n")
+            .arg(Iso(FilesStart));
     for (int i = 0; i < hours * 120; ++i) {
         const double s = i * 30.0;
         for (int address : {1, 2}) {
@@ -140,7 +143,8 @@ void WriteReference(const QString& path, int hours, const QString& column = QStr
     QVERIFY(file.open(QIODevice::WriteOnly));
     QString text = QStringLiteral("time,%1\n").arg(column);
     for (int m = 0; m < hours * 60; ++m)
-        text += QStringLiteral("%1,%2\n").arg(Iso(FilesStart + m * 60'000LL)).arg(Air(m * 60.0 + 30), 0, 'f', 4);
+        text +=
+            QStringLiteral("%1,%2\n").arg(Iso(FilesStart + m * 60'000LL)).arg(Air(m * 60.0 + 30), 0, 'f', 4);
     file.write(text.toUtf8());
 }
 
@@ -221,15 +225,16 @@ private slots:
             QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
         } else {
             const QPoint at = plotPoint(0.6, 0.5);
-            QWheelEvent wheel(at, viewport->mapToGlobal(at), {}, QPoint(0, how == "wheel in" ? 120 : -120), Qt::NoButton,
-                              {}, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), {}, QPoint(0, how == "wheel in" ? 120 : -120),
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
             QApplication::sendEvent(viewport, &wheel);
         }
         QVERIFY(m_trend->zoomed());
         const auto [zoomBegin, zoomEnd] = m_trend->shownRange();
         // Within two pixels' time of where the pointer was.
         const double pixel = span / m_trend->chart()->plotArea().width();
-        QVERIFY2(std::abs(double(zoomBegin) - (double(beginMs) + from * span)) <= 2 * pixel, qPrintable(QString::number(zoomBegin - beginMs)));
+        QVERIFY2(std::abs(double(zoomBegin) - (double(beginMs) + from * span)) <= 2 * pixel,
+                 qPrintable(QString::number(zoomBegin - beginMs)));
         QVERIFY(std::abs(double(zoomEnd) - (double(beginMs) + to * span)) <= 2 * pixel);
         QCOMPARE(timeAxis(), std::pair(double(zoomBegin), double(zoomEnd)));
         if (how == "drag") {
@@ -250,7 +255,8 @@ private slots:
         }
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, plotPoint(0.5, 0.5));
         QVERIFY(!m_trend->zoomed());
-        QVERIFY(m_trend->shownRange().second >= OriginMs + qint64(m_history->sample(m_history->size() - 1).ms()));
+        QVERIFY(m_trend->shownRange().second >=
+                OriginMs + qint64(m_history->sample(m_history->size() - 1).ms()));
         // A span chosen ends a zoom too.
         m_trend->zoomTo(zoomBegin, zoomEnd);
         m_trend->setSpan(60s);
@@ -266,9 +272,12 @@ private slots:
         QTest::addColumn<double>("second");
         QTest::addColumn<bool>("exact");
         QTest::newRow("clicked, samples") << qint64(1'800'000) << qint64(500) << -1.0 << -1.0 << true;
-        QTest::newRow("set, samples, second before first") << qint64(1'800'000) << qint64(500) << 0.7 << 0.2 << true;
-        QTest::newRow("set, all before the samples") << qint64(10'800'000) << qint64(50) << 0.05 << 0.2 << false;
-        QTest::newRow("set, from before the samples into them") << qint64(10'800'000) << qint64(50) << 0.1 << 0.9 << false;
+        QTest::newRow("set, samples, second before first")
+            << qint64(1'800'000) << qint64(500) << 0.7 << 0.2 << true;
+        QTest::newRow("set, all before the samples")
+            << qint64(10'800'000) << qint64(50) << 0.05 << 0.2 << false;
+        QTest::newRow("set, from before the samples into them")
+            << qint64(10'800'000) << qint64(50) << 0.1 << 0.9 << false;
     }
     void markerFigures() {
         QFETCH(qint64, lengthMs);
@@ -297,7 +306,8 @@ private slots:
             m_trend->setMarker(1, OriginMs + b);
         }
         const recordwindow::MarkedFigures figures = recordwindow::MeasureMarkers(*m_history, a, b);
-        QCOMPARE(figures.resolution.count() == 0, exact || std::min(a, b) >= std::int64_t(m_history->sample(m_history->firstSample()).ms()));
+        QCOMPARE(figures.resolution.count() == 0,
+                 exact || std::min(a, b) >= std::int64_t(m_history->sample(m_history->firstSample()).ms()));
         auto* table = panel.findChild<QTableWidget*>("markerTable");
         QVERIFY(panel.isVisible() || !panel.isHidden());
         for (int which : {0, 1}) {
@@ -381,7 +391,8 @@ private slots:
         const qint64 fromMs = session.wallMs(at(from)), toMs = session.wallMs(at(to));
         m_trend->setMarker(0, fromMs);
         m_trend->setMarker(1, toMs);
-        const QString path = m_dir.filePath(QStringLiteral("range-%1.csv").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QString path =
+            m_dir.filePath(QStringLiteral("range-%1.csv").arg(QTest::currentDataTag()).replace(' ', '-'));
         QVERIFY(panel.exportRange(path));
 
         // The header as the whole export writes it.
@@ -416,8 +427,10 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         // The note came with the poll halfway; events older than the exchanges kept are gone.
-        QCOMPARE(text.contains(QStringLiteral(" note: inlet cleaned\n")), std::size_t((from + to) / 2) >= firstKept);
-        QCOMPARE(text.contains(QStringLiteral("kept only as the trend's")), firstKept > std::size_t(std::min(from, to)));
+        QCOMPARE(text.contains(QStringLiteral(" note: inlet cleaned\n")),
+                 std::size_t((from + to) / 2) >= firstKept);
+        QCOMPARE(text.contains(QStringLiteral("kept only as the trend's")),
+                 firstKept > std::size_t(std::min(from, to)));
         QVERIFY(panel.findChild<QLabel*>("markerMessage")->text().contains(path));
     }
 
@@ -433,7 +446,8 @@ private slots:
         QFETCH(QString, average);
         QFETCH(int, hours);
         const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
-        const QString record = m_dir.filePath(tag + "-record.csv"), reference = m_dir.filePath(tag + "-reference.csv");
+        const QString record = m_dir.filePath(tag + "-record.csv"),
+                      reference = m_dir.filePath(tag + "-reference.csv");
         WriteRecord(record, hours == 0 ? 1 : hours);
         WriteReference(reference, hours == 0 ? 1 : hours);
         if (hours == 0) {
@@ -446,8 +460,8 @@ private slots:
             file.write(lines.mid(0, 7 + 120).join('\n') + '\n');
         }
         QProcess cli;
-        cli.start(QStringLiteral(VT_CLI_PATH), {"compare", record, "--reference", reference, "--average", average,
-                                                "--format", "json"});
+        cli.start(QStringLiteral(VT_CLI_PATH),
+                  {"compare", record, "--reference", reference, "--average", average, "--format", "json"});
         QVERIFY(cli.waitForFinished(60000));
         QVERIFY2(cli.exitCode() == 0 || cli.exitCode() == 5, cli.readAllStandardError().constData());
         const QJsonObject json = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
@@ -477,7 +491,8 @@ private slots:
                     const QString number = Number(unit[metrics[m]], decimals[m]);
                     QVERIFY2(item->text().startsWith(number), qPrintable(item->text() + " vs " + number));
                     if (verdicts[m])
-                        QCOMPARE(item->data(Qt::UserRole).toString(), unit["verdicts"][verdicts[m]].toString());
+                        QCOMPARE(item->data(Qt::UserRole).toString(),
+                                 unit["verdicts"][verdicts[m]].toString());
                     compared += unit[metrics[m]].isNull() ? 0 : 1;
                 }
                 ++row;
@@ -501,8 +516,10 @@ private slots:
     void referenceOnTheTrend_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("legend");
-        QTest::newRow("PM2.5") << "pm2_5" << "参比 PM2.5";
-        QTest::newRow("PM10 only") << "PM10 (ug/m3)" << "参比 PM10";
+        QTest::newRow("PM2.5") << "pm2_5"
+                               << "参比 PM2.5";
+        QTest::newRow("PM10 only") << "PM10 (ug/m3)"
+                                   << "参比 PM10";
     }
     void referenceOnTheTrend() {
         QFETCH(QString, column);
@@ -511,8 +528,9 @@ private slots:
         WriteReference(reference, 2, column);
         makeHistoryTrend();
         QLabel message;
-        recordwindow::ReferenceTools tools(*m_trend, [] { return std::variant<QStringList, QString>(QStringLiteral("record first")); },
-                                           &message, nullptr);
+        recordwindow::ReferenceTools tools(
+            *m_trend, [] { return std::variant<QStringList, QString>(QStringLiteral("record first")); },
+            &message, nullptr);
         QVERIFY(!tools.addReference(m_dir.filePath("none.csv")));
         QVERIFY(message.text().startsWith(QStringLiteral("无法读取参比文件")));
         QVERIFY2(tools.addReference(reference), qPrintable(message.text()));

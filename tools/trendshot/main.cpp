@@ -33,7 +33,8 @@ struct Replayed {
 };
 
 // Feeds every exchange line of the record into the session, at now + (its time - the first's).
-Replayed Replay(const QString& path, record::Session& session, Clock::time_point start, Clock::time_point& now) {
+Replayed Replay(const QString& path, record::Session& session, Clock::time_point start,
+                Clock::time_point& now) {
     Replayed replayed;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -47,7 +48,8 @@ Replayed Replay(const QString& path, record::Session& session, Clock::time_point
         const QList<QByteArray> fields = line.split(',');
         if (fields.size() < 10)
             continue;
-        const qint64 utcMs = QDateTime::fromString(QString::fromLatin1(fields[0]), Qt::ISODateWithMs).toMSecsSinceEpoch();
+        const qint64 utcMs =
+            QDateTime::fromString(QString::fromLatin1(fields[0]), Qt::ISODateWithMs).toMSecsSinceEpoch();
         if (first)
             replayed.firstUtcMs = utcMs;
         first = false;
