@@ -226,7 +226,7 @@ QWidget* ComparisonView::scatter(const analysis::UnitComparison& unit, const QSt
         auto* fitted = new QLineSeries;
         fitted->setName(tr("拟合 y = %1x %2 %3")
                             .arg(*unit.agreement.slope, 0, 'f', 3)
-                            .arg(*unit.agreement.intercept < 0 ? u'−' : u'+')
+                            .arg(*unit.agreement.intercept < 0 ? QStringLiteral("−") : QStringLiteral("+"))
                             .arg(std::abs(*unit.agreement.intercept), 0, 'f', 2));
         fitted->setPen(QPen(QColor(217, 83, 25), 1.5));
         fitted->append(0, *unit.agreement.intercept);

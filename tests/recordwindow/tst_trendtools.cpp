@@ -507,6 +507,26 @@ private slots:
         QCOMPARE(table->rowCount(), row);
         QVERIFY(compared >= 2 * 6); // a deciding interval with every metric
         QCOMPARE(view.findChildren<QChartView*>().size(), 2);
+        // Each scatter's fitted line, named by the deciding interval's fit.
+        for (const QJsonValue& interval : json["averages"].toArray()) {
+            if (!interval["deciding"].toBool())
+                continue;
+            for (const QJsonValue& unit : interval["units"].toArray()) {
+                if (unit["slope"].isNull())
+                    continue;
+                auto* scatter = view.findChild<QChartView*>("scatter-" + unit["unit"].toString());
+                QVERIFY(scatter);
+                const double intercept = unit["intercept"].toDouble();
+                const QString fitted = QStringLiteral("拟合 y = %1x %2 %3")
+                                           .arg(unit["slope"].toDouble(), 0, 'f', 3)
+                                           .arg(intercept < 0 ? "−" : "+")
+                                           .arg(std::abs(intercept), 0, 'f', 2);
+                QStringList names;
+                for (QAbstractSeries* series : scatter->chart()->series())
+                    names << series->name();
+                QVERIFY2(names.contains(fitted), qPrintable(names.join(", ") + " lacks " + fitted));
+            }
+        }
         QCOMPARE(view.shown()->comparison.passed, json["passed"].toBool());
     }
 
