@@ -53,7 +53,6 @@ MarkerPanel::MarkerPanel(TrendView& trend, QWidget* parent) : QWidget(parent), m
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_table);
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("markerNote"));
@@ -98,8 +97,7 @@ void MarkerPanel::refresh() {
         return;
     }
     setVisible(true);
-    const record::History& history = m_trend.history();
-    const qint64 startMs = m_trend.wallMs(history.start());
+    const std::vector<TrendView::Source> sources = m_trend.sources();
     QStringList times;
     for (int which : {0, 1}) {
         const std::optional<qint64> at = m_trend.marker(which);
@@ -113,29 +111,40 @@ void MarkerPanel::refresh() {
     m_times->setText(times.join(QStringLiteral("    ")));
     m_export->setEnabled(m_source && first && second);
 
-    const qint64 a = first.value_or(*second) - startMs;
-    const qint64 b = second.value_or(*first) - startMs;
-    const MarkedFigures figures = MeasureMarkers(history, a, b);
-    m_table->setRowCount(2);
-    for (int which : {0, 1}) {
-        const MarkedReading& r = figures.readings[which];
-        setCell(which, 0, QLatin1String(ReadingNames[which]));
-        setCell(which, 1, first ? Value(r.at[0]) : QString());
-        setCell(which, 2, second ? Value(r.at[1]) : QString());
-        setCell(which, 3,
-                r.at[0] && r.at[1] && first && second ? Value(*r.at[1] - *r.at[0]) : QStringLiteral("—"));
-        const bool range = first && second;
-        setCell(which, 4, range ? QString::number(r.count) : QString());
-        setCell(which, 5, range ? Value(r.min) : QString());
-        setCell(which, 6, range ? Value(r.max) : QString());
-        setCell(which, 7, range ? Value(r.mean, 2) : QString());
+    // Each module's readings (or the line's, with one module), a row each.
+    const bool range = first && second;
+    std::chrono::milliseconds resolution{0};
+    m_table->setRowCount(int(2 * sources.size()));
+    int row = 0;
+    for (const TrendView::Source& source : sources) {
+        const record::History& history = *source.history;
+        const qint64 startMs = m_trend.wallMs(history.start());
+        const MarkedFigures figures =
+            MeasureMarkers(history, first.value_or(*second) - startMs, second.value_or(*first) - startMs);
+        resolution = std::max(resolution, figures.resolution);
+        for (int which : {0, 1}) {
+            const MarkedReading& r = figures.readings[which];
+            const QString reading = QLatin1String(ReadingNames[which]);
+            setCell(row, 0, source.name.isEmpty() ? reading : source.name + u' ' + reading);
+            setCell(row, 1, first ? Value(r.at[0]) : QString());
+            setCell(row, 2, second ? Value(r.at[1]) : QString());
+            setCell(row, 3, r.at[0] && r.at[1] && range ? Value(*r.at[1] - *r.at[0]) : QStringLiteral("—"));
+            setCell(row, 4, range ? QString::number(r.count) : QString());
+            setCell(row, 5, range ? Value(r.min) : QString());
+            setCell(row, 6, range ? Value(r.max) : QString());
+            setCell(row, 7, range ? Value(r.mean, 2) : QString());
+            ++row;
+        }
     }
+    // Up to three modules' rows in view; more scroll.
+    const int shown = std::min(row, 6);
     m_table->setFixedHeight(m_table->horizontalHeader()->height() +
-                            2 * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth());
+                            shown * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth());
+    m_table->setVerticalScrollBarPolicy(row > shown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     QString note;
-    if (figures.resolution.count() > 0 && first && second) {
+    if (resolution.count() > 0 && range) {
         note = tr("区间较早的部分已不逐条保留：那里的数量、最小、最大和平均来自每 %1 的汇总，按整段计入")
-                   .arg(TrendView::IntervalText(figures.resolution));
+                   .arg(TrendView::IntervalText(resolution));
     }
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());

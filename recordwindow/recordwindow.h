@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTabWidget;
 
 namespace recordwindow {
 
@@ -23,12 +24,14 @@ class HistoryModel;
 class LiveRangeSource;
 class MarkerPanel;
 class ReferenceTools;
+class SpreadView;
 class StatsPanel;
 class TrendView;
 
 // "测量记录": the trend, the statistics and checks, and the exchange history of the session, with the
 // recording to a file and the export. It only looks at the session (once a second while it is shown,
-// not at all while hidden); closing it hides it and stops nothing.
+// not at all while hidden); closing it hides it and stops nothing. With two modules or more (port and
+// address) a selector shows one module's figures and trend, or all of them, and a page compares them.
 class RecordWindow : public QWidget {
     Q_DECLARE_TR_FUNCTIONS(RecordWindow)
 
@@ -69,6 +72,10 @@ private:
     void placeBesideMainWindow();
     void showRecordState();
     void warn(const QString& text);
+    // The selector's modules as the session has them now; the figures and the trend of the choice.
+    void updateModules();
+    void showModules();
+    QString moduleName(const record::ModuleKey& key) const;
     void exportStep();
     void chooseExport();
     void choosePicture();
@@ -92,6 +99,11 @@ private:
     std::unique_ptr<LiveRangeSource> m_range;
     ReferenceTools* m_reference = nullptr;
     StatsPanel* m_stats = nullptr;
+    QWidget* m_moduleRow = nullptr;
+    QComboBox* m_module = nullptr;
+    QTabWidget* m_side = nullptr;
+    SpreadView* m_spread = nullptr;
+    std::vector<record::ModuleKey> m_modules; // the selector's, after "全部模块"
     HistoryModel* m_model = nullptr;
     QTableView* m_table = nullptr;
     QComboBox* m_span = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QHash>
 #include <QWidget>
 
@@ -20,10 +22,14 @@ public:
     explicit StatsPanel(QWidget* parent = nullptr);
 
     // wallMs: wall-clock milliseconds since the epoch of a monotonic time, for the checks' times.
-    void show(const record::Statistics& statistics, const record::Checks& checks,
+    // Several checks (those of several modules) are shown as one: the worst state, the times they
+    // fired added up, the latest of them.
+    void show(const record::Statistics& statistics, const std::vector<const record::Checks*>& checks,
               const std::function<qint64(record::Clock::time_point)>& wallMs);
 
 private:
+    void showChecks(const std::vector<const record::Checks*>& checks,
+                    const std::function<qint64(record::Clock::time_point)>& wallMs);
     // A value label as wide as widest, of a fixed size: new texts then need no new layout.
     QLabel* addValue(QGridLayout* grid, int row, int column, const QString& name, const QString& widest);
     void set(const QString& name, const QString& text);

@@ -337,6 +337,33 @@ private slots:
         QCOMPARE(note.isEmpty(), figures.resolution.count() == 0);
     }
 
+    // With several modules, a pair of rows for each, its own figures.
+    void markersPerModule() {
+        makeHistoryTrend();
+        record::History second(m_history->start());
+        const std::vector<Fed> fed[2] = {Feed(*m_history, 1'200'000, 1000), Feed(second, 1'200'000, 700)};
+        m_trend->setSources({{m_history.get(), QStringLiteral("COM1 地址 1"), 0}, {&second, QStringLiteral("COM1 地址 2"), 1}});
+        recordwindow::MarkerPanel panel(*m_trend);
+        const std::int64_t a = 300'500, b = 900'250;
+        m_trend->setMarker(0, OriginMs + a);
+        m_trend->setMarker(1, OriginMs + b);
+        auto* table = panel.findChild<QTableWidget*>("markerTable");
+        QCOMPARE(table->rowCount(), 4);
+        for (int module : {0, 1}) {
+            for (int which : {0, 1}) {
+                const int row = 2 * module + which;
+                const recordwindow::MarkedReading expected = BruteForce(fed[module], which, a, b);
+                QCOMPARE(table->item(row, 0)->text(),
+                         QStringLiteral("COM1 地址 %1 %2").arg(module + 1).arg(which == 0 ? "PM2.5" : "PM10"));
+                QCOMPARE(table->item(row, 1)->text(), QString::number(*expected.at[0], 'f', 1));
+                QCOMPARE(table->item(row, 4)->text(), QString::number(expected.count));
+                QCOMPARE(table->item(row, 6)->text(), QString::number(*expected.max, 'f', 1));
+                QCOMPARE(table->item(row, 7)->text(), QString::number(*expected.mean, 'f', 2));
+            }
+        }
+        m_trend->setSources({{m_history.get(), {}, 0}});
+    }
+
     // A marker inside a gap has no value there; one before the first reading neither.
     void markerInAGap() {
         makeHistoryTrend();
