@@ -53,6 +53,9 @@ MarkerPanel::MarkerPanel(TrendView& trend, QWidget* parent) : QWidget(parent), m
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     layout->addWidget(m_table);
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("markerNote"));

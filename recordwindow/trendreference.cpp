@@ -15,7 +15,8 @@
 namespace recordwindow {
 
 namespace {
-const QColor Colour(30, 150, 30);
+// Black and broader than any module's line: no module's colour.
+const QColor Colour(0, 0, 0);
 constexpr std::int64_t MinBreakMs = 120'000;
 
 std::uint16_t Tenths(double value) {
@@ -38,7 +39,7 @@ TrendReference::~TrendReference() {
 QLineSeries* TrendReference::addLine() {
     auto* line = new QLineSeries;
     line->setName(m_name);
-    line->setPen(QPen(Colour, 1.5));
+    line->setPen(QPen(Colour, 2.5));
     m_chart->addSeries(line);
     line->attachAxis(m_time);
     line->attachAxis(m_value);

@@ -122,6 +122,7 @@ int main(int argc, char* argv[]) {
     }
     QWidget* window = loader.window();
     window->move(0, 0);
+    window->resize(1400, 980);
     window->findChild<QComboBox*>(QStringLiteral("spanBox"))->setCurrentIndex(3); // all
     int status = 1;
     bool trendSaved = false, compared = false;
