@@ -115,6 +115,10 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
 QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
+    return ColumnTitle(section);
+}
+
+QString HistoryModel::ColumnTitle(int section) {
     switch (section) {
     case Time:
         return QStringLiteral("时间");
