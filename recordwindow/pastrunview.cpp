@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 
 #include "recordwindow/historytable.h"
+#include "recordwindow/markerpanel.h"
 #include "recordwindow/pasthistorymodel.h"
+#include "recordwindow/referencetools.h"
 #include "recordwindow/spreadview.h"
 #include "recordwindow/statspanel.h"
 #include "recordwindow/trendview.h"
@@ -147,11 +149,19 @@ void PastRunView::buildRun() {
 
     auto* vertical = new QSplitter(Qt::Vertical, this);
     auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
-    m_trend = new TrendView(*run->history(), wall, horizontal);
+    // The trend with the markers' panel under it, their range written from the file.
+    auto* trendPane = new QWidget(horizontal);
+    auto* trendLayout = new QVBoxLayout(trendPane);
+    trendLayout->setContentsMargins(0, 0, 0, 0);
+    m_trend = new TrendView(*run->history(), wall, trendPane);
     m_trend->setObjectName(QStringLiteral("pastTrend"));
     m_trend->setMinimumSize(360, 240);
     m_trend->setAcceptDrops(false); // files dropped on the trend go to the window
     m_trend->setSpan(std::chrono::seconds(0));
+    m_markers = new MarkerPanel(*m_trend, trendPane);
+    m_markers->setRangeSource(this);
+    trendLayout->addWidget(m_trend, 1);
+    trendLayout->addWidget(m_markers);
     horizontal->addWidget(buildSide());
     horizontal->setStretchFactor(0, 3);
     horizontal->setStretchFactor(1, 1);
@@ -169,6 +179,10 @@ void PastRunView::buildRun() {
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bottom->addWidget(m_message, 1);
+    // A reference added to the run: its line on the trend, the comparison of this file against it.
+    auto* reference = new ReferenceTools(*m_trend, [this] { return std::variant<QStringList, QString>(QStringList{m_path}); },
+                                         m_message, this);
+    reference->addButtons(bottom);
     m_follow = new QCheckBox(tr("跟随"), this);
     m_follow->setObjectName(QStringLiteral("followBox"));
     m_follow->setToolTip(tr("文件仍在写入时，每秒读入新写的行"));
@@ -256,6 +270,7 @@ void PastRunView::showModules() {
         sources.push_back({run->history(), {}, 0});
     }
     m_trend->setSources(sources);
+    m_markers->refresh();
     if (m_modules.size() >= 2)
         m_spread->show(run->rounds(), [this, run](std::uint8_t address) {
             return moduleName(record::ModuleKey{run->portKey(), address});
@@ -279,6 +294,7 @@ void PastRunView::showRun() {
     showModules();
     m_model->refresh();
     m_trend->redraw();
+    m_markers->refresh();
     QStringList modules;
     for (const auto& [key, module] : run->modules().modules())
         modules << QString::number(key.address);

@@ -22,6 +22,7 @@ class QTableView;
 
 namespace recordwindow {
 
+class MarkerPanel;
 class PastHistoryModel;
 class SpreadView;
 class StatsPanel;
@@ -88,6 +89,7 @@ private:
     QWidget* m_loadingPage = nullptr;
     QProgressBar* m_progress = nullptr;
     TrendView* m_trend = nullptr;
+    MarkerPanel* m_markers = nullptr;
     StatsPanel* m_stats = nullptr;
     QWidget* m_moduleRow = nullptr;
     QComboBox* m_module = nullptr;

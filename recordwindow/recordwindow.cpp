@@ -24,7 +24,10 @@
 
 #include "recordwindow/historymodel.h"
 #include "recordwindow/historytable.h"
+#include "recordwindow/liverangesource.h"
+#include "recordwindow/markerpanel.h"
 #include "recordwindow/placement.h"
+#include "recordwindow/referencetools.h"
 #include "recordwindow/runswitch.h"
 #include "recordwindow/spreadview.h"
 #include "recordwindow/statspanel.h"
@@ -96,8 +99,16 @@ void RecordWindow::buildControls() {
     bar->addWidget(exportButton);
     auto* vertical = new QSplitter(Qt::Vertical, this);
     auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
-    m_trend = new TrendView(m_session.history(), wall, horizontal);
+    auto* trendPane = new QWidget(horizontal);
+    auto* trendLayout = new QVBoxLayout(trendPane);
+    trendLayout->setContentsMargins(0, 0, 0, 0);
+    m_trend = new TrendView(m_session.history(), wall, trendPane);
     m_trend->setMinimumSize(360, 240);
+    m_markers = new MarkerPanel(*m_trend, trendPane);
+    m_range = std::make_unique<LiveRangeSource>(m_session);
+    m_markers->setRangeSource(m_range.get());
+    trendLayout->addWidget(m_trend, 1);
+    trendLayout->addWidget(m_markers);
     buildSide(horizontal);
     horizontal->setStretchFactor(0, 3);
     horizontal->setStretchFactor(1, 1);
@@ -117,6 +128,9 @@ void RecordWindow::buildControls() {
     // A path in a message can be copied.
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_message);
+    m_reference = new ReferenceTools(
+        *m_trend, [this] { return liveRecordFiles(); }, m_message, this);
+    m_reference->addButtons(bar);
 
     connect(m_module, &QComboBox::currentIndexChanged, this, [this] { showModules(); });
     connect(m_span, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -266,6 +280,7 @@ void RecordWindow::refresh() {
     }
     if (m_trendStale && !m_pause->isChecked()) {
         m_trend->redraw();
+        m_markers->refresh();
         m_trendStale = false;
     }
 }
@@ -321,6 +336,7 @@ void RecordWindow::showModules() {
         sources.push_back({&m_session.history(), {}, 0});
     }
     m_trend->setSources(sources);
+    m_markers->refresh();
     if (m_modules.size() >= 2) {
         const QString port = chosen > 0 ? m_modules[std::size_t(chosen - 1)].port : m_session.port();
         m_spread->show(m_session.rounds(port), [this, &port](std::uint8_t address) {
@@ -370,6 +386,12 @@ void RecordWindow::showRecordState() {
         m_lineState->setStyleSheet(m_session.deviceBackAt().isEmpty() ? QStringLiteral("color: #a00000;")
                                                                        : QStringLiteral("color: #006000;"));
     }
+}
+
+std::variant<QStringList, QString> RecordWindow::liveRecordFiles() const {
+    if (QFileInfo(m_session.recordPath()).isFile())
+        return QStringList{m_session.recordPath()};
+    return tr("对比按记录文件计算：请先“开始记录”，记录一段时间后再对比。");
 }
 
 void RecordWindow::openFolder() {

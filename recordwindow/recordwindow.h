@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <variant>
 
 #include <QTimer>
 #include <QCoreApplication>
@@ -20,6 +21,9 @@ class QTabWidget;
 namespace recordwindow {
 
 class HistoryModel;
+class LiveRangeSource;
+class MarkerPanel;
+class ReferenceTools;
 class RunSwitch;
 class SpreadView;
 class StatsPanel;
@@ -85,6 +89,8 @@ private:
     void openFolder();
     void addNote(const QString& kind);
     qint64 wallMs(record::Clock::time_point at) const;
+    // The live run's record file, for the comparison; why there is none.
+    std::variant<QStringList, QString> liveRecordFiles() const;
 
     record::Session& m_session;
     QWidget* m_beside;
@@ -95,6 +101,9 @@ private:
     bool m_trendStale = true;
 
     TrendView* m_trend = nullptr;
+    MarkerPanel* m_markers = nullptr;
+    std::unique_ptr<LiveRangeSource> m_range;
+    ReferenceTools* m_reference = nullptr;
     StatsPanel* m_stats = nullptr;
     QWidget* m_moduleRow = nullptr;
     QComboBox* m_module = nullptr;
