@@ -1,25 +1,21 @@
 #include "recordwindow/pastrunview.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSplitter>
-#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "recordwindow/historytable.h"
 #include "recordwindow/markerpanel.h"
+#include "recordwindow/modulepanel.h"
 #include "recordwindow/pasthistorymodel.h"
 #include "recordwindow/referencetools.h"
-#include "recordwindow/spreadview.h"
-#include "recordwindow/statspanel.h"
 #include "recordwindow/trendview.h"
 
 namespace recordwindow {
@@ -162,7 +158,8 @@ void PastRunView::buildRun() {
     m_markers->setRangeSource(this);
     trendLayout->addWidget(m_trend, 1);
     trendLayout->addWidget(m_markers);
-    horizontal->addWidget(buildSide());
+    m_modules = new ModulePanel([this] { showModules(); }, horizontal);
+    horizontal->addWidget(m_modules);
     horizontal->setStretchFactor(0, 3);
     horizontal->setStretchFactor(1, 1);
     horizontal->setSizes({640, 400});
@@ -195,86 +192,19 @@ void PastRunView::buildRun() {
     });
 }
 
-QWidget* PastRunView::buildSide() {
-    // As in the live run: a selector of the modules from two on, the figures and the checks, and
-    // the page comparing the modules.
-    auto* side = new QWidget(this);
-    auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    m_moduleRow = new QWidget(side);
-    auto* moduleLayout = new QHBoxLayout(m_moduleRow);
-    moduleLayout->setContentsMargins(0, 0, 0, 0);
-    moduleLayout->addWidget(new QLabel(tr("模块"), m_moduleRow));
-    m_module = new QComboBox(m_moduleRow);
-    m_module->setObjectName(QStringLiteral("moduleBox"));
-    m_module->addItem(tr("全部模块"));
-    moduleLayout->addWidget(m_module, 1);
-    m_moduleRow->hide();
-    sideLayout->addWidget(m_moduleRow);
-    m_side = new QTabWidget(side);
-    m_side->setObjectName(QStringLiteral("sideTabs"));
-    m_side->setTabBarAutoHide(true);
-    m_side->setDocumentMode(true);
-    m_stats = new StatsPanel(m_side);
-    m_side->addTab(m_stats, tr("统计与检查"));
-    m_spread = new SpreadView(m_side);
-    m_spread->hide();
-    sideLayout->addWidget(m_side, 1);
-    connect(m_module, &QComboBox::currentIndexChanged, this, [this] { showModules(); });
-    return side;
-}
-
-QString PastRunView::moduleName(const record::ModuleKey& key) const {
-    return tr("%1 地址 %2").arg(key.port).arg(key.address);
-}
-
-void PastRunView::updateModules() {
-    const auto& modules = m_run->modules().modules();
-    if (modules.size() == m_modules.size())
-        return; // modules are only ever added
-    const QSignalBlocker quiet(m_module);
-    m_modules.clear();
-    while (m_module->count() > 1)
-        m_module->removeItem(1);
-    for (const auto& [key, module] : modules) {
-        m_module->addItem(moduleName(key));
-        m_modules.push_back(key);
-    }
-    const bool several = m_modules.size() >= 2;
-    m_moduleRow->setVisible(several);
-    if (several && m_side->count() == 1)
-        m_side->addTab(m_spread, tr("模块间比较"));
-}
-
 // The figures and the trend of the module chosen, or of all of them; with one module those of the
 // line, as live.
 void PastRunView::showModules() {
     const record::PastRecord* run = m_run.get();
-    const auto wall = [run](record::Clock::time_point at) { return run->clock().ms(at); };
-    const int chosen = m_modules.size() >= 2 ? m_module->currentIndex() : 0;
-    const auto& modules = run->modules().modules();
-    std::vector<TrendView::Source> sources;
-    std::vector<const record::Checks*> checks;
-    if (chosen > 0) {
-        const record::ModuleKey& key = m_modules[std::size_t(chosen - 1)];
-        m_stats->show(modules.at(key).statistics, {&modules.at(key).checks}, wall);
-        sources.push_back({run->moduleHistory(key), moduleName(key), chosen - 1});
-    } else if (m_modules.size() >= 2) {
-        for (std::size_t i = 0; i < m_modules.size(); ++i) {
-            checks.push_back(&modules.at(m_modules[i]).checks);
-            sources.push_back({run->moduleHistory(m_modules[i]), moduleName(m_modules[i]), int(i)});
-        }
-        m_stats->show(run->statistics(), checks, wall);
-    } else {
-        m_stats->show(run->statistics(), {&run->checks()}, wall);
-        sources.push_back({run->history(), {}, 0});
-    }
-    m_trend->setSources(sources);
+    const RunFigures figures{run->statistics(),
+                             run->checks(),
+                             run->history(),
+                             run->modules(),
+                             [run](const record::ModuleKey& key) { return run->moduleHistory(key); },
+                             [run](const QString&) { return run->rounds(); },
+                             run->portKey()};
+    m_trend->setSources(m_modules->show(figures, [run](record::Clock::time_point at) { return run->clock().ms(at); }));
     m_markers->refresh();
-    if (m_modules.size() >= 2)
-        m_spread->show(run->rounds(), [this, run](std::uint8_t address) {
-            return moduleName(record::ModuleKey{run->portKey(), address});
-        });
 }
 
 void PastRunView::readNewLines() {
@@ -290,7 +220,7 @@ void PastRunView::showRun() {
     const record::PastRecord* run = m_run.get();
     m_shownGeneration = run->generation();
     m_shownStopped = run->stopped();
-    updateModules();
+    m_modules->updateModules(m_run->modules());
     showModules();
     m_model->refresh();
     m_trend->redraw();

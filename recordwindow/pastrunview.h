@@ -13,8 +13,6 @@
 #include "recordwindow/rangesource.h"
 
 class QCheckBox;
-class QComboBox;
-class QTabWidget;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -23,9 +21,8 @@ class QTableView;
 namespace recordwindow {
 
 class MarkerPanel;
+class ModulePanel;
 class PastHistoryModel;
-class SpreadView;
-class StatsPanel;
 class TrendView;
 
 // A past run: a record file read into its own trend, statistics, checks and history, with the live
@@ -60,9 +57,6 @@ private:
     void buildLoading();
     void buildRun();
     // The modules' selector, the figures and checks, the page comparing the modules.
-    QWidget* buildSide();
-    QString moduleName(const record::ModuleKey& key) const;
-    void updateModules();
     void showModules();
     void poll();
     void finishLoading();
@@ -90,12 +84,7 @@ private:
     QProgressBar* m_progress = nullptr;
     TrendView* m_trend = nullptr;
     MarkerPanel* m_markers = nullptr;
-    StatsPanel* m_stats = nullptr;
-    QWidget* m_moduleRow = nullptr;
-    QComboBox* m_module = nullptr;
-    QTabWidget* m_side = nullptr;
-    SpreadView* m_spread = nullptr;
-    std::vector<record::ModuleKey> m_modules; // as the selector lists them, after "全部模块"
+    ModulePanel* m_modules = nullptr;
     PastHistoryModel* m_model = nullptr;
     QTableView* m_table = nullptr;
     QLabel* m_info = nullptr;

@@ -16,17 +16,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QTabWidget;
 
 namespace recordwindow {
 
 class HistoryModel;
 class LiveRangeSource;
 class MarkerPanel;
+class ModulePanel;
 class ReferenceTools;
 class RunSwitch;
-class SpreadView;
-class StatsPanel;
 class TrendView;
 
 // "测量记录": the trend, the statistics and checks, and the exchange history of the session, with the
@@ -69,7 +67,6 @@ protected:
 
 private:
     void buildControls();
-    QWidget* buildSide(QWidget* parent);
     // The record file, its folder and the line's state; the note to write into the record.
     QHBoxLayout* buildFileRow();
     QHBoxLayout* buildNotesRow();
@@ -79,9 +76,7 @@ private:
     void showRecordState();
     void warn(const QString& text);
     // The selector's modules as the session has them now; the figures and the trend of the choice.
-    void updateModules();
     void showModules();
-    QString moduleName(const record::ModuleKey& key) const;
     void exportStep();
     void chooseExport();
     void choosePicture();
@@ -104,12 +99,7 @@ private:
     MarkerPanel* m_markers = nullptr;
     std::unique_ptr<LiveRangeSource> m_range;
     ReferenceTools* m_reference = nullptr;
-    StatsPanel* m_stats = nullptr;
-    QWidget* m_moduleRow = nullptr;
-    QComboBox* m_module = nullptr;
-    QTabWidget* m_side = nullptr;
-    SpreadView* m_spread = nullptr;
-    std::vector<record::ModuleKey> m_modules; // the selector's, after "全部模块"
+    ModulePanel* m_modules = nullptr;
     HistoryModel* m_model = nullptr;
     QTableView* m_table = nullptr;
     QComboBox* m_span = nullptr;
