@@ -35,6 +35,12 @@ private slots:
         QTest::newRow("FA 03 00 00 00 01 -> 8191") << QByteArray("FA0300000001") << 5 << 0x91 << 0x81;
         QTest::newRow("01 03 00 00 00 02 -> 0BC4") << QByteArray("010300000002") << 5 << 0xC4 << 0x0B;
         QTest::newRow("11 03 00 6B 00 03 -> 8776") << QByteArray("1103006B0003") << 5 << 0x76 << 0x87;
+        // Every byte value once, so that every step of a byte-wise CRC is taken; the value is
+        // pymodbus's computeCRC over the same bytes.
+        QByteArray everyByte;
+        for (int value = 0; value < 256; ++value)
+            everyByte.append(char(value));
+        QTest::newRow("00..FF -> DE6C") << everyByte.toHex() << 255 << 0x6C << 0xDE;
         QTest::newRow("bytes after j ignored") << QByteArray("0103000000029999") << 5 << 0xC4 << 0x0B;
     }
     void crc16() {
