@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QSettings>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/languagemenu.h"
 #include "recordwindow/historymodel.h"
 #include "recordwindow/placement.h"
 #include "recordwindow/statspanel.h"
@@ -49,6 +51,9 @@ RecordWindow::RecordWindow(record::Session& session, QWidget* beside)
     if (beside)
         setWindowIcon(beside->windowIcon());
     buildControls();
+    // "语言 / Language" in its context menu, as in the main window's.
+    addAction(app::LanguageMenu(this)->menuAction());
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     m_refresh.setInterval(RefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &RecordWindow::refresh);
     m_exportTimer.setInterval(0);

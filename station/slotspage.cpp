@@ -1,5 +1,6 @@
 #include "station/slotspage.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,23 +22,41 @@ constexpr int LongestSerial = 64;
 } // namespace
 
 SlotsPage::SlotsPage(QWidget* parent)
-    : QWidget(parent), m_count(new QSpinBox(this)), m_table(new QTableWidget(0, ColumnCount, this)) {
+    : QWidget(parent), m_count(new QSpinBox(this)), m_table(new QTableWidget(0, ColumnCount, this)),
+      m_countCaption(new QLabel(this)), m_hint(new QLabel(this)) {
     m_count->setObjectName(QStringLiteral("slotCount"));
     m_count->setRange(1, MostSlots);
     m_table->setObjectName(QStringLiteral("slots"));
-    m_table->setHorizontalHeaderLabels({tr("端口"), tr("地址"), tr("序列号")});
     m_table->horizontalHeader()->setSectionResizeMode(SerialColumn, QHeaderView::Stretch);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(tr("槽位数"), this));
+    top->addWidget(m_countCaption);
     top->addWidget(m_count);
     top->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(
-        new QLabel(tr("扫描或输入每个模块的序列号，回车后转到下一个槽位。测试本身尚未包括在此页中。"), this));
+    layout->addWidget(m_hint);
     layout->addWidget(m_table, 1);
     connect(m_count, &QSpinBox::valueChanged, this, &SlotsPage::setSlotCount);
     m_count->setValue(DefaultSlots);
+    retranslate();
+}
+
+void SlotsPage::retranslate() {
+    m_table->setHorizontalHeaderLabels({tr("端口"), tr("地址"), tr("序列号")});
+    m_countCaption->setText(tr("槽位数"));
+    m_hint->setText(tr("扫描或输入每个模块的序列号，回车后转到下一个槽位。测试本身尚未包括在此页中。"));
+    for (int row = 0; row < m_table->rowCount(); ++row)
+        serialField(row)->setPlaceholderText(SerialPlaceholder());
+}
+
+void SlotsPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+QString SlotsPage::SerialPlaceholder() {
+    return tr("扫描序列号");
 }
 
 int SlotsPage::slotCount() const {
@@ -61,7 +80,7 @@ void SlotsPage::addRow(int row) {
     auto* field = new QLineEdit(m_table);
     field->setObjectName(QStringLiteral("serial%1").arg(row));
     field->setMaxLength(LongestSerial);
-    field->setPlaceholderText(tr("扫描序列号"));
+    field->setPlaceholderText(SerialPlaceholder());
     m_table->setCellWidget(row, SerialColumn, field);
     connect(field, &QLineEdit::returnPressed, this, [this, row] { entered(row); });
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QTableWidget;
@@ -28,12 +29,19 @@ public:
 signals:
     void serialEntered(int slot, const QString& serial);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    static QString SerialPlaceholder();
+    void retranslate();
     void addRow(int row);
     void entered(int slot);
 
     QSpinBox* m_count;
     QTableWidget* m_table;
+    QLabel* m_countCaption;
+    QLabel* m_hint;
 };
 
 } // namespace station

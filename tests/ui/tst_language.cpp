@@ -1,0 +1,255 @@
+// The windows' language: Chinese unless English was chosen, whatever the system's locale; English
+// chosen in one window's menu puts every open window in English at once, the toolkit's own texts
+// with them, and is remembered; no text of any window stays Chinese in English, and Chinese comes
+// back exactly as it was.
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/translations.h"
+#include "station/stationwindow.h"
+#include "ui/portoptionsdialog.h"
+#include "ui/tool.h"
+
+namespace {
+
+const QString MainTitleChinese = QStringLiteral("VT28C71-DS粉尘传感器PM2.5及PM1.0测试软件");
+const QString MainTitleEnglish = QStringLiteral("VT28C71-DS Dust Sensor PM2.5 and PM1.0 Tester");
+
+// Han characters, CJK punctuation and full-width forms.
+bool HasChinese(const QString& text) {
+    static const QRegularExpression chinese(
+        QStringLiteral("[\\x{2E80}-\\x{2FFF}\\x{3000}-\\x{303F}\\x{3400}-\\x{9FFF}\\x{F900}-\\x{FAFF}\\x{FF00}-\\x{FFEF}]"));
+    return chinese.match(text).hasMatch();
+}
+
+// The language menu names each language in its own words, in every language.
+bool IsLanguageMenu(const QObject* object) {
+    return object->objectName() == QLatin1String("actLanguage") || object->objectName() == QLatin1String("mnuLanguage") ||
+           object->objectName() == QLatin1String("actChinese");
+}
+
+void AddAction(QStringList& texts, const QString& where, const QAction* action) {
+    if (IsLanguageMenu(action))
+        return;
+    texts << where + QStringLiteral(" action: ") + action->text() << where + QStringLiteral(" action tip: ") + action->toolTip();
+    if (const QMenu* menu = action->menu()) {
+        for (const QAction* inner : menu->actions())
+            AddAction(texts, where, inner);
+    }
+}
+
+void AddView(QStringList& texts, const QString& where, const QAbstractItemView* view) {
+    const QAbstractItemModel* model = view->model();
+    if (!model)
+        return;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        texts << where + QStringLiteral(" header: ") + model->headerData(column, Qt::Horizontal).toString()
+              << where + QStringLiteral(" header tip: ") +
+                     model->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString();
+    }
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            texts << where + QStringLiteral(" cell: ") + index.data().toString()
+                  << where + QStringLiteral(" cell tip: ") + index.data(Qt::ToolTipRole).toString();
+        }
+    }
+}
+
+// Every text a window and its children show or can show: titles, captions, tooltips, entries of lists
+// and menus, headers and cells of tables, place holders, suffixes; each with the object it belongs to.
+QStringList WindowTexts(const QWidget* window) {
+    QStringList texts;
+    QList<const QWidget*> widgets{window};
+    for (const QWidget* child : window->findChildren<QWidget*>())
+        widgets << child;
+    for (const QWidget* widget : widgets) {
+        const QString where = QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+        if (IsLanguageMenu(widget))
+            continue;
+        texts << where + QStringLiteral(" title: ") + widget->windowTitle() << where + QStringLiteral(" tip: ") + widget->toolTip();
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            texts << where + QStringLiteral(": ") + label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            texts << where + QStringLiteral(": ") + button->text();
+        if (const auto* frame = qobject_cast<const QGroupBox*>(widget))
+            texts << where + QStringLiteral(": ") + frame->title();
+        if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+            texts << where + QStringLiteral(": ") + edit->text() << where + QStringLiteral(" hint: ") + edit->placeholderText();
+        if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+            texts << where + QStringLiteral(" special: ") + spin->specialValueText();
+        if (const auto* box = qobject_cast<const QComboBox*>(widget)) {
+            for (int i = 0; i < box->count(); ++i)
+                texts << where + QStringLiteral(" entry: ") + box->itemText(i)
+                      << where + QStringLiteral(" entry tip: ") + box->itemData(i, Qt::ToolTipRole).toString();
+        }
+        if (const auto* tabs = qobject_cast<const QTabWidget*>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << where + QStringLiteral(" tab: ") + tabs->tabText(i) << where + QStringLiteral(" tab tip: ") + tabs->tabToolTip(i);
+        }
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view && !qobject_cast<const QHeaderView*>(widget))
+            AddView(texts, where, view);
+        if (const auto* menu = qobject_cast<const QMenu*>(widget))
+            texts << where + QStringLiteral(" menu: ") + menu->title();
+        for (const QAction* action : widget->actions())
+            AddAction(texts, where, action);
+    }
+    return texts;
+}
+
+QStringList Chinese(const QStringList& texts) {
+    QStringList found;
+    for (const QString& text : texts) {
+        if (HasChinese(text))
+            found << text;
+    }
+    return found;
+}
+
+QAction* LanguageAction(const QWidget* window, const char* name) {
+    auto* action = window->findChild<QAction*>(QString::fromLatin1(name));
+    return action;
+}
+
+QStringList ToolkitButtons() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("t"), QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDetailedText(QStringLiteral("details"));
+    QStringList texts;
+    for (const QPushButton* button : box.findChildren<QPushButton*>())
+        texts << button->text();
+    texts.sort();
+    return texts;
+}
+
+} // namespace
+
+class TestLanguage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_config;
+
+    static QSettings Store() { return QSettings(QStringLiteral("vt28c71"), QStringLiteral("vt28c71")); }
+
+private slots:
+    void initTestCase() {
+        // The settings of this test, not the user's.
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        qputenv("VT28C71_PORTS", m_config.filePath(QStringLiteral("no-such-port")).toLocal8Bit());
+    }
+    void cleanup() {
+        Store().remove(QStringLiteral("language"));
+        app::UseLanguage(*qApp, app::Language::Chinese);
+    }
+
+    // Run in a process of its own by the next test, with the locale's variables it sets.
+    void startsInChinese() {
+        ui::Tool::prepare(*qApp);
+        QCOMPARE(app::LanguageInUse(*qApp), app::Language::Chinese);
+        ui::Tool tool;
+        QCOMPARE(tool.window().windowTitle(), MainTitleChinese);
+        QCOMPARE(ToolkitButtons(), QStringList({QStringLiteral("取消"), QStringLiteral("显示详情..."), QStringLiteral("确定")}));
+    }
+
+    void chineseWhateverTheLocale_data() {
+        QTest::addColumn<QStringList>("environment");
+        QTest::newRow("en_US") << QStringList{"LANG=en_US.UTF-8", "LANGUAGE=en_US:en"};
+        QTest::newRow("LC_ALL en_GB") << QStringList{"LANG=en_US.UTF-8", "LC_ALL=en_GB.UTF-8", "LANGUAGE=en"};
+        QTest::newRow("de_DE") << QStringList{"LANG=de_DE.UTF-8", "LANGUAGE=de:en"};
+        QTest::newRow("C") << QStringList{"LANG=C", "LC_ALL=C"};
+    }
+    void chineseWhateverTheLocale() {
+        QFETCH(QStringList, environment);
+        QProcess child;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const QString& variable : environment)
+            variables.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        child.setProcessEnvironment(variables);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("startsInChinese")});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+    }
+
+    // English chosen in the main window's menu, then Chinese in the record window's: both windows
+    // change at once, and Chinese is exactly what it was.
+    void switchWithBothWindowsOpen() {
+        ui::Tool::prepare(*qApp);
+        ui::Tool tool;
+        tool.window().setMessageHandler([](const controller::MainView::Message&) {});
+        tool.show();
+        QVERIFY2(tool.recordWindow().open(), qPrintable(tool.recordWindow().error()));
+        QWidget* record = tool.recordWindow().window();
+        const QStringList mainChinese = WindowTexts(&tool.window());
+        const QStringList recordChinese = WindowTexts(record);
+        QVERIFY(!Chinese(mainChinese).isEmpty());
+        QVERIFY(!Chinese(recordChinese).isEmpty());
+
+        LanguageAction(&tool.window(), "actEnglish")->trigger();
+        QCOMPARE(app::LanguageInUse(*qApp), app::Language::English);
+        QCOMPARE(Store().value(QStringLiteral("language")).toString(), QStringLiteral("en"));
+        // The windows hear of the new language through their event loop.
+        QTRY_COMPARE(tool.window().windowTitle(), MainTitleEnglish);
+        QCOMPARE(Chinese(WindowTexts(&tool.window())), QStringList());
+        QCOMPARE(ToolkitButtons(), QStringList({QStringLiteral("Cancel"), QStringLiteral("OK"), QStringLiteral("Show Details...")}));
+
+        LanguageAction(record, "actChinese")->trigger();
+        QCOMPARE(Store().value(QStringLiteral("language")).toString(), QStringLiteral("zh_CN"));
+        QTRY_COMPARE(tool.window().windowTitle(), MainTitleChinese);
+        QCOMPARE(WindowTexts(&tool.window()), mainChinese);
+        QCOMPARE(WindowTexts(record), recordChinese);
+    }
+
+    // The choice of one program is every program's at its next start.
+    void choiceIsRemembered() {
+        app::ChooseLanguage(*qApp, app::Language::English);
+        app::UseLanguage(*qApp, app::Language::Chinese); // as a program that has not read it yet
+        QCOMPARE(app::ChosenLanguage(), app::Language::English);
+        ui::Tool::prepare(*qApp);
+        ui::Tool tool;
+        QCOMPARE(tool.window().windowTitle(), MainTitleEnglish);
+        station::StationWindow station(m_config.path());
+        QCOMPARE(station.windowTitle(), QStringLiteral("VT28C71-DS test station"));
+    }
+
+    // The windows that open from the menus, built in English.
+    void noChineseInEnglish_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("port options") << "port options";
+        QTest::newRow("port options, RS-485 refused") << "port options refused";
+        QTest::newRow("station") << "station";
+    }
+    void noChineseInEnglish() {
+        QFETCH(QString, window);
+        app::UseLanguage(*qApp, app::Language::English);
+        std::unique_ptr<QWidget> shown;
+        if (window == QLatin1String("station")) {
+            shown = std::make_unique<station::StationWindow>(m_config.path());
+        } else {
+            const auto refusal = window.endsWith(QLatin1String("refused")) ? std::optional<QString>(QStringLiteral("EINVAL"))
+                                                                            : std::nullopt;
+            shown = std::make_unique<ui::PortOptionsDialog>(QStringLiteral("/dev/ttyUSB0"), ui::PortOptions{}, refusal);
+        }
+        shown->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(Chinese(WindowTexts(shown.get())), QStringList());
+    }
+};
+
+QTEST_MAIN(TestLanguage)
+#include "tst_language.moc"

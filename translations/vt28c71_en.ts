@@ -1,0 +1,633 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>这个端口没有设备：请接上USB-RS485转换器，或输入设备路径</source>
+        <translation>This port has no device: plug in the USB-RS485 adapter, or enter the device path</translation>
+    </message>
+    <message>
+        <source>端口不接受波特率 %1：%2</source>
+        <translation>The port does not accept %1 baud: %2</translation>
+    </message>
+    <message>
+        <source>端口打不开：%1</source>
+        <translation>The port cannot be opened: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RecordWindow</name>
+    <message>
+        <source>模块地址 %1</source>
+        <translation>Module address %1</translation>
+    </message>
+    <message>
+        <source>把内存中完整保留的最近 %1 条交换保存为记录文件；更早的只保留为趋势和统计的汇总</source>
+        <translation>Saves the last %1 exchanges, kept whole in memory, as a record file; earlier ones are kept only as summaries for the trend and the statistics</translation>
+    </message>
+    <message>
+        <source>文件夹…</source>
+        <translation>Folder…</translation>
+    </message>
+    <message>
+        <source>选择记录文件所在的文件夹（会被记住）</source>
+        <translation>Choose the folder of the record files (remembered)</translation>
+    </message>
+    <message>
+        <source>备注：</source>
+        <translation>Note:</translation>
+    </message>
+    <message>
+        <source>备注或模块序列号，写入记录</source>
+        <translation>A note or the module&apos;s serial number, written to the record</translation>
+    </message>
+    <message>
+        <source>写入备注</source>
+        <translation>Add note</translation>
+    </message>
+    <message>
+        <source>写入序列号</source>
+        <translation>Add serial</translation>
+    </message>
+    <message>
+        <source>串口已关闭</source>
+        <translation>Port closed</translation>
+    </message>
+    <message>
+        <source>设备已断开，串口已关闭</source>
+        <translation>Device disconnected, port closed</translation>
+    </message>
+    <message>
+        <source>无法打开文件管理器。记录文件所在的文件夹：%1</source>
+        <translation>The file manager cannot be opened. The folder of the record files: %1</translation>
+    </message>
+    <message>
+        <source>选择记录文件夹</source>
+        <translation>Choose the record folder</translation>
+    </message>
+    <message>
+        <source>新的记录文件将写入 %1</source>
+        <translation>New record files go to %1</translation>
+    </message>
+    <message>
+        <source>已写入序列号：%1</source>
+        <translation>Serial number written: %1</translation>
+    </message>
+    <message>
+        <source>已写入备注：%1</source>
+        <translation>Note written: %1</translation>
+    </message>
+    <message>
+        <source>；更早的 %1 条只保留为趋势和统计的汇总</source>
+        <translation>; the %1 earlier ones are kept only as summaries for the trend and the statistics</translation>
+    </message>
+    <message>
+        <source>迟到的应答</source>
+        <translation>Late reply</translation>
+    </message>
+    <message>
+        <source>串口断开</source>
+        <translation>Line lost</translation>
+    </message>
+    <message>
+        <source>串口恢复</source>
+        <translation>Line back</translation>
+    </message>
+    <message>
+        <source>回显错误</source>
+        <translation>Wrong echo</translation>
+    </message>
+    <message>
+        <source>没有请求时收到的字节：总线上是否有其他主站或设备在发送？也请检查屏蔽和接地</source>
+        <translation>Bytes received with no request out: is another master or device sending on the bus? Check the shielding and grounding too</translation>
+    </message>
+    <message>
+        <source>收到的字节不是对该请求的应答：请检查波特率、屏蔽、接地、终端电阻，总线上是否有其他主站</source>
+        <translation>The bytes received are no reply to the request: check the baud rate, shielding, grounding, termination, and whether another master is on the bus</translation>
+    </message>
+    <message>
+        <source>模块应答慢于轮询：这是前一个请求的应答，请加长定时时长</source>
+        <translation>The module answers slower than the polls: this is the reply to the previous request; lengthen the interval</translation>
+    </message>
+    <message>
+        <source>设备已断开（USB 转换器拔出？），串口已关闭</source>
+        <translation>The device went away (USB adapter pulled?); the port is closed</translation>
+    </message>
+    <message>
+        <source>串口重新打开</source>
+        <translation>Port reopened</translation>
+    </message>
+    <message>
+        <source>转换器回显的请求与发出的不同：请检查转换器和接线；没有回显的线路请在串口选项中关闭回显</source>
+        <translation>The adapter echoed a request other than the one sent: check the adapter and the wiring; on a line without echo, switch the echo off in the port options</translation>
+    </message>
+    <message>
+        <source>冻结至 %1</source>
+        <translation>Frozen at %1</translation>
+    </message>
+</context>
+<context>
+    <name>TrendView</name>
+    <message numerus="yes">
+        <source>%n 小时</source>
+        <translation>
+            <numerusform>%n hour</numerusform>
+            <numerusform>%n hours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 分钟</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 秒</source>
+        <translation>
+            <numerusform>%n second</numerusform>
+            <numerusform>%n seconds</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>分辨率：%1</source>
+        <translation>Resolution: %1</translation>
+    </message>
+</context>
+<context>
+    <name>controller::PortWords</name>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source> %1 (pid %2) </source>
+        <translation>%1 (pid %2)</translation>
+    </message>
+    <message>
+        <source>进程</source>
+        <translation>a process</translation>
+    </message>
+    <message>
+        <source>另一个程序</source>
+        <translation>another program</translation>
+    </message>
+    <message>
+        <source>被%1独占</source>
+        <translation>held exclusively by %1</translation>
+    </message>
+    <message>
+        <source>被%1加锁占用</source>
+        <translation>locked by %1</translation>
+    </message>
+    <message>
+        <source>被%1占用，锁文件 %2</source>
+        <translation>in use by %1, lock file %2</translation>
+    </message>
+    <message>
+        <source>被%1占用</source>
+        <translation>in use by %1</translation>
+    </message>
+    <message>
+        <source>这个端口号没有对应的设备</source>
+        <translation>no device has this port number</translation>
+    </message>
+    <message>
+        <source>无此设备</source>
+        <translation>no such device</translation>
+    </message>
+    <message>
+        <source>不是串口设备</source>
+        <translation>not a serial device</translation>
+    </message>
+    <message>
+        <source>没有权限打开该设备，请向管理员申请读写权限</source>
+        <translation>no permission to open the device: ask the administrator for read and write access</translation>
+    </message>
+    <message>
+        <source>没有权限：请把自己加入 %1 组：sudo usermod -aG %1 $USER，然后重新登录</source>
+        <translation>no permission: add yourself to the %1 group (sudo usermod -aG %1 $USER), then log in again</translation>
+    </message>
+    <message>
+        <source>打开失败</source>
+        <translation>could not be opened</translation>
+    </message>
+</context>
+<context>
+    <name>controller::frmMain</name>
+    <message>
+        <source>串口已打开或被占用！</source>
+        <translation>The port is already open or in use!</translation>
+    </message>
+    <message>
+        <source>出错提示</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>请选择端口</source>
+        <translation>Please choose a port</translation>
+    </message>
+    <message>
+        <source>你输入的设备地址格式有误!</source>
+        <translation>The device address you entered is not valid!</translation>
+    </message>
+    <message>
+        <source>你输入的功能码格式有误!</source>
+        <translation>The function code you entered is not valid!</translation>
+    </message>
+    <message>
+        <source>你输入的数据长度格式有误!</source>
+        <translation>The data length you entered is not valid!</translation>
+    </message>
+    <message>
+        <source>你输入的起始地址格式有误!</source>
+        <translation>The start address you entered is not valid!</translation>
+    </message>
+    <message>
+        <source>你输入的数据长度格式有误,正确的值应该为1-9!</source>
+        <translation>The data length you entered is not valid, it must be 1-9!</translation>
+    </message>
+    <message>
+        <source>打开串口出错，请确定串口是否已被占用</source>
+        <translation>The port could not be opened; check whether another program is using it</translation>
+    </message>
+    <message>
+        <source>你输入的定时时长格式有误，应该为数字，值范围为100-60000!</source>
+        <translation>The interval you entered is not valid: it must be a number from 100 to 60000!</translation>
+    </message>
+    <message>
+        <source>你输入的定时时长格式有误，应该为数字，值范围为50-60000!</source>
+        <translation>The interval you entered is not valid: it must be a number from 50 to 60000!</translation>
+    </message>
+    <message>
+        <source>你输入的原设备地址格式有误!</source>
+        <translation>The current device address you entered is not valid!</translation>
+    </message>
+    <message>
+        <source>你输入的目标设备地址格式有误!</source>
+        <translation>The new device address you entered is not valid!</translation>
+    </message>
+    <message>
+        <source>请指定正确的设备地址，正确值范围为1-250</source>
+        <translation>Please give a valid device address, from 1 to 250</translation>
+    </message>
+    <message>
+        <source>请指定正确的设备地址，正确值范围为1-250!</source>
+        <translation>Please give a valid device address, from 1 to 250!</translation>
+    </message>
+</context>
+<context>
+    <name>frmMain</name>
+    <message>
+        <source>串口设置</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>MODBUS设置</source>
+        <translation>MODBUS settings</translation>
+    </message>
+    <message>
+        <source>设备地址修改操作</source>
+        <translation>Change the device address</translation>
+    </message>
+    <message>
+        <source>数据及参数查询</source>
+        <translation>Data and parameters</translation>
+    </message>
+    <message>
+        <source>串口号</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud</translation>
+    </message>
+    <message>
+        <source>校验位</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>无校验</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>数据位</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>停止位</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>打开串口</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>关闭串口</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>串口发送数据</source>
+        <translation>Data sent</translation>
+    </message>
+    <message>
+        <source>串口接收数据</source>
+        <translation>Data received</translation>
+    </message>
+    <message>
+        <source>成功接收/循环 计数</source>
+        <translation>Replies / polls</translation>
+    </message>
+    <message>
+        <source>设备地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>功 能 码</source>
+        <translation>Function</translation>
+    </message>
+    <message>
+        <source>超始地址</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>数据长度</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>将地址      修改为  </source>
+        <translation>Change       to  </translation>
+    </message>
+    <message>
+        <source>执行</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>读地址</source>
+        <translation>Read address</translation>
+    </message>
+    <message>
+        <source>PM2.5浓度</source>
+        <translation>PM2.5 conc.</translation>
+    </message>
+    <message>
+        <source>ug/m3  值范围:0-999.9</source>
+        <translation>ug/m3  range: 0-999.9</translation>
+    </message>
+    <message>
+        <source>PM10浓度</source>
+        <translation>PM10 conc.</translation>
+    </message>
+    <message>
+        <source>ug/m3  值范围:0-1999.9</source>
+        <translation>ug/m3  range: 0-1999.9</translation>
+    </message>
+    <message>
+        <source>定时时长(ms)</source>
+        <translation>Interval (ms)</translation>
+    </message>
+    <message>
+        <source>单次</source>
+        <translation>Once</translation>
+    </message>
+    <message>
+        <source>循环</source>
+        <translation>Cyclic</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>VT28C71-DS粉尘传感器PM2.5及PM1.0测试软件</source>
+        <translation>VT28C71-DS Dust Sensor PM2.5 and PM1.0 Tester</translation>
+    </message>
+    <message>
+        <source>数据采集通讯状态指示</source>
+        <translation>Data acquisition link status</translation>
+    </message>
+</context>
+<context>
+    <name>station::AddressingPage</name>
+    <message>
+        <source>开始编址</source>
+        <translation>Start addressing</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>一次只接一个新模块，然后按“开始编址”。</source>
+        <translation>Connect one new module at a time, then press &quot;Start addressing&quot;.</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud</translation>
+    </message>
+    <message>
+        <source>起始地址</source>
+        <translation>First address</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>已分配的地址</source>
+        <translation>Addresses given</translation>
+    </message>
+    <message>
+        <source>新地址</source>
+        <translation>New address</translation>
+    </message>
+    <message>
+        <source>站点记录不能用：%1</source>
+        <translation>The station log cannot be used: %1</translation>
+    </message>
+    <message>
+        <source>请接上一个新模块（它将得到地址 %1）……</source>
+        <translation>Connect a new module (it will get address %1)…</translation>
+    </message>
+    <message>
+        <source>已停止。已分配的地址都记在站点记录中。</source>
+        <translation>Stopped. Every address given is in the station log.</translation>
+    </message>
+    <message>
+        <source>地址 %1 → %2，读回正常（PM2.5 %3 ug/m3，PM10 %4 ug/m3）。请把 %2 写在标签上，然后取下模块。</source>
+        <translation>Address %1 → %2, read back fine (PM2.5 %3 ug/m3, PM10 %4 ug/m3). Write %2 on the label, then take the module off.</translation>
+    </message>
+    <message>
+        <source>线上不止一个模块在回答（回答乱了或重复了）。请只留一个模块，其余取下。</source>
+        <translation>More than one module answers on the line (garbled or repeated replies). Leave one module only and take the others off.</translation>
+    </message>
+    <message>
+        <source>地址 %1 的模块拒绝了新地址 %2（异常 %3）。请把这个模块放在一边。</source>
+        <translation>The module at address %1 refused the new address %2 (exception %3). Put this module aside.</translation>
+    </message>
+    <message>
+        <source>模块没有接受地址 %1，仍在地址 %2 回答。请把这个模块放在一边；地址 %1 仍可用。</source>
+        <translation>The module did not take address %1 and still answers at %2. Put this module aside; address %1 is still free.</translation>
+    </message>
+    <message>
+        <source>模块已被分配地址 %1，但在该地址读回失败。地址 %1 算作已分配；请检查这个模块。</source>
+        <translation>The module was given address %1 but could not be read back there. Address %1 counts as given; check this module.</translation>
+    </message>
+    <message>
+        <source>从起始地址到 %1 的地址都已分配。请选择较小的起始地址。</source>
+        <translation>Every address from the first address to %1 is given. Choose a lower first address.</translation>
+    </message>
+    <message>
+        <source>端口出错：%1。请检查转换器，然后重新开始。</source>
+        <translation>Port error: %1. Check the adapter, then start again.</translation>
+    </message>
+    <message>
+        <source>设备已断开</source>
+        <translation>the device was disconnected</translation>
+    </message>
+    <message>
+        <source>模块现在的地址是 %1，但站点记录写不进去：%2</source>
+        <translation>The module now has address %1, but the station log cannot be written: %2</translation>
+    </message>
+</context>
+<context>
+    <name>station::SlotsPage</name>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>槽位数</source>
+        <translation>Slots</translation>
+    </message>
+    <message>
+        <source>扫描或输入每个模块的序列号，回车后转到下一个槽位。测试本身尚未包括在此页中。</source>
+        <translation>Scan or type the serial number of each module; Enter moves to the next slot. The test itself is not part of this page yet.</translation>
+    </message>
+    <message>
+        <source>扫描序列号</source>
+        <translation>Scan the serial number</translation>
+    </message>
+</context>
+<context>
+    <name>station::StationWindow</name>
+    <message>
+        <source>VT28C71-DS 测试工位</source>
+        <translation>VT28C71-DS test station</translation>
+    </message>
+    <message>
+        <source>编址</source>
+        <translation>Addressing</translation>
+    </message>
+    <message>
+        <source>批量测试</source>
+        <translation>Batch test</translation>
+    </message>
+</context>
+<context>
+    <name>ui::PortOptionsDialog</name>
+    <message>
+        <source>RS-485 模式（由 RTS 切换收发方向）</source>
+        <translation>RS-485 mode (RTS switches the direction)</translation>
+    </message>
+    <message>
+        <source>串口选项</source>
+        <translation>Port options</translation>
+    </message>
+    <message>
+        <source>设备：%1</source>
+        <translation>Device: %1</translation>
+    </message>
+    <message>
+        <source>关闭（线路没有回显）</source>
+        <translation>Off (the line has no echo)</translation>
+    </message>
+    <message>
+        <source>开启（每个请求都有回显）</source>
+        <translation>On (every request is echoed)</translation>
+    </message>
+    <message>
+        <source>自动（首次读取时识别）</source>
+        <translation>Automatic (found at the first read)</translation>
+    </message>
+    <message>
+        <source>回显：</source>
+        <translation>Echo:</translation>
+    </message>
+    <message>
+        <source>发送前 RTS：</source>
+        <translation>RTS before sending:</translation>
+    </message>
+    <message>
+        <source>发送后 RTS：</source>
+        <translation>RTS after sending:</translation>
+    </message>
+    <message>
+        <source>高电平</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>低电平</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>发送时 RTS：</source>
+        <translation>RTS while sending:</translation>
+    </message>
+    <message>
+        <source>驱动程序拒绝了 RS-485 模式：%1</source>
+        <translation>The driver refused the RS-485 mode: %1</translation>
+    </message>
+    <message>
+        <source>更改在下次打开串口时生效。</source>
+        <translation>Changes take effect the next time the port is opened.</translation>
+    </message>
+</context>
+<context>
+    <name>ui::PortTooltip</name>
+    <message>
+        <source>无设备</source>
+        <translation>No device</translation>
+    </message>
+</context>
+<context>
+    <name>ui::Tool</name>
+    <message>
+        <source>测量记录…</source>
+        <translation>Measurement record…</translation>
+    </message>
+    <message>
+        <source>串口选项…</source>
+        <translation>Port options…</translation>
+    </message>
+    <message>
+        <source>无法打开测量记录窗口：%1</source>
+        <translation>The measurement record window cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>该串口号没有对应的设备。</source>
+        <translation>No device has this port number.</translation>
+    </message>
+</context>
+</TS>
