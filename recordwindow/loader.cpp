@@ -1,5 +1,6 @@
 #include "recordwindow/loader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -42,8 +43,9 @@ bool Loader::open() {
             }
         }
         if (path.isEmpty()) {
-            m_error = QStringLiteral("找不到 %1（查找位置：%2）")
-                          .arg(ModuleFileName(), candidates.join(QStringLiteral("，")));
+            m_error = QCoreApplication::translate("recordwindow::Loader", "找不到 %1（查找位置：%2）")
+                          .arg(ModuleFileName(),
+                               candidates.join(QCoreApplication::translate("recordwindow::Loader", "，")));
             return false;
         }
         QLibrary module(path);

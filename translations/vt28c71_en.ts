@@ -413,6 +413,17 @@
     </message>
 </context>
 <context>
+    <name>recordwindow::Loader</name>
+    <message>
+        <source>找不到 %1（查找位置：%2）</source>
+        <translation>%1 not found (looked in: %2)</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
     <name>station::AddressingPage</name>
     <message>
         <source>开始编址</source>
