@@ -145,6 +145,12 @@ class TestLanguage : public QObject {
     QTemporaryDir m_config;
 
     static QSettings Store() { return QSettings(QStringLiteral("vt28c71"), QStringLiteral("vt28c71")); }
+    // The port list's tooltips are said each time it drops down.
+    static void dropPortList(ui::Tool& tool) {
+        auto* ports = tool.window().findChild<QComboBox*>(QStringLiteral("Combo1"));
+        ports->showPopup();
+        ports->hidePopup();
+    }
 
 private slots:
     void initTestCase() {
@@ -195,6 +201,7 @@ private slots:
         tool.show();
         QVERIFY2(tool.recordWindow().open(), qPrintable(tool.recordWindow().error()));
         QWidget* record = tool.recordWindow().window();
+        dropPortList(tool);
         const QStringList mainChinese = WindowTexts(&tool.window());
         const QStringList recordChinese = WindowTexts(record);
         QVERIFY(!Chinese(mainChinese).isEmpty());
@@ -202,6 +209,7 @@ private slots:
 
         LanguageAction(&tool.window(), "actEnglish")->trigger();
         QCOMPARE(app::LanguageInUse(*qApp), app::Language::English);
+        dropPortList(tool);
         QCOMPARE(Store().value(QStringLiteral("language")).toString(), QStringLiteral("en"));
         // The windows hear of the new language through their event loop.
         QTRY_COMPARE(tool.window().windowTitle(), MainTitleEnglish);
@@ -211,8 +219,37 @@ private slots:
         LanguageAction(record, "actChinese")->trigger();
         QCOMPARE(Store().value(QStringLiteral("language")).toString(), QStringLiteral("zh_CN"));
         QTRY_COMPARE(tool.window().windowTitle(), MainTitleChinese);
+        dropPortList(tool);
         QCOMPARE(WindowTexts(&tool.window()), mainChinese);
         QCOMPARE(WindowTexts(record), recordChinese);
+    }
+
+    // The controller's boxes, their titles and details, in English.
+    void messagesInEnglish_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("single read, bad address")
+            << "comDoOnce" << "The device address you entered is not valid!" << "" << "";
+        QTest::newRow("open fails") << "cmdCom" << "The port is already open or in use!" << "Error"
+                                    << "COM1 (%1): no such device (No such file or directory)";
+    }
+    void messagesInEnglish() {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        app::UseLanguage(*qApp, app::Language::English);
+        ui::Tool tool;
+        QList<controller::MainView::Message> shown;
+        tool.window().setMessageHandler([&shown](const controller::MainView::Message& message) { shown << message; });
+        tool.window().findChild<QLineEdit*>(QStringLiteral("txtStationID"))->setText(QStringLiteral("x"));
+        tool.window().findChild<QPushButton*>(button)->click();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.front().text, text);
+        QCOMPARE(shown.front().title, title);
+        QCOMPARE(shown.front().detail, detail.arg(m_config.filePath(QStringLiteral("no-such-port"))));
     }
 
     // The choice of one program is every program's at its next start.
