@@ -37,7 +37,7 @@ void Install(QCoreApplication& app, const QString& file, const QString& folder) 
 
 Language ChosenLanguage() {
     return Store().value(LanguageKey).toString() == Code(Language::English) ? Language::English
-                                                                             : Language::Chinese;
+                                                                            : Language::Chinese;
 }
 
 void UseLanguage(QCoreApplication& app, Language language) {

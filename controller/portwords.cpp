@@ -14,7 +14,9 @@ QString Words(const char* text) {
 }
 
 QString WithSystemText(const QString& reason, const QString& system) {
-    return system.isEmpty() ? reason : Words(QT_TRANSLATE_NOOP("controller::PortWords", "%1（%2）")).arg(reason, system);
+    return system.isEmpty()
+               ? reason
+               : Words(QT_TRANSLATE_NOOP("controller::PortWords", "%1（%2）")).arg(reason, system);
 }
 } // namespace
 
@@ -23,7 +25,8 @@ QString HolderText(const PortHolder& holder) {
     const QString who =
         holder.known()
             ? Words(QT_TRANSLATE_NOOP("controller::PortWords", " %1 (pid %2) "))
-                  .arg(holder.name.isEmpty() ? Words(QT_TRANSLATE_NOOP("controller::PortWords", "进程")) : holder.name,
+                  .arg(holder.name.isEmpty() ? Words(QT_TRANSLATE_NOOP("controller::PortWords", "进程"))
+                                             : holder.name,
                        QString::number(holder.pid))
             : Words(QT_TRANSLATE_NOOP("controller::PortWords", "另一个程序"));
     switch (holder.way) {
@@ -34,7 +37,8 @@ QString HolderText(const PortHolder& holder) {
     case HoldWay::AdvisoryLock:
         return Words(QT_TRANSLATE_NOOP("controller::PortWords", "被%1加锁占用")).arg(who);
     case HoldWay::LockFile:
-        return Words(QT_TRANSLATE_NOOP("controller::PortWords", "被%1占用，锁文件 %2")).arg(who, holder.lockFile);
+        return Words(QT_TRANSLATE_NOOP("controller::PortWords", "被%1占用，锁文件 %2"))
+            .arg(who, holder.lockFile);
     }
     return Words(QT_TRANSLATE_NOOP("controller::PortWords", "被%1占用")).arg(who);
 }
@@ -43,17 +47,19 @@ QString OpenFailureText(const OpenFailure& failure) {
     using Kind = OpenFailure::Kind;
     switch (failure.kind) {
     case Kind::NoDevice:
-        return WithSystemText(failure.device.isEmpty()
-                                  ? Words(QT_TRANSLATE_NOOP("controller::PortWords", "这个端口号没有对应的设备"))
-                                  : Words(QT_TRANSLATE_NOOP("controller::PortWords", "无此设备")),
-                              failure.system);
+        return WithSystemText(
+            failure.device.isEmpty()
+                ? Words(QT_TRANSLATE_NOOP("controller::PortWords", "这个端口号没有对应的设备"))
+                : Words(QT_TRANSLATE_NOOP("controller::PortWords", "无此设备")),
+            failure.system);
     case Kind::NotASerialDevice:
-        return WithSystemText(Words(QT_TRANSLATE_NOOP("controller::PortWords", "不是串口设备")), failure.system);
+        return WithSystemText(Words(QT_TRANSLATE_NOOP("controller::PortWords", "不是串口设备")),
+                              failure.system);
     case Kind::NoPermission:
         if (failure.group.isEmpty()) {
-            return WithSystemText(
-                Words(QT_TRANSLATE_NOOP("controller::PortWords", "没有权限打开该设备，请向管理员申请读写权限")),
-                failure.system);
+            return WithSystemText(Words(QT_TRANSLATE_NOOP("controller::PortWords",
+                                                          "没有权限打开该设备，请向管理员申请读写权限")),
+                                  failure.system);
         }
         return WithSystemText(
             Words(QT_TRANSLATE_NOOP("controller::PortWords",

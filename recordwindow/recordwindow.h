@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QTimer>
 #include <QCoreApplication>
 #include <QWidget>
 
+#include "app/saidtexts.h"
 #include "record/historyexport.h"
 #include "record/session.h"
 
@@ -54,6 +56,7 @@ public:
     static constexpr int RefreshMs = 1000;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -64,7 +67,9 @@ private:
     QHBoxLayout* buildNotesRow();
     void placeBesideMainWindow();
     void showRecordState();
-    void warn(const QString& text);
+    // The message under the window's rows; warn() also shows it in a box and in red.
+    void tell(std::function<QString()> text);
+    void warn(std::function<QString()> text);
     void exportStep();
     void chooseExport();
     void choosePicture();
@@ -93,6 +98,8 @@ private:
     QLabel* m_lineState = nullptr;
     QLineEdit* m_note = nullptr;
     QLabel* m_message = nullptr;
+    std::function<QString()> m_messageText;
+    app::SaidTexts m_texts;
 
     record::LocalTimeText m_time;
     std::unique_ptr<record::HistoryExport> m_export;

@@ -200,7 +200,8 @@ void AddressingPage::run() {
     }
     if (m_line && m_line->master().aborted()) {
         // What the last module came to stays in view.
-        setState([last = m_stateText] { return last() + u'\n' + tr("已停止。已分配的地址都记在站点记录中。"); });
+        setState(
+            [last = m_stateText] { return last() + u'\n' + tr("已停止。已分配的地址都记在站点记录中。"); });
     }
     m_assigner.reset();
     m_log.reset();
@@ -214,7 +215,8 @@ void AddressingPage::show(const master::AssignStep& step) {
         m_address->setText(QString::number(step.given));
         m_session.append(step.given);
         setState([step] {
-            return tr("地址 %1 → %2，读回正常（PM2.5 %3 ug/m3，PM10 %4 ug/m3）。请把 %2 写在标签上，然后取下模块。")
+            return tr("地址 %1 → %2，读回正常（PM2.5 %3 ug/m3，PM10 %4 ug/m3）。请把 %2 "
+                      "写在标签上，然后取下模块。")
                 .arg(step.found)
                 .arg(step.given)
                 .arg(step.pm25Tenths / 10.0, 0, 'f', 1)

@@ -123,6 +123,354 @@
         <translation>The adapter echoed a request other than the one sent: check the adapter and the wiring; on a line without echo, switch the echo off in the port options</translation>
     </message>
     <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>请求</source>
+        <translation>Request</translation>
+    </message>
+    <message>
+        <source>应答</source>
+        <translation>Reply</translation>
+    </message>
+    <message>
+        <source>往返 (ms)</source>
+        <translation>Round trip (ms)</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Hint</translation>
+    </message>
+    <message>
+        <source>1 分钟</source>
+        <translation>1 minute</translation>
+    </message>
+    <message>
+        <source>10 分钟</source>
+        <translation>10 minutes</translation>
+    </message>
+    <message>
+        <source>1 小时</source>
+        <translation>1 hour</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>测量记录</source>
+        <translation>Measurement record</translation>
+    </message>
+    <message>
+        <source>时间窗口</source>
+        <translation>Time span</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>导出图片…</source>
+        <translation>Save picture…</translation>
+    </message>
+    <message>
+        <source>停止记录</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>开始记录</source>
+        <translation>Start recording</translation>
+    </message>
+    <message>
+        <source>把此后的每次通信写入文档文件夹下的“VT28C71 records”(Ctrl+R)</source>
+        <translation>Writes every exchange from now on into &quot;VT28C71 records&quot; in the documents folder (Ctrl+R)</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>应答不完整</source>
+        <translation>Incomplete reply</translation>
+    </message>
+    <message>
+        <source>记录文件：</source>
+        <translation>Record file:</translation>
+    </message>
+    <message>
+        <source>（未记录）</source>
+        <translation>(not recording)</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>记录已停止：写入 %1 失败（%2）。
+轮询和历史不受影响；请检查磁盘空间或文件夹后重新开始记录。</source>
+        <translation>Recording stopped: writing %1 failed (%2).
+Polling and the history go on; check the disk space or the folder, then start recording again.</translation>
+    </message>
+    <message>
+        <source>（记录中，%1 条）</source>
+        <translation> (recording, %1 lines)</translation>
+    </message>
+    <message>
+        <source>（已停止，%1 条）</source>
+        <translation> (stopped, %1 lines)</translation>
+    </message>
+    <message>
+        <source>记录已停止。</source>
+        <translation>Recording stopped.</translation>
+    </message>
+    <message>
+        <source>正在记录：每次通信结束时写入一行。</source>
+        <translation>Recording: a line is written as each exchange ends.</translation>
+    </message>
+    <message>
+        <source>无法开始记录：不能创建 %1（%2）。
+请检查文件夹是否存在、是否可写，磁盘是否已满；也可以用“文件夹…”选择另一个文件夹。</source>
+        <translation>Recording cannot start: %1 cannot be made (%2).
+Check that the folder exists and is writable and that the disk is not full, or choose another folder with &quot;Folder…&quot;.</translation>
+    </message>
+    <message>
+        <source>导出测量记录</source>
+        <translation>Export the measurement record</translation>
+    </message>
+    <message>
+        <source>记录文件 (*.csv)</source>
+        <translation>Record files (*.csv)</translation>
+    </message>
+    <message>
+        <source>无法导出到 %1（%2）。请选择可写的文件夹。</source>
+        <translation>Cannot export to %1 (%2). Choose a writable folder.</translation>
+    </message>
+    <message>
+        <source>正在导出 %1 条…</source>
+        <translation>Exporting %1 lines…</translation>
+    </message>
+    <message>
+        <source>导出到 %1 失败（%2）。</source>
+        <translation>Export to %1 failed (%2).</translation>
+    </message>
+    <message>
+        <source>已导出 %1 条到 %2</source>
+        <translation>%1 lines exported to %2</translation>
+    </message>
+    <message>
+        <source>导出趋势图</source>
+        <translation>Save the trend as a picture</translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png)</source>
+        <translation>PNG pictures (*.png)</translation>
+    </message>
+    <message>
+        <source>无法保存图片 %1。请选择可写的文件夹。</source>
+        <translation>Cannot save the picture %1. Choose a writable folder.</translation>
+    </message>
+    <message>
+        <source>非法功能码（模块不支持该功能）</source>
+        <translation>Illegal function (the module does not support it)</translation>
+    </message>
+    <message>
+        <source>非法数据地址（寄存器不存在，请检查起始地址和数据长度）</source>
+        <translation>Illegal data address (no such register: check the start address and the data length)</translation>
+    </message>
+    <message>
+        <source>非法数据值（请检查数据长度或写入的值）</source>
+        <translation>Illegal data value (check the data length or the value written)</translation>
+    </message>
+    <message>
+        <source>从站设备故障</source>
+        <translation>Slave device failure</translation>
+    </message>
+    <message>
+        <source>已确认，正在处理</source>
+        <translation>Acknowledged, in progress</translation>
+    </message>
+    <message>
+        <source>从站设备忙，请稍后重试</source>
+        <translation>Slave device busy: try again later</translation>
+    </message>
+    <message>
+        <source>存储奇偶性差错</source>
+        <translation>Memory parity error</translation>
+    </message>
+    <message>
+        <source>网关路径不可用</source>
+        <translation>Gateway path unavailable</translation>
+    </message>
+    <message>
+        <source>网关目标设备无响应</source>
+        <translation>Gateway target device failed to respond</translation>
+    </message>
+    <message>
+        <source>未知异常码</source>
+        <translation>Unknown exception code</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>No reply</translation>
+    </message>
+    <message>
+        <source>CRC 错误</source>
+        <translation>CRC error</translation>
+    </message>
+    <message>
+        <source>异常 %1</source>
+        <translation>Exception %1</translation>
+    </message>
+    <message>
+        <source>地址不符</source>
+        <translation>Wrong address</translation>
+    </message>
+    <message>
+        <source>功能码不符</source>
+        <translation>Wrong function</translation>
+    </message>
+    <message>
+        <source>噪声</source>
+        <translation>Noise</translation>
+    </message>
+    <message>
+        <source>请检查设备地址、波特率和 A/B 接线</source>
+        <translation>Check the device address, the baud rate and the A/B wiring</translation>
+    </message>
+    <message>
+        <source>请检查接线、终端电阻和波特率</source>
+        <translation>Check the wiring, the termination and the baud rate</translation>
+    </message>
+    <message>
+        <source>应答中断：请检查波特率和接线，轮询间隔是否过短</source>
+        <translation>The reply broke off: check the baud rate and the wiring, and whether the interval is too short</translation>
+    </message>
+    <message>
+        <source>应答来自其他地址：请检查设备地址，总线上是否有其他设备</source>
+        <translation>The reply came from another address: check the device address and whether other devices are on the bus</translation>
+    </message>
+    <message>
+        <source>应答的功能码与请求不符：请检查总线上的设备</source>
+        <translation>The reply&apos;s function code differs from the request&apos;s: check the devices on the bus</translation>
+    </message>
+    <message>
+        <source>PM2.5 不大于 PM10 (%1)</source>
+        <translation>PM2.5 not above PM10 (%1)</translation>
+    </message>
+    <message>
+        <source>读数在量程内 (%1)</source>
+        <translation>Readings within range (%1)</translation>
+    </message>
+    <message>
+        <source>读数在变化 (%1)</source>
+        <translation>Readings change (%1)</translation>
+    </message>
+    <message>
+        <source>预热 (%1)</source>
+        <translation>Warm-up (%1)</translation>
+    </message>
+    <message>
+        <source>轮询间隔够长 (%1)</source>
+        <translation>Interval long enough (%1)</translation>
+    </message>
+    <message>
+        <source>最新</source>
+        <translation>Latest</translation>
+    </message>
+    <message>
+        <source>最小</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>平均</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>1 分钟均值</source>
+        <translation>1-minute mean</translation>
+    </message>
+    <message>
+        <source>15 分钟均值</source>
+        <translation>15-minute mean</translation>
+    </message>
+    <message>
+        <source>1 小时均值</source>
+        <translation>1-hour mean</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>统计</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>Exception replies</translation>
+    </message>
+    <message>
+        <source>应答率</source>
+        <translation>Reply rate</translation>
+    </message>
+    <message>
+        <source>请求数</source>
+        <translation>Requests</translation>
+    </message>
+    <message>
+        <source>往返中位数</source>
+        <translation>Round trip median</translation>
+    </message>
+    <message>
+        <source>往返 p99</source>
+        <translation>Round trip p99</translation>
+    </message>
+    <message>
+        <source>读数 (ug/m³，预热期读数不计入均值)</source>
+        <translation>Readings (ug/m³; readings in warm-up are left out of the means)</translation>
+    </message>
+    <message>
+        <source> (不完整)</source>
+        <translation> (partial)</translation>
+    </message>
+    <message>
+        <source>检查</source>
+        <translation>Checks</translation>
+    </message>
+    <message>
+        <source>%1 次</source>
+        <translation>%1×</translation>
+    </message>
+    <message>
+        <source>最近 %1</source>
+        <translation>last %1</translation>
+    </message>
+    <message>
         <source>冻结至 %1</source>
         <translation>Frozen at %1</translation>
     </message>

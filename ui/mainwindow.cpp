@@ -340,9 +340,10 @@ void MainWindow::retranslateList(DropDownCombo* box, const ListEntry& entry) {
             changed = true;
         }
     }
-    const auto given = std::find_if(ControlTable().cbegin(), ControlTable().cend(), [box](const ControlEntry& control) {
-        return box->objectName() == QLatin1String(control.name);
-    });
+    const auto given =
+        std::find_if(ControlTable().cbegin(), ControlTable().cend(), [box](const ControlEntry& control) {
+            return box->objectName() == QLatin1String(control.name);
+        });
     const QString text = Translated(given->text);
     if (!changed && box->currentText() == text)
         return;

@@ -94,7 +94,8 @@ void Tool::editPortOptions() {
 
 void Tool::retranslate() {
     for (const auto& [name, text] : ActionTexts) {
-        if (auto* action = m_window.findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
+        if (auto* action =
+                m_window.findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
             action->setText(Translated(text));
     }
 }

@@ -23,6 +23,7 @@
 
 #include "app/translations.h"
 #include "station/stationwindow.h"
+#include "tests/support/simprocess.h"
 #include "ui/portoptionsdialog.h"
 #include "ui/tool.h"
 
@@ -33,21 +34,23 @@ const QString MainTitleEnglish = QStringLiteral("VT28C71-DS Dust Sensor PM2.5 an
 
 // Han characters, CJK punctuation and full-width forms.
 bool HasChinese(const QString& text) {
-    static const QRegularExpression chinese(
-        QStringLiteral("[\\x{2E80}-\\x{2FFF}\\x{3000}-\\x{303F}\\x{3400}-\\x{9FFF}\\x{F900}-\\x{FAFF}\\x{FF00}-\\x{FFEF}]"));
+    static const QRegularExpression chinese(QStringLiteral(
+        "[\\x{2E80}-\\x{2FFF}\\x{3000}-\\x{303F}\\x{3400}-\\x{9FFF}\\x{F900}-\\x{FAFF}\\x{FF00}-\\x{FFEF}]"));
     return chinese.match(text).hasMatch();
 }
 
 // The language menu names each language in its own words, in every language.
 bool IsLanguageMenu(const QObject* object) {
-    return object->objectName() == QLatin1String("actLanguage") || object->objectName() == QLatin1String("mnuLanguage") ||
+    return object->objectName() == QLatin1String("actLanguage") ||
+           object->objectName() == QLatin1String("mnuLanguage") ||
            object->objectName() == QLatin1String("actChinese");
 }
 
 void AddAction(QStringList& texts, const QString& where, const QAction* action) {
     if (IsLanguageMenu(action))
         return;
-    texts << where + QStringLiteral(" action: ") + action->text() << where + QStringLiteral(" action tip: ") + action->toolTip();
+    texts << where + QStringLiteral(" action: ") + action->text()
+          << where + QStringLiteral(" action tip: ") + action->toolTip();
     if (const QMenu* menu = action->menu()) {
         for (const QAction* inner : menu->actions())
             AddAction(texts, where, inner);
@@ -80,10 +83,12 @@ QStringList WindowTexts(const QWidget* window) {
     for (const QWidget* child : window->findChildren<QWidget*>())
         widgets << child;
     for (const QWidget* widget : widgets) {
-        const QString where = QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+        const QString where =
+            QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
         if (IsLanguageMenu(widget))
             continue;
-        texts << where + QStringLiteral(" title: ") + widget->windowTitle() << where + QStringLiteral(" tip: ") + widget->toolTip();
+        texts << where + QStringLiteral(" title: ") + widget->windowTitle()
+              << where + QStringLiteral(" tip: ") + widget->toolTip();
         if (const auto* label = qobject_cast<const QLabel*>(widget))
             texts << where + QStringLiteral(": ") + label->text();
         if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
@@ -91,19 +96,23 @@ QStringList WindowTexts(const QWidget* window) {
         if (const auto* frame = qobject_cast<const QGroupBox*>(widget))
             texts << where + QStringLiteral(": ") + frame->title();
         if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
-            texts << where + QStringLiteral(": ") + edit->text() << where + QStringLiteral(" hint: ") + edit->placeholderText();
+            texts << where + QStringLiteral(": ") + edit->text()
+                  << where + QStringLiteral(" hint: ") + edit->placeholderText();
         if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
             texts << where + QStringLiteral(" special: ") + spin->specialValueText();
         if (const auto* box = qobject_cast<const QComboBox*>(widget)) {
             for (int i = 0; i < box->count(); ++i)
                 texts << where + QStringLiteral(" entry: ") + box->itemText(i)
-                      << where + QStringLiteral(" entry tip: ") + box->itemData(i, Qt::ToolTipRole).toString();
+                      << where + QStringLiteral(" entry tip: ") +
+                             box->itemData(i, Qt::ToolTipRole).toString();
         }
         if (const auto* tabs = qobject_cast<const QTabWidget*>(widget)) {
             for (int i = 0; i < tabs->count(); ++i)
-                texts << where + QStringLiteral(" tab: ") + tabs->tabText(i) << where + QStringLiteral(" tab tip: ") + tabs->tabToolTip(i);
+                texts << where + QStringLiteral(" tab: ") + tabs->tabText(i)
+                      << where + QStringLiteral(" tab tip: ") + tabs->tabToolTip(i);
         }
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view && !qobject_cast<const QHeaderView*>(widget))
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+            view && !qobject_cast<const QHeaderView*>(widget))
             AddView(texts, where, view);
         if (const auto* menu = qobject_cast<const QMenu*>(widget))
             texts << where + QStringLiteral(" menu: ") + menu->title();
@@ -128,7 +137,8 @@ QAction* LanguageAction(const QWidget* window, const char* name) {
 }
 
 QStringList ToolkitButtons() {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("t"), QMessageBox::Ok | QMessageBox::Cancel);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("t"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
     box.setDetailedText(QStringLiteral("details"));
     QStringList texts;
     for (const QPushButton* button : box.findChildren<QPushButton*>())
@@ -156,8 +166,9 @@ private slots:
     void initTestCase() {
         // The settings of this test, not the user's.
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-        qputenv("VT28C71_PORTS", m_config.filePath(QStringLiteral("no-such-port")).toLocal8Bit());
     }
+    // COM1 names no device, unless a test points it at the simulator.
+    void init() { qputenv("VT28C71_PORTS", m_config.filePath(QStringLiteral("no-such-port")).toLocal8Bit()); }
     void cleanup() {
         Store().remove(QStringLiteral("language"));
         app::UseLanguage(*qApp, app::Language::Chinese);
@@ -169,7 +180,8 @@ private slots:
         QCOMPARE(app::LanguageInUse(*qApp), app::Language::Chinese);
         ui::Tool tool;
         QCOMPARE(tool.window().windowTitle(), MainTitleChinese);
-        QCOMPARE(ToolkitButtons(), QStringList({QStringLiteral("取消"), QStringLiteral("显示详情..."), QStringLiteral("确定")}));
+        QCOMPARE(ToolkitButtons(), QStringList({QStringLiteral("取消"), QStringLiteral("显示详情..."),
+                                                QStringLiteral("确定")}));
     }
 
     void chineseWhateverTheLocale_data() {
@@ -189,18 +201,38 @@ private slots:
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("startsInChinese")});
         QVERIFY(child.waitForFinished(60000));
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAll().constData());
     }
 
     // English chosen in the main window's menu, then Chinese in the record window's: both windows
-    // change at once, and Chinese is exactly what it was.
+    // change at once, with a reply and a silence in the record's history and figures, and Chinese is
+    // exactly what it was.
     void switchWithBothWindowsOpen() {
+        testsupport::SimProcess sim;
+        QVERIFY2(sim.start(testsupport::FixedValues), qPrintable(sim.error()));
+        sim.mapToCom1();
         ui::Tool::prepare(*qApp);
         ui::Tool tool;
         tool.window().setMessageHandler([](const controller::MainView::Message&) {});
         tool.show();
         QVERIFY2(tool.recordWindow().open(), qPrintable(tool.recordWindow().error()));
         QWidget* record = tool.recordWindow().window();
+        auto* history = record->findChild<QAbstractItemView*>(QStringLiteral("historyTable"));
+        // A reply, then a read of an address nobody has, closed as unanswered by the read after it.
+        auto* address = tool.window().findChild<QLineEdit*>(QStringLiteral("txtStationID"));
+        auto* read = tool.window().findChild<QPushButton*>(QStringLiteral("comDoOnce"));
+        const auto readAt = [&](const char* station) {
+            address->setText(QString::fromLatin1(station));
+            read->click();
+        };
+        readAt("1");
+        QTRY_VERIFY_WITH_TIMEOUT(tool.session().history().size() >= 1, 20000);
+        readAt("9");
+        readAt("1");
+        QTRY_VERIFY_WITH_TIMEOUT(tool.session().history().size() >= 3, 20000);
+        // The window takes them in at its next refresh.
+        QTRY_VERIFY_WITH_TIMEOUT(history->model()->rowCount() >= 3, 20000);
         dropPortList(tool);
         const QStringList mainChinese = WindowTexts(&tool.window());
         const QStringList recordChinese = WindowTexts(record);
@@ -214,7 +246,9 @@ private slots:
         // The windows hear of the new language through their event loop.
         QTRY_COMPARE(tool.window().windowTitle(), MainTitleEnglish);
         QCOMPARE(Chinese(WindowTexts(&tool.window())), QStringList());
-        QCOMPARE(ToolkitButtons(), QStringList({QStringLiteral("Cancel"), QStringLiteral("OK"), QStringLiteral("Show Details...")}));
+        QCOMPARE(Chinese(WindowTexts(record)), QStringList());
+        QCOMPARE(ToolkitButtons(), QStringList({QStringLiteral("Cancel"), QStringLiteral("OK"),
+                                                QStringLiteral("Show Details...")}));
 
         LanguageAction(record, "actChinese")->trigger();
         QCOMPARE(Store().value(QStringLiteral("language")).toString(), QStringLiteral("zh_CN"));
@@ -230,9 +264,13 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("single read, bad address")
-            << "comDoOnce" << "The device address you entered is not valid!" << "" << "";
-        QTest::newRow("open fails") << "cmdCom" << "The port is already open or in use!" << "Error"
+        QTest::newRow("single read, bad address") << "comDoOnce"
+                                                  << "The device address you entered is not valid!"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("open fails") << "cmdCom"
+                                    << "The port is already open or in use!"
+                                    << "Error"
                                     << "COM1 (%1): no such device (No such file or directory)";
     }
     void messagesInEnglish() {
@@ -243,7 +281,8 @@ private slots:
         app::UseLanguage(*qApp, app::Language::English);
         ui::Tool tool;
         QList<controller::MainView::Message> shown;
-        tool.window().setMessageHandler([&shown](const controller::MainView::Message& message) { shown << message; });
+        tool.window().setMessageHandler(
+            [&shown](const controller::MainView::Message& message) { shown << message; });
         tool.window().findChild<QLineEdit*>(QStringLiteral("txtStationID"))->setText(QStringLiteral("x"));
         tool.window().findChild<QPushButton*>(button)->click();
         QCOMPARE(shown.size(), 1);
@@ -278,9 +317,11 @@ private slots:
         if (window == QLatin1String("station")) {
             shown = std::make_unique<station::StationWindow>(m_config.path());
         } else {
-            const auto refusal = window.endsWith(QLatin1String("refused")) ? std::optional<QString>(QStringLiteral("EINVAL"))
-                                                                            : std::nullopt;
-            shown = std::make_unique<ui::PortOptionsDialog>(QStringLiteral("/dev/ttyUSB0"), ui::PortOptions{}, refusal);
+            const auto refusal = window.endsWith(QLatin1String("refused"))
+                                     ? std::optional<QString>(QStringLiteral("EINVAL"))
+                                     : std::nullopt;
+            shown = std::make_unique<ui::PortOptionsDialog>(QStringLiteral("/dev/ttyUSB0"), ui::PortOptions{},
+                                                            refusal);
         }
         shown->show();
         QCoreApplication::processEvents();

@@ -224,7 +224,8 @@ private:
             {"txtState", QStringLiteral(" FF").repeated(5 + 2 * 9)},
         };
         for (const auto& [name, text] : values) {
-            QTest::addRow("%s %s %s", in, name, qPrintable(text)) << language << QString::fromUtf8(name) << text << false;
+            QTest::addRow("%s %s %s", in, name, qPrintable(text))
+                << language << QString::fromUtf8(name) << text << false;
         }
 
         // Every list entry, in the field and in the open list; the baud list as start-up fills it.
