@@ -112,8 +112,7 @@ StatsPanel::StatsPanel(QWidget* parent) : QWidget(parent) {
         addValue(checkGrid, row, 2, QStringLiteral("checkCount-") + name,
                  [] { return QStringList{tr("%1 次").arg(Count)}; });
         addValue(checkGrid, row++, 3, QStringLiteral("checkLast-") + name, [] {
-            return QStringList{tr("最近 %1").arg(QStringLiteral("00:00:00")),
-                               tr("冻结至 %1").arg(QStringLiteral("00:00:00"))};
+            return QStringList{tr("最近 %1").arg(QStringLiteral("00:00:00"))};
         });
     }
     layout->addWidget(checks);

@@ -472,7 +472,7 @@ Check that the folder exists and is writable and that the disk is not full, or c
     </message>
     <message>
         <source>冻结至 %1</source>
-        <translation>Frozen at %1</translation>
+        <translation>frozen %1</translation>
     </message>
 </context>
 <context>
