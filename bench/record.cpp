@@ -6,7 +6,9 @@
 // - CSV writing: --lines exchanges written line by line to a record file, as a recording does;
 // - with --month, instead of both: 30 days of 50 ms polling (51,840,000 exchanges) fed the same way,
 //   whose memory must stay bounded: the resident growth, the feed rate (no slower than a day's), and
-//   the trend over it as for a day.
+//   the trend over it as for a day;
+// - with --modules N, the polls go to N modules in turn (addresses 1 to N), whose trends the record
+//   window draws side by side: the rows of a day or a month for N modules.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,15 +41,16 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 constexpr auto Interval = std::chrono::milliseconds(50);
 constexpr auto RoundTrip = std::chrono::microseconds(21350); // 9600 baud: 8 + 9 bytes and the turnaround
 
-QByteArray Poll() {
+QByteArray Poll(int address = 1) {
     const protocol::RequestFrame frame =
-        protocol::MeasurementPollFrame(1, protocol::FunctionReadHolding, 0, 2);
+        protocol::MeasurementPollFrame(std::uint8_t(address), protocol::FunctionReadHolding, 0, 2);
     return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
 }
 
 // The module's reply with the two readings, in tenths, and its CRC.
-QByteArray Reply(int pm25, int pm10) {
-    QByteArray reply = QByteArray::fromHex("010304");
+QByteArray Reply(int pm25, int pm10, int address = 1) {
+    QByteArray reply = QByteArray::fromHex("0304");
+    reply.prepend(static_cast<char>(address));
     for (const int value : {pm25, pm10}) {
         reply.append(static_cast<char>(value >> 8));
         reply.append(static_cast<char>(value & 0xFF));
@@ -62,11 +65,11 @@ QByteArray Reply(int pm25, int pm10) {
 // Readings that wander like room air, repeatable from run to run.
 class Air {
 public:
-    QByteArray next() {
+    QByteArray next(int address = 1) {
         m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
         m_pm25 = std::clamp(m_pm25 + static_cast<int>((m_state >> 33) % 9) - 4, 50, 900);
         m_pm10 = std::clamp(m_pm25 + 150 + static_cast<int>((m_state >> 45) % 200), 0, 1999);
-        return Reply(m_pm25, m_pm10);
+        return Reply(m_pm25, m_pm10, address);
     }
 
 private:
@@ -75,17 +78,21 @@ private:
     int m_pm10 = 456;
 };
 
-// Feeds exchanges polls 50 ms apart into session as fast as it takes them; the seconds it took.
-double Feed(record::Session& session, Clock::time_point& now, long exchanges) {
-    const QByteArray poll = Poll();
+// Feeds exchanges polls 50 ms apart, to modules in turn, into session as fast as it takes them; the
+// seconds it took.
+double Feed(record::Session& session, Clock::time_point& now, long exchanges, int modules = 1) {
+    std::vector<QByteArray> polls;
+    for (int address = 1; address <= modules; ++address)
+        polls.push_back(Poll(address));
     Air air;
     session.lineOpened(QStringLiteral("/dev/pts/0"), QStringLiteral("9600,N,8,1"));
     const auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < exchanges; ++i) {
-        session.bytesSent(poll, now);
+        const int module = static_cast<int>(i % modules);
+        session.bytesSent(polls[std::size_t(module)], now);
         // One poll in a thousand goes unanswered: its exchange closes when the next request goes out.
         if (i % 1000 != 999)
-            session.bytesReceived(air.next(), now + RoundTrip);
+            session.bytesReceived(air.next(module + 1), now + RoundTrip);
         now += Interval;
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -93,15 +100,18 @@ double Feed(record::Session& session, Clock::time_point& now, long exchanges) {
 
 // The rows' names for a run of a day or of a month.
 struct RunShape {
-    const char* what;    // "a day", "30 days"
+    std::string what;    // "a day", "30 days"
     bool judgeFeedRate;  // against a day's fed into a fresh session right after (the same conditions)
+    int modules = 1;
+    // ", 8 modules" after the rows' span, none for one
+    std::string of() const { return modules > 1 ? ", " + std::to_string(modules) + " modules" : std::string(); }
 };
 
 void LongRun(long exchanges, const RunShape& shape) {
     Clock::time_point now = Clock::now();
     record::Session session(QStringLiteral("bench-record"), [&now] { return now; });
     const long before = bench::CurrentRssKiB();
-    const double feedSeconds = Feed(session, now, exchanges);
+    const double feedSeconds = Feed(session, now, exchanges, shape.modules);
     const long after = bench::CurrentRssKiB();
     const double growthMiB = static_cast<double>(after - before) / 1024.0;
     std::printf("# %ld exchanges fed in %.2f s (%.0f a second); history %zu; RSS %ld -> %ld KiB\n", exchanges,
@@ -109,7 +119,8 @@ void LongRun(long exchanges, const RunShape& shape) {
     if (static_cast<long>(session.history().size()) < exchanges - 1)
         throw std::runtime_error("the history holds fewer exchanges than were fed in");
     const std::string what = shape.what;
-    bench::PrintRow(bench::JudgedRow("record: " + what + " of history, RSS growth", "MiB", growthMiB, 64,
+    const std::string of = shape.of();
+    bench::PrintRow(bench::JudgedRow("record: " + what + " of history" + of + ", RSS growth", "MiB", growthMiB, 64,
                                      "limit", "<= 64 MiB", growthMiB <= 64));
     if (shape.judgeFeedRate) {
         // A history that grew without bound slowed nothing down as it grew; a bounded one must not
@@ -117,10 +128,10 @@ void LongRun(long exchanges, const RunShape& shape) {
         constexpr long Day = 1'728'000;
         Clock::time_point dayNow = Clock::now();
         record::Session day(QStringLiteral("bench-record"), [&dayNow] { return dayNow; });
-        const double dayRate = Day / Feed(day, dayNow, Day);
+        const double dayRate = Day / Feed(day, dayNow, Day, shape.modules);
         const double rate = exchanges / feedSeconds;
         std::printf("# a day fed into a fresh session: %.0f a second\n", dayRate);
-        bench::PrintRow(bench::JudgedRow("record: feed rate, " + what, "exchanges/s", rate, dayRate,
+        bench::PrintRow(bench::JudgedRow("record: feed rate, " + what + of, "exchanges/s", rate, dayRate,
                                          "a day's, same run", ">= 90% of a day's", rate >= 0.9 * dayRate));
     }
 
@@ -178,10 +189,10 @@ void LongRun(long exchanges, const RunShape& shape) {
             switchAt = width;
         }
     }
-    bench::PrintRow(bench::JudgedRow("record: trend repaint, " + what + ", on all", "ms", longestPaint, 16,
+    bench::PrintRow(bench::JudgedRow("record: trend repaint, " + what + of + ", on all", "ms", longestPaint, 16,
                                      "limit (widest at " + std::to_string(paintAt) + " px)", "<= 16 ms",
                                      longestPaint <= 16));
-    bench::PrintRow(bench::JudgedRow("record: sliding-window switch, " + what, "ms", longestSwitch, 50,
+    bench::PrintRow(bench::JudgedRow("record: sliding-window switch, " + what + of, "ms", longestSwitch, 50,
                                      "limit (widest at " + std::to_string(switchAt) + " px)", "<= 50 ms",
                                      longestSwitch <= 50));
 }
@@ -224,13 +235,16 @@ void CsvWriting(long lines) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::Tool::prepare(app); // as the program starts
-    const bench::Options options(argc, argv, {"--exchanges", "--lines"}, {"--month"});
+    const bench::Options options(argc, argv, {"--exchanges", "--lines", "--modules"}, {"--month"});
     try {
+        const int modules = std::max(1, static_cast<int>(options.number("--modules", 1)));
         if (options.flag("--month")) {
-            LongRun(static_cast<long>(options.number("--exchanges", 51840000)), {"30 days", true});
+            LongRun(static_cast<long>(options.number("--exchanges", 51840000)), {"30 days", true, modules});
             return 0;
         }
-        LongRun(static_cast<long>(options.number("--exchanges", 1728000)), {"a day", false});
+        LongRun(static_cast<long>(options.number("--exchanges", 1728000)), {"a day", false, modules});
+        if (modules > 1)
+            return 0;
         CsvWriting(static_cast<long>(options.number("--lines", 300000)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-record: %s\n", e.what());

@@ -4,7 +4,8 @@
 
 namespace record {
 
-History::History(Clock::time_point start) : m_start(start) {
+History::History(Clock::time_point start, std::size_t wholeRows)
+    : m_start(start), m_wholeRows(std::min(wholeRows, FullRows)) {
     m_tiers.reserve(TierShapes.size());
     for (const TierShape& shape : TierShapes)
         m_tiers.emplace_back(shape.interval, shape.capacity);
@@ -78,10 +79,10 @@ void History::add(const Exchange& exchange) {
     for (HistoryTier& tier : m_tiers)
         tier.add(ms, reading ? readings : nullptr, failed);
 
-    if (m_full.size() < FullRows)
+    if (m_full.size() < m_wholeRows)
         m_full.push_back(exchange);
-    else
-        m_full[m_size % FullRows] = exchange;
+    else if (m_wholeRows > 0)
+        m_full[m_size % m_wholeRows] = exchange;
     ++m_size;
     // Events go with the whole exchanges they stand among.
     while (!m_events.empty() && m_events.front().before < firstFull()) {
@@ -140,7 +141,7 @@ std::size_t History::lowerBound(Clock::time_point at) const {
 const Exchange* History::full(std::size_t index) const {
     if (index >= m_size || index < firstFull())
         return nullptr;
-    return &m_full[index % FullRows];
+    return &m_full[index % m_wholeRows];
 }
 
 Exchange History::exchange(std::size_t index) const {

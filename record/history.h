@@ -87,7 +87,9 @@ public:
     };
     static constexpr std::chrono::milliseconds MinGap{2000};
 
-    explicit History(Clock::time_point start);
+    // wholeRows: how many of the latest exchanges are kept whole (FullRows, or 0 for a history that
+    // only feeds a trend).
+    explicit History(Clock::time_point start, std::size_t wholeRows = FullRows);
 
     void add(const Exchange& exchange);
     void addEvent(Clock::time_point at, const QString& text);
@@ -117,7 +119,7 @@ public:
 
     // The whole exchange at index while it is among the latest FullRows, else nullptr.
     const Exchange* full(std::size_t index) const;
-    std::size_t firstFull() const { return m_size - std::min(m_size, FullRows); }
+    std::size_t firstFull() const { return m_size - std::min(m_size, m_wholeRows); }
     // The exchange at index from firstSample() on: the whole one while kept, else rebuilt from its
     // sample (no bytes).
     Exchange exchange(std::size_t index) const;
@@ -162,12 +164,13 @@ private:
     void noteGap(const Sample& s, bool isRequest);
 
     Clock::time_point m_start;
+    std::size_t m_wholeRows;
     std::deque<std::unique_ptr<Chunk>> m_chunks;
     std::size_t m_droppedChunks = 0;
     std::size_t m_size = 0;
     std::uint64_t m_firstMs = 0;
     std::vector<HistoryTier> m_tiers;
-    std::vector<Exchange> m_full; // a ring: index i is at i % FullRows
+    std::vector<Exchange> m_full; // a ring: index i is at i % m_wholeRows
     std::deque<Event> m_events;
     std::size_t m_droppedEvents = 0;
     std::deque<Gap> m_gaps;

@@ -27,9 +27,12 @@ void ModuleRecords::add(const QString& port, Exchange& exchange) {
     if (!address) {
         return;
     }
-    Module& target = module(ModuleKey{port, *address});
-    target.checks.apply(exchange);
-    target.statistics.add(exchange);
+    Add(module(ModuleKey{port, *address}), exchange);
+}
+
+void ModuleRecords::Add(Module& module, Exchange& exchange) {
+    module.checks.apply(exchange);
+    module.statistics.add(exchange);
 }
 
 } // namespace record

@@ -35,6 +35,8 @@ public:
     // Judges the exchange by its module's checks (setting its flags) and counts it; noise without a
     // request belongs to no module and is left alone.
     void add(const QString& port, Exchange& exchange);
+    // The same for an exchange already known to be module's.
+    static void Add(Module& module, Exchange& exchange);
 
     const std::map<ModuleKey, Module>& modules() const { return m_modules; }
 

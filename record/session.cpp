@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "protocol/modbus.h"
+
 namespace record {
 
 Session::Session(QString program, Now now)
@@ -63,6 +65,9 @@ void Session::lineOpened(const QString& device, const QString& settings, Clock::
     m_lineState = LineState::Open;
     m_device = device;
     m_settings = settings;
+    m_port = m_portKey ? m_portKey(device) : device;
+    if (before != LineState::Open)
+        m_modules.lineOpened(m_port, at);
     if (before == LineState::NeverOpened) {
         m_checks.lineOpened(at);
         return;
@@ -100,6 +105,10 @@ void Session::addEvent(Clock::time_point at, const QString& text) {
     if (m_writer.isOpen() && !m_writer.writeEvent(at, text))
         m_recordError = m_writer.error();
     m_history.addEvent(at, text);
+    for (auto& [key, history] : m_moduleHistories) {
+        if (key.port == m_port)
+            history->addEvent(at, text);
+    }
     ++m_generation;
 }
 
@@ -111,13 +120,54 @@ QString Session::portText(const QString& device) const {
     return m_portName ? m_portName(device) : device;
 }
 
+std::optional<std::uint8_t> Session::ModuleAddress(const Exchange& exchange) {
+    const std::optional<std::uint8_t> address = exchange.address();
+    if (!address || *address == 0 || *address == protocol::ReadAddressStation)
+        return std::nullopt;
+    return address;
+}
+
 void Session::exchangeClosed(Exchange exchange) {
     m_checks.apply(exchange);
+    addToModules(exchange);
     m_statistics.add(exchange);
     if (m_writer.isOpen() && !m_writer.write(exchange))
         m_recordError = m_writer.error();
     m_history.add(exchange);
     ++m_generation;
+}
+
+// The module's checks set the exchange's flags; a row of no module goes into the trend of each module
+// on the port, so that their lines break and show the failure where the line's does.
+void Session::addToModules(Exchange& exchange) {
+    const std::optional<std::uint8_t> address = ModuleAddress(exchange);
+    if (!address) {
+        for (auto& [key, history] : m_moduleHistories) {
+            if (key.port == m_port)
+                history->add(exchange);
+        }
+        return;
+    }
+    if (!m_last.records || m_last.key.address != *address || m_last.key.port != m_port) {
+        const ModuleKey key{m_port, *address};
+        std::unique_ptr<History>& history = m_moduleHistories[key];
+        if (!history)
+            history = std::make_unique<History>(m_history.start(), 0);
+        m_last = {key, &m_modules.module(key), history.get(), &m_rounds[m_port]};
+    }
+    ModuleRecords::Add(*m_last.records, exchange);
+    m_last.history->add(exchange);
+    m_last.rounds->add(*address, exchange);
+}
+
+const History* Session::moduleHistory(const ModuleKey& key) const {
+    const auto found = m_moduleHistories.find(key);
+    return found == m_moduleHistories.end() ? nullptr : found->second.get();
+}
+
+const PollRounds* Session::rounds(const QString& port) const {
+    const auto found = m_rounds.find(port);
+    return found == m_rounds.end() ? nullptr : &found->second;
 }
 
 QString Session::DefaultFolder() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 
 #include <QString>
 #include <QTimer>
@@ -8,6 +10,8 @@
 #include "record/checks.h"
 #include "record/exchangetracker.h"
 #include "record/history.h"
+#include "record/modulerecords.h"
+#include "record/pollrounds.h"
 #include "record/recordwriter.h"
 #include "record/statistics.h"
 
@@ -15,7 +19,8 @@ namespace record {
 
 // The record of the tool's run: hand observer() to the serial port and every exchange on the line is
 // judged (Checks), counted (Statistics), kept (History) and, while the operator records, written to a
-// record file. Lives as long as the tool; the record window only looks at it. Everything runs on the
+// record file. Each module (port and address) has its own statistics, checks and trend beside the
+// line's, so that an address changed during a run makes two modules, not one mixed series. Lives as long as the tool; the record window only looks at it. Everything runs on the
 // thread of the port; a QTimer closes an exchange at its deadline when the line has gone quiet.
 class Session : public serial::LineObserver, private ExchangeSink {
 public:
@@ -29,6 +34,9 @@ public:
     Session& operator=(const Session&) = delete;
 
     void setPortName(PortName name) { m_portName = std::move(name); }
+    // Names the port of a module from the device path at each opening, e.g. "COM1"; without it the
+    // device path is the name.
+    void setPortKey(PortName key) { m_portKey = std::move(key); }
 
     // LineObserver: hand the session to the port.
     void lineOpened(const QString& device, const QString& settings) override;
@@ -38,7 +46,17 @@ public:
 
     const History& history() const { return m_history; }
     const Statistics& statistics() const { return m_statistics; }
+    // The checks of the line as a whole; an exchange's flags are its module's checks'.
     const Checks& checks() const { return m_checks; }
+    // Each module's statistics and checks.
+    const ModuleRecords& modules() const { return m_modules; }
+    // A module's trend: its exchanges and its port's rows of no module (noise, the line lost and back),
+    // with the session's start; nullptr for a module never seen.
+    const History* moduleHistory(const ModuleKey& key) const;
+    // The poll rounds of a port's modules and their spread; nullptr before a round.
+    const PollRounds* rounds(const QString& port) const;
+    // The port of the modules on the line as it last opened.
+    const QString& port() const { return m_port; }
     // The wall-clock time of a monotonic time, in ms since the epoch: the tool's start plus the
     // distance from it, so that times shown never jump when the system clock is set.
     qint64 wallMs(Clock::time_point at) const;
@@ -84,14 +102,30 @@ private:
     // A '#' line of what happened on the line, into the history and the running record file.
     void addEvent(Clock::time_point at, const QString& text);
     QString portText(const QString& device) const;
+    // The exchange's module, or none: noise, the line's own rows, the address request and broadcasts.
+    static std::optional<std::uint8_t> ModuleAddress(const Exchange& exchange);
+    void addToModules(Exchange& exchange);
 
     QString m_program;
     Now m_now;
     PortName m_portName;
+    PortName m_portKey;
+    QString m_port;
     ExchangeTracker m_tracker;
     Checks m_checks;
     Statistics m_statistics;
     History m_history;
+    ModuleRecords m_modules;
+    std::map<ModuleKey, std::unique_ptr<History>> m_moduleHistories;
+    std::map<QString, PollRounds> m_rounds;
+    // The module of the last exchange, whose next one is most likely its again.
+    struct LastModule {
+        ModuleKey key;
+        ModuleRecords::Module* records = nullptr;
+        History* history = nullptr;
+        PollRounds* rounds = nullptr;
+    };
+    LastModule m_last;
     QDateTime m_startedWall;
     // The same in ms since the epoch, worked out once: the trend converts a time for every point it
     // draws, and a local QDateTime looks up its time zone at each conversion.

@@ -16,13 +16,21 @@ void Statistics::add(const Exchange& exchange) {
 
     const Clock::time_point at = exchange.sent;
     m_latest = std::max(m_latest, at);
+    const std::uint64_t end = m_dropped + m_samples.size();
     for (std::size_t w = 0; w < Windows.size(); ++w) {
         Sliding& sliding = m_sliding[w];
-        while (!sliding.samples.empty() && sliding.samples.front().at <= m_latest - Windows[w]) {
+        while (sliding.first < end && sampleAt(sliding.first).at <= m_latest - Windows[w]) {
             for (int r : {Pm25, Pm10})
-                sliding.sum[r] -= sliding.samples.front().value[r];
-            sliding.samples.pop_front();
+                sliding.sum[r] -= sampleAt(sliding.first).value[r];
+            ++sliding.first;
         }
+    }
+    // What the earliest window left behind, no window needs.
+    const auto earliest = std::min_element(m_sliding.begin(), m_sliding.end(),
+                                           [](const Sliding& a, const Sliding& b) { return a.first < b.first; });
+    while (m_dropped < earliest->first) {
+        m_samples.pop_front();
+        ++m_dropped;
     }
 
     if (exchange.result != Result::Ok || !exchange.pm25 || !exchange.pm10)
@@ -44,8 +52,8 @@ void Statistics::add(const Exchange& exchange) {
         m_figures[static_cast<std::size_t>(r)].mean =
             static_cast<double>(m_meanSum[static_cast<std::size_t>(r)]) / static_cast<double>(m_meanCount);
     }
+    m_samples.push_back(Sample{at, {values[0], values[1]}});
     for (Sliding& sliding : m_sliding) {
-        sliding.samples.push_back(Sample{at, {values[0], values[1]}});
         for (int r : {Pm25, Pm10})
             sliding.sum[r] += values[r];
     }
@@ -60,10 +68,11 @@ std::optional<double> Statistics::replyRate() const {
 
 std::optional<Statistics::Mean> Statistics::slidingMean(Reading reading, std::size_t window) const {
     const Sliding& sliding = m_sliding.at(window);
-    if (sliding.samples.empty())
+    const std::uint64_t count = m_dropped + m_samples.size() - sliding.first;
+    if (count == 0)
         return std::nullopt;
     Mean mean;
-    mean.value = static_cast<double>(sliding.sum[reading]) / static_cast<double>(sliding.samples.size());
+    mean.value = static_cast<double>(sliding.sum[reading]) / static_cast<double>(count);
     mean.complete = m_firstMeanSample && m_latest - *m_firstMeanSample >= Windows[window];
     return mean;
 }

@@ -50,10 +50,12 @@ private:
         Clock::time_point at;
         std::uint16_t value[2];
     };
+    // A window's samples are the latest of m_samples: from first (a count over the run) on.
     struct Sliding {
-        std::deque<Sample> samples;
+        std::uint64_t first = 0;
         std::uint64_t sum[2]{};
     };
+    const Sample& sampleAt(std::uint64_t index) const { return m_samples[std::size_t(index - m_dropped)]; }
 
     std::uint64_t m_exchanges = 0;
     std::uint64_t m_requests = 0;
@@ -66,6 +68,9 @@ private:
     std::optional<Clock::time_point> m_firstMeanSample;
     Clock::time_point m_latest{};
     std::array<Sliding, Windows.size()> m_sliding;
+    // The samples of the longest window, shared by the shorter ones; m_dropped went before them.
+    std::deque<Sample> m_samples;
+    std::uint64_t m_dropped = 0;
 };
 
 } // namespace record

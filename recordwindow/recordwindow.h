@@ -17,16 +17,19 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTabWidget;
 
 namespace recordwindow {
 
 class HistoryModel;
+class SpreadView;
 class StatsPanel;
 class TrendView;
 
 // "测量记录": the trend, the statistics and checks, and the exchange history of the session, with the
 // recording to a file and the export. It only looks at the session (once a second while it is shown,
-// not at all while hidden); closing it hides it and stops nothing.
+// not at all while hidden); closing it hides it and stops nothing. With two modules or more (port and
+// address) a selector shows one module's figures and trend, or all of them, and a page compares them.
 class RecordWindow : public QWidget {
     Q_DECLARE_TR_FUNCTIONS(RecordWindow)
 
@@ -70,6 +73,10 @@ private:
     // The message under the window's rows; warn() also shows it in a box and in red.
     void tell(std::function<QString()> text);
     void warn(std::function<QString()> text);
+    // The selector's modules as the session has them now; the figures and the trend of the choice.
+    void updateModules();
+    void showModules();
+    QString moduleName(const record::ModuleKey& key) const;
     void exportStep();
     void chooseExport();
     void choosePicture();
@@ -88,6 +95,11 @@ private:
 
     TrendView* m_trend = nullptr;
     StatsPanel* m_stats = nullptr;
+    QWidget* m_moduleRow = nullptr;
+    QComboBox* m_module = nullptr;
+    QTabWidget* m_side = nullptr;
+    SpreadView* m_spread = nullptr;
+    std::vector<record::ModuleKey> m_modules; // the selector's, after "全部模块"
     HistoryModel* m_model = nullptr;
     QTableView* m_table = nullptr;
     QComboBox* m_span = nullptr;

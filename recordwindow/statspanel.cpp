@@ -155,7 +155,7 @@ void StatsPanel::set(const QString& name, const QString& text) {
         label->setText(text);
 }
 
-void StatsPanel::show(const Statistics& statistics, const record::Checks& checks,
+void StatsPanel::show(const Statistics& statistics, const std::vector<const record::Checks*>& checks,
                       const std::function<qint64(record::Clock::time_point)>& wallMs) {
     for (Result result : Results)
         set(QStringLiteral("count-") + ResultKey(result), QString::number(statistics.count(result)));
@@ -196,12 +196,26 @@ void StatsPanel::show(const Statistics& statistics, const record::Checks& checks
         }
     }
 
+    showChecks(checks, wallMs);
+}
+
+void StatsPanel::showChecks(const std::vector<const record::Checks*>& checks,
+                            const std::function<qint64(record::Clock::time_point)>& wallMs) {
     for (record::Flag flag : Flags) {
         const QString name = QLatin1String(record::FlagName(flag));
-        const record::Checks::State& state = checks.state(flag);
+        record::Checks::State state;
+        auto severity = record::Checks::Severity::Pass;
+        for (const record::Checks* one : checks) {
+            const record::Checks::State& fired = one->state(flag);
+            state.count += fired.count;
+            if (fired.last && (!state.last || *fired.last > *state.last))
+                state.last = fired.last;
+            state.active = state.active || fired.active;
+            severity = std::max(severity, one->severity(flag));
+        }
         QString text = tr("通过");
         QColor colour(200, 240, 200);
-        switch (checks.severity(flag)) {
+        switch (severity) {
         case record::Checks::Severity::Pass:
             break;
         case record::Checks::Severity::Warning:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QHash>
@@ -27,13 +28,17 @@ public:
     explicit StatsPanel(QWidget* parent = nullptr);
 
     // wallMs: wall-clock milliseconds since the epoch of a monotonic time, for the checks' times.
-    void show(const record::Statistics& statistics, const record::Checks& checks,
+    // Several checks (those of several modules) are shown as one: the worst state, the times they
+    // fired added up, the latest of them.
+    void show(const record::Statistics& statistics, const std::vector<const record::Checks*>& checks,
               const std::function<qint64(record::Clock::time_point)>& wallMs);
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void showChecks(const std::vector<const record::Checks*>& checks,
+                    const std::function<qint64(record::Clock::time_point)>& wallMs);
     void addCaption(QGridLayout* grid, int row, int column, std::function<QString()> text);
     // A value label as wide as the widest of its texts (in the language in use), of a fixed size: new
     // texts then need no new layout.

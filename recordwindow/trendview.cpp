@@ -19,7 +19,11 @@ namespace {
 using std::chrono::milliseconds;
 
 const char* const Names[2] = {"PM2.5", "PM10"};
-const QColor Colours[2] = {QColor(0, 114, 189), QColor(217, 83, 25)};
+// Each module's PM2.5 and PM10, the second lighter; the first pair is that of a single module.
+const QColor Colours[][2] = {{QColor(0, 114, 189), QColor(217, 83, 25)},  {QColor(0, 128, 0), QColor(130, 190, 70)},
+                             {QColor(118, 42, 131), QColor(194, 130, 205)}, {QColor(0, 139, 139), QColor(95, 200, 200)},
+                             {QColor(140, 80, 20), QColor(215, 165, 95)},  {QColor(200, 0, 120), QColor(240, 125, 185)},
+                             {QColor(60, 60, 60), QColor(160, 160, 160)},  {QColor(175, 135, 0), QColor(235, 200, 60)}};
 
 // The smallest of 1, 2 and 5 times a power of ten that is at least raw (raw > 0).
 double NiceStep(double raw) {
@@ -107,7 +111,7 @@ TrendView::TrendView(const record::History& history, std::function<qint64(record
                      QWidget* parent)
     // The chart is handed in at construction: a chart replaced later by setChart() is the caller's to
     // delete, and the view's default one would be left over.
-    : QChartView(new QChart, parent), m_history(history), m_wallMs(std::move(wallMs)) {
+    : QChartView(new QChart, parent), m_wallMs(std::move(wallMs)) {
     QChart* chart = this->chart();
     chart->legend()->setAlignment(Qt::AlignTop);
     chart->setMargins(QMargins(4, 4, 4, 4));
@@ -119,10 +123,16 @@ TrendView::TrendView(const record::History& history, std::function<qint64(record
     m_value->setTickAnchor(0);
     chart->addAxis(m_time, Qt::AlignBottom);
     chart->addAxis(m_value, Qt::AlignLeft);
+    m_lines.push_back(Line{Source{&history, {}, 0}, {}, {}, {}});
     for (int which : {0, 1})
-        addLine(which);
+        addLine(m_lines.back(), which);
     setRenderHint(QPainter::Antialiasing, false);
     setObjectName(QStringLiteral("trend"));
+    // The chart lays itself out after the axes' labels changed: the columns follow its new width.
+    connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
+        if (!m_held && m_drawnWidth >= 0 && int(area.width()) != m_drawnWidth)
+            redraw();
+    });
 }
 
 void TrendView::showResolution() {
@@ -141,20 +151,56 @@ void TrendView::showResolution() {
     setProperty("resolution", m_resolutionText);
 }
 
-QLineSeries* TrendView::addLine(int which) {
-    auto* line = new QLineSeries;
-    line->setName(QLatin1String(Names[which]));
-    line->setPen(QPen(Colours[which], 1.5));
-    chart()->addSeries(line);
-    line->attachAxis(m_time);
-    line->attachAxis(m_value);
+QLineSeries* TrendView::addLine(Line& line, int which) {
+    auto* series = new QLineSeries;
+    const QString reading = QLatin1String(Names[which]);
+    series->setName(line.source.name.isEmpty() ? reading : line.source.name + QLatin1Char(' ') + reading);
+    const auto colours = std::size(Colours);
+    // Several modules' lines are thin: a one-pixel line is drawn without stroking its outline, so that
+    // eight pairs of them cost about what one pair of wider ones does.
+    QPen pen(Colours[std::size_t(line.source.colour) % colours][which], line.source.name.isEmpty() ? 1.5 : 1.0);
+    pen.setCosmetic(!line.source.name.isEmpty());
+    series->setPen(pen);
+    chart()->addSeries(series);
+    series->attachAxis(m_time);
+    series->attachAxis(m_value);
     // One entry in the legend for each reading, however many pieces its line has.
-    if (!m_series[which].empty()) {
-        for (QLegendMarker* marker : chart()->legend()->markers(line))
+    if (!line.series[which].empty()) {
+        for (QLegendMarker* marker : chart()->legend()->markers(series))
             marker->setVisible(false);
     }
-    m_series[which].push_back(line);
-    return line;
+    line.series[which].push_back(series);
+    return series;
+}
+
+void TrendView::removeLines() {
+    for (Line& line : m_lines) {
+        for (auto& series : line.series) {
+            for (QLineSeries* piece : series) {
+                chart()->removeSeries(piece);
+                delete piece;
+            }
+        }
+    }
+    m_lines.clear();
+}
+
+void TrendView::setSources(const std::vector<Source>& sources) {
+    bool same = sources.size() == m_lines.size();
+    for (std::size_t i = 0; same && i < sources.size(); ++i)
+        same = sources[i] == m_lines[i].source;
+    if (same)
+        return;
+    removeLines();
+    for (const Source& source : sources) {
+        m_lines.push_back(Line{source, {}, {}, {}});
+        for (int which : {0, 1})
+            addLine(m_lines.back(), which);
+    }
+    // Named modules are many entries: a column beside the plot holds them where a row would not.
+    const bool named = !sources.empty() && !sources.front().name.isEmpty();
+    chart()->legend()->setAlignment(named ? Qt::AlignRight : Qt::AlignTop);
+    redraw();
 }
 
 void TrendView::setSpan(std::chrono::seconds span) {
@@ -163,9 +209,20 @@ void TrendView::setSpan(std::chrono::seconds span) {
 }
 
 void TrendView::redraw() {
-    const std::size_t size = m_history.size();
-    const record::Clock::time_point newest = size > 0 ? m_history.timeOf(size - 1) : m_history.start();
-    const record::Clock::time_point oldest = m_history.start() + milliseconds(m_history.firstMs());
+    if (m_lines.empty())
+        return;
+    // The newest and oldest exchange of all the histories, which share their start.
+    const record::Clock::time_point start = m_lines.front().source.history->start();
+    record::Clock::time_point newest = start;
+    std::optional<record::Clock::time_point> oldest;
+    for (const Line& line : m_lines) {
+        const record::History& history = *line.source.history;
+        if (history.size() == 0)
+            continue;
+        newest = std::max(newest, history.timeOf(history.size() - 1));
+        const record::Clock::time_point first = start + milliseconds(history.firstMs());
+        oldest = oldest ? std::min(*oldest, first) : first;
+    }
     // The span's end, a step at a time ahead of the newest exchange; "all" from the oldest one.
     const qint64 newestMs = m_wallMs(newest);
     qint64 beginMs = 0;
@@ -176,20 +233,31 @@ void TrendView::redraw() {
         endMs = (newestMs / step + 1) * step;
         beginMs = endMs - spanMs;
     } else {
-        beginMs = m_wallMs(oldest);
+        beginMs = m_wallMs(oldest.value_or(start));
         const double step = NiceStep(std::max(10'000.0, double(newestMs - beginMs) / 10));
         endMs = beginMs + qint64(std::ceil(double(newestMs - beginMs + 1) / step) * step);
     }
     const record::Clock::time_point begin = newest - milliseconds(newestMs - beginMs);
-    const std::size_t first = m_history.lowerBound(begin);
-    const int columns = std::max(1, static_cast<int>(chart()->plotArea().width()));
+    // Several modules share the pixels: a column is as many pixels wide as there are modules, so that
+    // all their lines together are as many points as one module's pair alone (a module chosen alone
+    // is drawn to the pixel).
+    const int columnWidth = std::max(1, int(m_lines.size()));
+    m_drawnWidth = static_cast<int>(chart()->plotArea().width());
+    const int columns = std::max(1, m_drawnWidth / columnWidth);
     const double msPerColumn = double(endMs - beginMs) / columns;
     // The columns that can hold samples: up to the newest one.
     const int filled =
         std::clamp(static_cast<int>(std::ceil(double(newestMs - beginMs + 1) / msPerColumn)), 1, columns);
 
     record::History::Extent all[2];
-    buildPieces(first, beginMs, msPerColumn, filled, begin, all);
+    m_failureMarks.clear();
+    int tier = -1;
+    for (Line& line : m_lines)
+        tier = std::max(tier, buildPieces(line, beginMs, msPerColumn, filled, begin, all));
+    if (tier != m_shownTier) {
+        m_shownTier = tier;
+        showResolution();
+    }
     record::History::Extent both = all[0];
     both.include(all[1]);
     if (beginMs != m_shownBeginMs || endMs != m_shownEndMs || columns != m_shownColumns) {
@@ -199,8 +267,10 @@ void TrendView::redraw() {
         m_shownEndMs = endMs;
     }
     setValueAxis(both);
-    for (int which : {0, 1})
-        showPieces(which);
+    for (Line& line : m_lines) {
+        for (int which : {0, 1})
+            showPieces(line, which);
+    }
     viewport()->update();
 }
 
@@ -230,45 +300,44 @@ void TrendView::drawForeground(QPainter* painter, const QRectF& rect) {
     painter->restore();
 }
 
-int TrendView::tierFor(record::Clock::time_point begin) const {
-    const std::size_t firstSample = m_history.firstSample();
-    const double beginMs = HistoryMs(m_history, begin);
-    if (firstSample == 0 || double(m_history.sample(firstSample).ms()) < beginMs)
+int TrendView::TierFor(const record::History& history, record::Clock::time_point begin) {
+    const std::size_t firstSample = history.firstSample();
+    const double beginMs = HistoryMs(history, begin);
+    if (firstSample == 0 || double(history.sample(firstSample).ms()) < beginMs)
         return -1;
     const int coarsest = int(record::History::TierShapes.size()) - 1;
     for (int t = 0; t < coarsest; ++t) {
-        const record::HistoryTier& tier = m_history.tier(std::size_t(t));
+        const record::HistoryTier& tier = history.tier(std::size_t(t));
         if (double(tier.first() * tier.intervalMs()) <= beginMs)
             return t;
     }
     return coarsest;
 }
 
-void TrendView::buildPieces(std::size_t first, qint64 beginMs, double msPerColumn, int filled,
-                            record::Clock::time_point begin, record::History::Extent* all) {
-    m_failureMarks.clear();
-    Pieces pieces(m_built);
-    const int tier = m_history.size() > 0 ? tierFor(begin) : -1;
-    if (tier != m_shownTier) {
-        m_shownTier = tier;
-        showResolution();
-    }
+int TrendView::buildPieces(Line& line, qint64 beginMs, double msPerColumn, int filled,
+                           record::Clock::time_point begin, record::History::Extent* all) {
+    const record::History& history = *line.source.history;
+    Pieces pieces(line.built);
+    const std::size_t first = history.lowerBound(begin);
+    const int tier = history.size() > 0 ? TierFor(history, begin) : -1;
     if (tier >= 0)
-        buildFromTier(pieces, m_history.tier(std::size_t(tier)), beginMs, msPerColumn, filled, begin, all);
-    else if (m_history.size() - first <= std::size_t(2 * filled))
-        buildSamples(pieces, first, all);
+        buildFromTier(history, pieces, history.tier(std::size_t(tier)), beginMs, msPerColumn, filled, begin, all);
+    else if (history.size() - first <= std::size_t(2 * filled))
+        buildSamples(history, pieces, first, all);
     else
-        buildColumns(pieces, first, beginMs, msPerColumn, filled, begin, all);
+        buildColumns(history, pieces, first, beginMs, msPerColumn, filled, begin, all);
     for (int which : {0, 1})
-        m_pieces[which] = int(pieces.count[which]);
+        line.pieces[which] = int(pieces.count[which]);
+    return tier;
 }
 
-void TrendView::buildSamples(Pieces& pieces, std::size_t first, record::History::Extent* all) {
-    GapCursor gaps(m_history.gaps());
+void TrendView::buildSamples(const record::History& history, Pieces& pieces, std::size_t first,
+                             record::History::Extent* all) {
+    GapCursor gaps(history.gaps());
     double lastMs = -1;
-    for (std::size_t i = first; i < m_history.size(); ++i) {
-        const record::History::Sample& s = m_history.sample(i);
-        const double x = double(m_wallMs(m_history.timeOf(i)));
+    for (std::size_t i = first; i < history.size(); ++i) {
+        const record::History::Sample& s = history.sample(i);
+        const double x = double(m_wallMs(history.timeOf(i)));
         if (record::History::Failed(s))
             m_failureMarks.append(x);
         if (!s.hasReading())
@@ -283,9 +352,10 @@ void TrendView::buildSamples(Pieces& pieces, std::size_t first, record::History:
     }
 }
 
-void TrendView::buildColumns(Pieces& pieces, std::size_t first, qint64 beginMs, double msPerColumn, int filled,
-                             record::Clock::time_point begin, record::History::Extent* all) {
-    GapCursor gaps(m_history.gaps());
+void TrendView::buildColumns(const record::History& history, Pieces& pieces, std::size_t first, qint64 beginMs,
+                             double msPerColumn, int filled, record::Clock::time_point begin,
+                             record::History::Extent* all) {
+    GapCursor gaps(history.gaps());
     std::size_t from = first;
     double lastColumnEndMs = -1;
     for (int c = 0; c < filled; ++c) {
@@ -293,26 +363,27 @@ void TrendView::buildColumns(Pieces& pieces, std::size_t first, qint64 beginMs, 
                                              std::chrono::duration<double, std::milli>(msPerColumn * c));
         const auto columnEnd = begin + std::chrono::duration_cast<record::Clock::duration>(
                                            std::chrono::duration<double, std::milli>(msPerColumn * (c + 1)));
-        const std::size_t to = c + 1 == filled ? m_history.size() : m_history.lowerBound(columnEnd);
+        const std::size_t to = c + 1 == filled ? history.size() : history.lowerBound(columnEnd);
         const double x = double(beginMs) + msPerColumn * (c + 0.5);
-        const record::History::Span span = m_history.span(from, to);
+        const record::History::Span span = history.span(from, to);
         from = to;
         if (span.failures > 0)
             m_failureMarks.append(x);
         if (span.readings[0].empty())
             continue;
-        if (lastColumnEndMs >= 0 && gaps.between(lastColumnEndMs, HistoryMs(m_history, columnStart)))
+        if (lastColumnEndMs >= 0 && gaps.between(lastColumnEndMs, HistoryMs(history, columnStart)))
             pieces.breakLines();
         pieces.addColumn(x, span.readings, all);
-        lastColumnEndMs = HistoryMs(m_history, columnEnd);
+        lastColumnEndMs = HistoryMs(history, columnEnd);
     }
 }
 
-void TrendView::buildFromTier(Pieces& pieces, const record::HistoryTier& tier, qint64 beginMs, double msPerColumn,
-                              int filled, record::Clock::time_point begin, record::History::Extent* all) {
-    GapCursor gaps(m_history.gaps());
+void TrendView::buildFromTier(const record::History& history, Pieces& pieces, const record::HistoryTier& tier,
+                              qint64 beginMs, double msPerColumn, int filled, record::Clock::time_point begin,
+                              record::History::Extent* all) {
+    GapCursor gaps(history.gaps());
     // The span's start in ms since the history's start, before it when the span reaches further back.
-    const double beginHistoryMs = std::chrono::duration<double, std::milli>(begin - m_history.start()).count();
+    const double beginHistoryMs = std::chrono::duration<double, std::milli>(begin - history.start()).count();
     const auto interval = double(tier.intervalMs());
     // A column holds the buckets that start in it: the gaps are looked for between the buckets' ends.
     double lastBucketEndMs = -1;
@@ -357,16 +428,16 @@ void TrendView::buildFromTier(Pieces& pieces, const record::HistoryTier& tier, q
         flush();
 }
 
-void TrendView::showPieces(int which) {
-    const int count = std::max(m_pieces[which], 1);
-    while (int(m_series[which].size()) < count)
-        addLine(which);
-    for (std::size_t i = 0; i < m_series[which].size(); ++i) {
-        QLineSeries* line = m_series[which][i];
-        if (int(i) < m_pieces[which])
-            line->replace(m_built[which][i]);
-        else if (line->count() > 0)
-            line->clear();
+void TrendView::showPieces(Line& line, int which) {
+    const int count = std::max(line.pieces[which], 1);
+    while (int(line.series[which].size()) < count)
+        addLine(line, which);
+    for (std::size_t i = 0; i < line.series[which].size(); ++i) {
+        QLineSeries* series = line.series[which][i];
+        if (int(i) < line.pieces[which])
+            series->replace(line.built[which][i]);
+        else if (series->count() > 0)
+            series->clear();
     }
 }
 

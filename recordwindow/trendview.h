@@ -20,20 +20,36 @@ namespace recordwindow {
 // tiers that reaches back to it, each bucket in the column where it starts, and a label says the
 // resolution. The lines break at the history's gaps (no readings for a while, the line lost or
 // closed), so that nothing looks measured that was not; failed exchanges are marked on the time axis.
-// The axes tick at round values, the y-axis fitted to what is in view with a margin.
+// The axes tick at round values, the y-axis fitted to what is in view with a margin. Several
+// histories of one start (one per module) are drawn side by side, a pair of lines each in colours of
+// its own, named in the legend.
 class TrendView : public QChartView {
     Q_DECLARE_TR_FUNCTIONS(TrendView)
 
 public:
+    // One module's pair of lines: its history, its name in the legend (none: the readings' names
+    // alone) and its place in the palette.
+    struct Source {
+        const record::History* history = nullptr;
+        QString name;
+        int colour = 0;
+        bool operator==(const Source&) const = default;
+    };
+
     // wallMs: wall-clock milliseconds since the epoch of a monotonic time.
     TrendView(const record::History& history, std::function<qint64(record::Clock::time_point)> wallMs,
               QWidget* parent = nullptr);
 
+    // The histories drawn, all of the same start; redraws when they changed.
+    void setSources(const std::vector<Source>& sources);
+
     // The span shown, ending at the newest exchange; zero: all of the history.
     void setSpan(std::chrono::seconds span);
     std::chrono::seconds span() const { return m_span; }
-    // Redraws from the history as it stands.
+    // Redraws from the history as it stands; also by itself when the plot area changes width, unless
+    // held (paused: the trend stays as drawn).
     void redraw();
+    void setHeld(bool held) { m_held = held; }
 
     // The time range shown, in ms since the epoch.
     std::pair<qint64, qint64> shownRange() const { return {m_shownBeginMs, m_shownEndMs}; }
@@ -51,29 +67,38 @@ protected:
 private:
     using Piece = QList<QPointF>;
     class Pieces;
-    // The readings [first, size) as pieces between gaps, sample by sample or per pixel column.
-    void buildPieces(std::size_t first, qint64 beginMs, double msPerColumn, int filled,
-                     record::Clock::time_point begin, record::History::Extent* all);
-    void buildSamples(Pieces& pieces, std::size_t first, record::History::Extent* all);
-    void buildColumns(Pieces& pieces, std::size_t first, qint64 beginMs, double msPerColumn, int filled,
-                      record::Clock::time_point begin, record::History::Extent* all);
+    // A source's lines: the series of each reading (one a piece between gaps), as built and shown.
+    struct Line {
+        Source source;
+        std::vector<QLineSeries*> series[2];
+        int pieces[2] = {0, 0};
+        std::vector<Piece> built[2];
+    };
+    // The readings [first, size) of a line's history as pieces between gaps, sample by sample or per
+    // pixel column; the tier it was drawn from, or -1.
+    int buildPieces(Line& line, qint64 beginMs, double msPerColumn, int filled, record::Clock::time_point begin,
+                    record::History::Extent* all);
+    void buildSamples(const record::History& history, Pieces& pieces, std::size_t first,
+                      record::History::Extent* all);
+    void buildColumns(const record::History& history, Pieces& pieces, std::size_t first, qint64 beginMs,
+                      double msPerColumn, int filled, record::Clock::time_point begin,
+                      record::History::Extent* all);
     // From a tier: its buckets from begin on, each in the column where it starts.
-    void buildFromTier(Pieces& pieces, const record::HistoryTier& tier, qint64 beginMs, double msPerColumn,
-                       int filled, record::Clock::time_point begin, record::History::Extent* all);
+    void buildFromTier(const record::History& history, Pieces& pieces, const record::HistoryTier& tier,
+                       qint64 beginMs, double msPerColumn, int filled, record::Clock::time_point begin,
+                       record::History::Extent* all);
     // The tier for a span from begin, -1 when the samples reach back to it.
-    int tierFor(record::Clock::time_point begin) const;
+    static int TierFor(const record::History& history, record::Clock::time_point begin);
     void showResolution();
-    void showPieces(int which);
+    void showPieces(Line& line, int which);
     void setTimeAxis(qint64 beginMs, qint64 endMs);
     void setValueAxis(const record::History::Extent& shown);
-    QLineSeries* addLine(int which);
+    QLineSeries* addLine(Line& line, int which);
+    void removeLines();
 
-    const record::History& m_history;
     std::function<qint64(record::Clock::time_point)> m_wallMs;
     std::chrono::seconds m_span{60};
-    std::vector<QLineSeries*> m_series[2];
-    int m_pieces[2] = {0, 0};
-    std::vector<Piece> m_built[2];
+    std::vector<Line> m_lines;
     QList<double> m_failureMarks; // the times of failed exchanges, one per pixel column at most
     int m_shownTier = -1;
     QString m_resolutionText;
@@ -81,6 +106,8 @@ private:
     QValueAxis* m_value;
     qint64 m_shownBeginMs = 0, m_shownEndMs = 0;
     int m_shownColumns = 0;
+    int m_drawnWidth = -1; // the plot area's at the last redraw
+    bool m_held = false;
     double m_shownLow = -1, m_shownHigh = -1;
 };
 

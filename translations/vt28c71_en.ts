@@ -474,6 +474,77 @@ Check that the folder exists and is writable and that the disk is not full, or c
         <source>冻结至 %1</source>
         <translation>frozen %1</translation>
     </message>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>全部模块</source>
+        <translation>All modules</translation>
+    </message>
+    <message>
+        <source>统计与检查</source>
+        <translation>Statistics and checks</translation>
+    </message>
+    <message>
+        <source>地址 %1</source>
+        <translation>address %1</translation>
+    </message>
+    <message>
+        <source>%1 地址 %2</source>
+        <translation>%1 address %2</translation>
+    </message>
+    <message>
+        <source>模块间比较</source>
+        <translation>Between modules</translation>
+    </message>
+</context>
+<context>
+    <name>SpreadView</name>
+    <message>
+        <source>还没有一轮读数可以比较</source>
+        <translation>No round of readings to compare yet</translation>
+    </message>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>PM2.5 偏差</source>
+        <translation>PM2.5 deviation</translation>
+    </message>
+    <message>
+        <source>PM10 偏差</source>
+        <translation>PM10 deviation</translation>
+    </message>
+    <message>
+        <source>平均偏差</source>
+        <translation>Mean deviation</translation>
+    </message>
+    <message>
+        <source>一致 (spread)</source>
+        <translation>Agree (spread)</translation>
+    </message>
+    <message>
+        <source>偏差：本轮读数减去其他模块的中位数，ug/m³ (%)。超出 ±(%1 ug/m³ + %2 %) 持续 %3 秒即警告。</source>
+        <translation>Deviation: the round&apos;s reading less the median of the other modules, ug/m³ (%). Outside ±(%1 ug/m³ + %2 %) for %3 s is a warning.</translation>
+    </message>
+    <message>
+        <source>本轮 PM2.5 %1–%2 ug/m³，PM10 %3–%4 ug/m³（共 %5 轮）</source>
+        <translation>This round PM2.5 %1–%2 ug/m³, PM10 %3–%4 ug/m³ (%5 rounds)</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>%1，%2 次</source>
+        <translation>%1, %2×</translation>
+    </message>
 </context>
 <context>
     <name>TrendView</name>

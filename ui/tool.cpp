@@ -35,6 +35,10 @@ Tool::Tool()
         const auto number = m_port.CommPort();
         return record::DescribePort(number ? *number : 0, device);
     });
+    m_session.setPortKey([this](const QString& device) {
+        const auto number = m_port.CommPort();
+        return number ? QStringLiteral("COM%1").arg(*number) : device;
+    });
     m_port.setLineObserver(&m_session);
     // The echo and RS-485 mode remembered for the device, at each open; the window's port is at
     // echo off and without RS-485 mode unless chosen in "串口选项…".

@@ -1,6 +1,7 @@
 // vt28c71 on the lines real adapters make: another parity or a second stop bit, an adapter that
 // echoes the request, RS-485 direction control, a device that goes away and comes back.
 
+#include <algorithm>
 #include <optional>
 
 #include <QRegularExpression>
@@ -46,6 +47,7 @@ private slots:
     void echoOnAWrittenLine();
     void rs485RefusedOnAPty();
     void reconnectAfterReplugs();
+    void reconnectOnOnePortOfABus();
 
 private:
     testsupport::SimProcess m_sim;
@@ -256,6 +258,71 @@ void CliAdapters::reconnectAfterReplugs() {
     QCOMPARE(lost, Cycles);
     QVERIFY2(okRows > 100, qPrintable(QString::number(okRows))); // polls went on after every gap
     QCOMPARE(results.last(), QStringLiteral("ok"));
+}
+
+// Two ports with two modules each, the adapter of one replugged twice: that port's record has its
+// gaps and both its modules answer after each, while the other port is polled on through them with
+// no gap of its own.
+void CliAdapters::reconnectOnOnePortOfABus() {
+    constexpr int Cycles = 2;
+    const QString replugged = m_dir->filePath(QStringLiteral("replugged"));
+    const QString steady = m_dir->filePath(QStringLiteral("steady"));
+    const QStringList bus = testsupport::FixedValues + QStringList{"--modules", "1,2"};
+    QVERIFY2(m_sim.start(bus + QStringList{"--link", replugged, "--unplug-after", "2", "--replug-after", "1",
+                                           "--replug-cycles", QString::number(Cycles)}),
+             qPrintable(m_sim.error()));
+    testsupport::SimProcess steadySim;
+    QVERIFY2(steadySim.start(bus + QStringList{"--link", steady}), qPrintable(steadySim.error()));
+    const QString folder = m_dir->filePath(QStringLiteral("records"));
+    QVERIFY(QDir().mkpath(folder));
+    const CliRun run = testsupport::RunCli({"log", "--reconnect", "--interval", "100", "--duration", "9",
+                                            "--timeout", "1000", "-o", folder, "-p", replugged + ":1,2",
+                                            "-p", steady + ":1,2"},
+                                           QProcessEnvironment::systemEnvironment(), 120000);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 2);
+    QList<QDateTime> gaps; // the replugged port's line-lost and line-back times, in pairs
+    QList<QDateTime> steadyTimes;
+    for (const QString& name : files) {
+        const RecordFile record = testsupport::ReadRecordFile(QDir(folder).filePath(name));
+        QVERIFY2(record.ok(), qPrintable(record.error));
+        const bool isReplugged = !record.comments.filter(QStringLiteral("replugged")).isEmpty();
+        const QStringList results = Results(record);
+        QCOMPARE(results.count(QStringLiteral("line-lost")), isReplugged ? Cycles : 0);
+        QCOMPARE(results.count(QStringLiteral("line-back")), isReplugged ? Cycles : 0);
+        // After the last gap (or all along) each module of the port answers.
+        const qsizetype from = results.lastIndexOf(QStringLiteral("line-back")) + 1;
+        QSet<QString> answered;
+        for (qsizetype row = 0; row < results.size(); ++row) {
+            const QDateTime time = QDateTime::fromString(record.field(row, "time"), Qt::ISODateWithMs);
+            QVERIFY(time.isValid());
+            if (results.at(row) == QLatin1String("ok") && row >= from) {
+                answered.insert(record.field(row, "address"));
+            }
+            if (results.at(row).startsWith(QLatin1String("line-"))) {
+                gaps.append(time);
+            } else if (!isReplugged) {
+                steadyTimes.append(time);
+            }
+        }
+        QCOMPARE(answered, (QSet<QString>{QStringLiteral("1"), QStringLiteral("2")}));
+        if (!isReplugged) {
+            QCOMPARE(results.count(QStringLiteral("ok")), results.size());
+        }
+    }
+    // The steady port was polled while the other waited for its device.
+    QCOMPARE(gaps.size(), 2 * Cycles);
+    for (qsizetype i = 0; i < gaps.size(); i += 2) {
+        const auto within = std::count_if(steadyTimes.begin(), steadyTimes.end(), [&](const QDateTime& t) {
+            return t > gaps.at(i) && t < gaps.at(i + 1);
+        });
+        QVERIFY2(within >= 3, qPrintable(QStringLiteral("%1 polls in the gap from %2 to %3")
+                                             .arg(within)
+                                             .arg(gaps.at(i).toString(Qt::ISODateWithMs),
+                                                  gaps.at(i + 1).toString(Qt::ISODateWithMs))));
+    }
 }
 
 QTEST_GUILESS_MAIN(CliAdapters)

@@ -12,6 +12,7 @@
 
 #include "record/historyexport.h"
 #include "record/session.h"
+#include "tests/support/modbusreference.h"
 
 using namespace std::chrono_literals;
 using record::Clock;
@@ -218,6 +219,52 @@ private slots:
         const QStringList lines = Lines(session.recordPath());
         QCOMPARE(qsizetype(session.recordedLines()), lines.size() - 7);
         QVERIFY(lines.last().endsWith("8A 2C"));
+    }
+
+    // Two modules on the line, polled in turn with steady readings: each is judged on its own (both
+    // frozen after a minute, which the mixed series never is) and has its own figures and trend; the
+    // address request and noise belong to no module.
+    void modulesApart() {
+        Clock::time_point now = Clock::now();
+        Session session("vt28c71-tester 0.1", [&now] { return now; });
+        session.setPortKey([](const QString&) { return QStringLiteral("COM3"); });
+        session.lineOpened("/dev/pts/9", "9600,N,8,1");
+        auto poll = [&](int address, int pm25) {
+            session.bytesSent(testsupport::WithReferenceCrc(testsupport::Bytes({address, 3, 0, 0, 0, 2})), now);
+            now += 30ms;
+            session.bytesReceived(testsupport::MeasurementReply(address, pm25, pm25 + 100), now);
+            now += 470ms;
+        };
+        for (int second = 0; second < 80; ++second) {
+            poll(1, 100);
+            poll(2, 300);
+        }
+        session.bytesSent(testsupport::WithReferenceCrc(testsupport::Bytes({250, 3, 0, 0, 0, 2})), now);
+        now += 2s;
+        session.bytesReceived(QByteArray::fromHex("55aa"), now);
+        now += 2s;
+        poll(1, 100);
+
+        const auto& modules = session.modules().modules();
+        QCOMPARE(modules.size(), 2u);
+        for (const int address : {1, 2}) {
+            const record::ModuleKey key{QStringLiteral("COM3"), std::uint8_t(address)};
+            const auto& module = modules.at(key);
+            QCOMPARE(module.statistics.count(Result::Ok), address == 1 ? 81u : 80u);
+            QCOMPARE(*module.statistics.figures(record::Statistics::Pm25).max, std::uint16_t(address == 1 ? 100 : 300));
+            QVERIFY(module.checks.state(record::FlagFrozen).count > 0);
+            const record::History* trend = session.moduleHistory(key);
+            QVERIFY(trend);
+            // Its own exchanges and the rows of no module: the address request and the noise.
+            QCOMPARE(trend->size(), std::size_t(address == 1 ? 83 : 82));
+            for (std::size_t i = 0; i < trend->size(); ++i) {
+                const auto& sample = trend->sample(i);
+                QVERIFY(!sample.hasReading() || sample.pm25 == (address == 1 ? 100 : 300));
+            }
+        }
+        QCOMPARE(session.checks().state(record::FlagFrozen).count, 0u);
+        QVERIFY(session.history().exchange(session.history().size() - 1).flags & record::FlagFrozen);
+        QCOMPARE(session.statistics().count(Result::Ok), 161u);
     }
 };
 

@@ -11,7 +11,9 @@
 #include <QSettings>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtCharts/QChartView>
@@ -77,6 +79,22 @@ private:
         m_session->bytesSent(Poll, at);
         if (pm25 >= 0)
             m_session->bytesReceived(testsupport::MeasurementReply(1, pm25, pm10), at + 5ms);
+    }
+    // A poll of the module at address at at, answered 5 ms later with the reading (tenths).
+    void pollModuleAt(Clock::time_point at, int address, int pm25, int pm10) {
+        m_fakeNow = at;
+        m_session->bytesSent(testsupport::WithReferenceCrc(testsupport::Bytes({address, 3, 0, 0, 0, 2})), at);
+        m_session->bytesReceived(testsupport::MeasurementReply(address, pm25, pm10), at + 5ms);
+    }
+    // The names of the series that hold points.
+    QSet<QString> drawnSeries() {
+        QSet<QString> names;
+        for (QAbstractSeries* series : trendView()->chart()->series()) {
+            auto* line = qobject_cast<QLineSeries*>(series);
+            if (line && line->count() > 0)
+                names << line->name();
+        }
+        return names;
     }
     // The trend through the chart's own interface (the view's class lives in the module).
     QChartView* trendView() { return m_window->findChild<QChartView*>("trend"); }
@@ -653,6 +671,98 @@ private slots:
         QCOMPARE(child<QPushButton>("recordButton")->text(), QStringLiteral("开始记录"));
         poll(123, 456);
         QTRY_COMPARE_WITH_TIMEOUT(label("count-ok"), QStringLiteral("31"), Patience);
+    }
+
+    // Each module (port and address) apart: polled in turn on a bus, or one after the other as when
+    // the main window's address is changed during a run. With one module the window is as without
+    // modules: no selector, the lines named by their readings alone.
+    void modulesApart_data() {
+        QTest::addColumn<QList<int>>("addresses"); // of the polls, in order
+        QTest::newRow("one module") << QList<int>{1, 1, 1, 1};
+        QTest::newRow("address changed") << QList<int>{1, 1, 1, 7, 7};
+        QTest::newRow("four on a bus") << QList<int>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
+    }
+    void modulesApart() {
+        QFETCH(QList<int>, addresses);
+        Clock::time_point at = Clock::now();
+        m_fakeNow = at;
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        std::map<int, std::pair<int, int>> polls; // address: polls, last PM2.5
+        for (const int address : addresses) {
+            at += 200ms;
+            const int pm25 = 100 * address + polls[address].first;
+            pollModuleAt(at, address, pm25, pm25 + 300);
+            polls[address] = {polls[address].first + 1, pm25};
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(label("requests"), QString::number(addresses.size()), Patience);
+        auto* modules = child<QComboBox>("moduleBox");
+        auto* tabs = child<QTabWidget>("sideTabs");
+        const bool several = polls.size() > 1;
+        QCOMPARE(modules->isVisible(), several);
+        QCOMPARE(tabs->count(), several ? 2 : 1);
+        if (!several) {
+            QCOMPARE(drawnSeries(), (QSet<QString>{"PM2.5", "PM10"}));
+            return;
+        }
+        QCOMPARE(modules->count(), int(polls.size()) + 1);
+        QCOMPARE(modules->itemText(0), QStringLiteral("全部模块"));
+        QSet<QString> expected;
+        for (const auto& [address, figures] : polls) {
+            const QString name = QStringLiteral("/dev/pts/9 地址 %1").arg(address);
+            expected << name + " PM2.5" << name + " PM10";
+        }
+        // All modules: a pair of lines each, the line's counts.
+        QCOMPARE(drawnSeries(), expected);
+        QCOMPARE(label("count-ok"), QString::number(addresses.size()));
+        int index = 1;
+        for (const auto& [address, figures] : polls) {
+            QCOMPARE(modules->itemText(index), QStringLiteral("/dev/pts/9 地址 %1").arg(address));
+            modules->setCurrentIndex(index++);
+            QCOMPARE(label("count-ok"), QString::number(figures.first));
+            QCOMPARE(label("pm2_5-last"), QString::number(figures.second / 10.0, 'f', 1));
+            const QString name = QStringLiteral("/dev/pts/9 地址 %1").arg(address);
+            QCOMPARE(drawnSeries(), (QSet<QString>{name + " PM2.5", name + " PM10"}));
+            // The module's own line: its readings only.
+            for (QAbstractSeries* series : trendView()->chart()->series()) {
+                auto* line = qobject_cast<QLineSeries*>(series);
+                if (line && line->name() == name + " PM2.5") {
+                    for (const QPointF& point : line->points())
+                        QVERIFY2(int(point.y()) / 10 == address, qPrintable(QString::number(point.y())));
+                }
+            }
+        }
+        modules->setCurrentIndex(0);
+        QCOMPARE(drawnSeries(), expected);
+        // A module that comes later joins the list; the one chosen stays chosen.
+        modules->setCurrentIndex(1);
+        pollModuleAt(at + 200ms, 99, 990, 1990);
+        QTRY_COMPARE_WITH_TIMEOUT(modules->count(), int(polls.size()) + 2, Patience);
+        QCOMPARE(modules->currentText(), QStringLiteral("/dev/pts/9 地址 %1").arg(polls.begin()->first));
+    }
+
+    // The modules compared round by round: each one's deviation from the median of the others, and
+    // the check "spread" warning for the one that stays outside the allowance for a minute.
+    void spreadBetweenModules() {
+        Clock::time_point at = Clock::now();
+        m_fakeNow = at;
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        for (int round = 0; round < 72; ++round, at += 1s) {
+            pollModuleAt(at, 1, 100, 200);
+            pollModuleAt(at + 100ms, 2, 120, 220);
+            pollModuleAt(at + 200ms, 3, 300, 350);
+        }
+        auto* table = child<QTableWidget>("spreadTable");
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, Patience);
+        auto cell = [table](int row, int column) { return table->item(row, column)->text(); };
+        // PM2.5 of module 3: 30.0 against the median 11.0 of 10.0 and 12.0.
+        QCOMPARE(cell(2, 1), QStringLiteral("+19.0 (+172.7 %)"));
+        QCOMPARE(cell(0, 1), QStringLiteral("-11.0 (-52.4 %)"));
+        QCOMPARE(cell(1, 2), QStringLiteral("-5.5 (-20.0 %)"));
+        QCOMPARE(cell(2, 4), QStringLiteral("警告，1 次"));
+        QCOMPARE(cell(0, 4), QStringLiteral("通过"));
+        QCOMPARE(cell(0, 0), QStringLiteral("/dev/pts/9 地址 1"));
+        QVERIFY2(label("spreadRound").contains(QStringLiteral("PM2.5 10.0–30.0")), qPrintable(label("spreadRound")));
+        QVERIFY2(label("spreadRound").contains(QStringLiteral("71 轮")), qPrintable(label("spreadRound")));
     }
 };
 

@@ -206,8 +206,8 @@ private slots:
     }
 
     // English chosen in the main window's menu, then Chinese in the record window's: both windows
-    // change at once, with a reply and a silence in the record's history and figures, and Chinese is
-    // exactly what it was.
+    // change at once, with a reply and a silence in the record's history and figures (two modules, so
+    // the selector and the page between them too), and Chinese is exactly what it was.
     void switchWithBothWindowsOpen() {
         testsupport::SimProcess sim;
         QVERIFY2(sim.start(testsupport::FixedValues), qPrintable(sim.error()));
