@@ -119,6 +119,8 @@ QStringList WindowTexts(const QWidget* window) {
         for (const QAction* action : widget->actions())
             AddAction(texts, where, action);
     }
+    // In an order of their own: the toolkit may make a window's inner widgets anew in another order.
+    texts.sort();
     return texts;
 }
 
@@ -303,29 +305,34 @@ private slots:
         QCOMPARE(station.windowTitle(), QStringLiteral("VT28C71-DS test station"));
     }
 
-    // The windows that open from the menus, built in English.
-    void noChineseInEnglish_data() {
-        QTest::addColumn<QString>("window");
-        QTest::newRow("port options") << "port options";
-        QTest::newRow("port options, RS-485 refused") << "port options refused";
-        QTest::newRow("station") << "station";
+    // The port options, a modal dialog that no language change can reach while it is open, built
+    // in English.
+    void portOptionsInEnglish_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("RS-485 as chosen") << false;
+        QTest::newRow("RS-485 refused") << true;
     }
-    void noChineseInEnglish() {
-        QFETCH(QString, window);
+    void portOptionsInEnglish() {
+        QFETCH(bool, refused);
         app::UseLanguage(*qApp, app::Language::English);
-        std::unique_ptr<QWidget> shown;
-        if (window == QLatin1String("station")) {
-            shown = std::make_unique<station::StationWindow>(m_config.path());
-        } else {
-            const auto refusal = window.endsWith(QLatin1String("refused"))
-                                     ? std::optional<QString>(QStringLiteral("EINVAL"))
-                                     : std::nullopt;
-            shown = std::make_unique<ui::PortOptionsDialog>(QStringLiteral("/dev/ttyUSB0"), ui::PortOptions{},
-                                                            refusal);
-        }
-        shown->show();
-        QCoreApplication::processEvents();
-        QCOMPARE(Chinese(WindowTexts(shown.get())), QStringList());
+        ui::PortOptionsDialog dialog(QStringLiteral("/dev/ttyUSB0"), ui::PortOptions{},
+                                     refused ? std::optional<QString>(QStringLiteral("EINVAL"))
+                                             : std::nullopt);
+        dialog.show();
+        QCOMPARE(Chinese(WindowTexts(&dialog)), QStringList());
+    }
+
+    // The station's window switched by its own menu and back.
+    void stationSwitches() {
+        station::StationWindow window(m_config.path());
+        window.show();
+        const QStringList chinese = WindowTexts(&window);
+        LanguageAction(&window, "actEnglish")->trigger();
+        QTRY_COMPARE(window.windowTitle(), QStringLiteral("VT28C71-DS test station"));
+        QCOMPARE(Chinese(WindowTexts(&window)), QStringList());
+        LanguageAction(&window, "actChinese")->trigger();
+        QTRY_COMPARE(window.windowTitle(), QStringLiteral("VT28C71-DS 测试工位"));
+        QCOMPARE(WindowTexts(&window), chinese);
     }
 };
 
