@@ -17,7 +17,7 @@ namespace cli {
 
 using master::LineOptions;
 
-enum class Command { Read, Log, Address, SetAddress, Scan, Assign, Plan, Compare };
+enum class Command { Read, Log, Address, SetAddress, Scan, Assign, Plan, Compare, Test };
 // How a command that prints data prints it.
 enum class OutputFormat { Text, Csv, Json };
 
@@ -59,8 +59,13 @@ struct Invocation {
     QString stationDir; // empty: the documents folder's "VT28C71 station"
     QString station;    // empty: the machine's host name
     QString operatorName;
-    // plan
+    // plan and test
     QString planFile; // empty: the built-in plan
+    // test: the serial numbers in the order of the modules, and where the reference comes from
+    QStringList serials;
+    std::uint8_t referenceAddress = 0; // 0: no module on the bus
+    QString referenceFile;
+    bool referenceMedian = false;
     // compare: it reads files and opens no port
     CompareOptions compare;
 };

@@ -13,6 +13,8 @@ using master::Session;
 // read and log poll every module on every port, each port on a session of its own; stop ends them.
 int RunRead(const Invocation& invocation, app::StopSignals& stop);
 int RunLog(const Invocation& invocation, app::StopSignals& stop);
+// test runs every port on a thread of its own, like log.
+int RunTest(const Invocation& invocation, app::StopSignals& stop);
 int RunAddress(const Invocation& invocation, Session& session);
 int RunSetAddress(const Invocation& invocation, Session& session);
 int RunScan(const Invocation& invocation, Session& session);

@@ -62,7 +62,7 @@ std::optional<QString> StoreAddress(const QString& value, std::uint8_t& target) 
 constexpr double LongestDuration = 1e9;
 
 bool PollsBus(Command command) {
-    return command == Command::Read || command == Command::Log;
+    return command == Command::Read || command == Command::Log || command == Command::Test;
 }
 
 std::optional<QString> ParsePort(const QString& value, Invocation& into) {
@@ -191,6 +191,45 @@ std::optional<QString> StoreName(const QString& value, QString& target) {
     }
     target = value;
     return std::nullopt;
+}
+
+std::optional<QString> ParseSerials(const QString& value, Invocation& into) {
+    const QStringList serials = value.split(u',');
+    for (const QString& serial : serials) {
+        if (serial.trimmed().isEmpty() || serial.contains(u'\n') || serial.contains(u'\r')) {
+            return QStringLiteral("serial numbers separated by commas, none empty");
+        }
+    }
+    into.serials.clear();
+    for (const QString& serial : serials) {
+        into.serials.append(serial.trimmed());
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ParseTestReferenceFile(const QString& value, Invocation& into) {
+    if (value.isEmpty()) {
+        return QStringLiteral("a file name");
+    }
+    into.referenceFile = value;
+    return std::nullopt;
+}
+
+std::optional<QString> ParseTestReferenceAddress(const QString& value, Invocation& into) {
+    const std::optional<std::uint8_t> address = ModuleAddress(value);
+    if (!address || *address == protocol::ReadAddressStation) {
+        return QStringLiteral("an address from 1 to 249");
+    }
+    into.referenceAddress = *address;
+    return std::nullopt;
+}
+
+std::optional<QString> ParseTestFormat(const QString& value, Invocation& into) {
+    if (value == QLatin1String("text") || value == QLatin1String("json")) {
+        into.format = value == QLatin1String("json") ? OutputFormat::Json : OutputFormat::Text;
+        return std::nullopt;
+    }
+    return QStringLiteral("text or json");
 }
 
 std::optional<QString> ParseStationDir(const QString& value, Invocation& into) {
@@ -358,7 +397,7 @@ const OptionSpec OptionTable[] = {
      "Milliseconds from the start of one poll to the next (default 1000; 0: as fast as the line allows).",
      Bit(Command::Log), ParseInterval},
     {"gap", 0, "MS", "More silence between frames to different modules on one bus (default 0).",
-     Bit(Command::Read) | Bit(Command::Log), ParseGap},
+     Bit(Command::Read) | Bit(Command::Log) | Bit(Command::Test), ParseGap},
     {"count", 0, "N", "Stop after N polls (of every module; log), or after N modules addressed (assign).",
      Bit(Command::Log) | Bit(Command::Assign), ParseCount},
     {"duration", 0, "SECONDS", "Stop after SECONDS.", Bit(Command::Log), ParseDuration},
@@ -392,12 +431,12 @@ const OptionSpec OptionTable[] = {
      Bit(Command::Assign), ParseStart},
     {"station-dir", 0, "DIR",
      "The station's folder, with its log station-log.csv (default: Documents/VT28C71 station).",
-     Bit(Command::Assign), ParseStationDir},
+     Bit(Command::Assign) | Bit(Command::Test), ParseStationDir},
     {"station", 0, "NAME", "The station's name in the log (default: the machine's host name).",
-     Bit(Command::Assign),
+     Bit(Command::Assign) | Bit(Command::Test),
      [](const QString& value, Invocation& into) { return StoreName(value, into.station); }},
-    {"plan", 0, "FILE", "A test plan file (JSON) to check and show instead of the built-in plan.",
-     Bit(Command::Plan),
+    {"plan", 0, "FILE", "A test plan file (JSON) to check and show (plan) or test by (test) instead of the built-in plan.",
+     Bit(Command::Plan) | Bit(Command::Test),
      [](const QString& value, Invocation& into) -> std::optional<QString> {
          if (value.isEmpty()) {
              return QStringLiteral("a file name");
@@ -405,9 +444,23 @@ const OptionSpec OptionTable[] = {
          into.planFile = value;
          return std::nullopt;
      }},
-    {"operator", 0, "NAME", "The operator's name in the log.", Bit(Command::Assign),
+    {"operator", 0, "NAME", "The operator's name in the log.", Bit(Command::Assign) | Bit(Command::Test),
      [](const QString& value, Invocation& into) { return StoreName(value, into.operatorName); }},
     {"reference", 0, "FILE", "The reference instrument's CSV file.", Compares, OnCompare<ParseCompareReference>},
+    {"serial", 0, "SN[,SN...]", "The serial numbers of the modules, in the order of the addresses (and ports).",
+     Bit(Command::Test), ParseSerials},
+    {"reference", 0, "FILE",
+     "Compare each unit's means with a reference instrument's CSV file (time,pm2_5,pm10 or the other forms compare reads) over its test time.",
+     Bit(Command::Test), ParseTestReferenceFile},
+    {"reference-address", 0, "A", "Compare each unit's means with those of the module at A on the first port, polled beside them.",
+     Bit(Command::Test), ParseTestReferenceAddress},
+    {"reference-median", 0, nullptr, "Compare each unit's means with the median of the batch's (at least 3 modules).",
+     Bit(Command::Test),
+     [](const QString&, Invocation& into) -> std::optional<QString> {
+         into.referenceMedian = true;
+         return std::nullopt;
+     }},
+    {"format", 0, "text|json", "text (default) or json: the verdict of each unit.", Bit(Command::Test), ParseTestFormat},
     {"time-column", 0, "C", "The reference's time column: its name or its number from 1.", Compares,
      OnCompare<ParseCompareTimeColumn>},
     {"value-column", 0, "C", "The reference's value column: its name or its number from 1.", Compares,
@@ -453,6 +506,18 @@ const CommandSpec CommandTable[] = {
      "give fresh modules, connected one at a time, the next free addresses", 0, nullptr},
     {"plan", Command::Plan, "[--plan FILE]", "show the test plan (built in, or FILE checked) and its sha256",
      0, nullptr},
+    {"test", Command::Test,
+     "--serial SN[,SN...] [--plan FILE] [options] [--station-dir DIR] [--station NAME]\n"
+     "                       [--operator NAME] [--reference-address A | --reference FILE |\n"
+     "                       --reference-median] [--format text|json]",
+     "test a batch of modules by the test plan: PASS or FAIL for each, with its report", 0,
+     "Polls every module of every port (-p, several at once; -a a list) through the plan's warm-up and\n"
+     "test time, one record file per port in the station's folder, and judges each module by the plan's\n"
+     "criteria: reply rate, CRC errors, the checks pm25>pm10, range and frozen, and with a reference its\n"
+     "means within 10 ug/m3 + 10 % of the reference's. Each unit gets a report (HTML and JSON, named by\n"
+     "its serial number and time) and a test line in the station log station-log.csv.\n"
+     "Exit status: 0 every unit PASS, 5 a unit FAIL, 6 a test ABORTED (the line lost, a full disk;\n"
+     "6 before 5), 1 wrong usage or a file that cannot be read, 130/143 after SIGINT/SIGTERM.\n"},
     {"compare", Command::Compare,
      "RECORD... (--reference FILE [reference options] | --reference-address A\n"
      "                       [--reference-port P]) [--average 24h|1h|1min] [--quantity pm2_5|pm10]\n"
@@ -521,6 +586,33 @@ std::optional<QString> FinishAssign(const Invocation& invocation) {
         return QStringLiteral(
                    "assign needs --start N, the first address to give (e.g. '%1 assign --start 10')")
             .arg(Program);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> FinishTest(Invocation& invocation) {
+    qsizetype modules = 0;
+    for (const Bus& bus : std::as_const(invocation.buses)) {
+        modules += bus.addresses.size();
+    }
+    if (invocation.serials.isEmpty()) {
+        return QStringLiteral("test needs --serial SN[,SN...], one serial number for each module (e.g. '%1 test "
+                              "-a 1-3 --serial A1,A2,A3')")
+            .arg(Program);
+    }
+    if (invocation.serials.size() != modules) {
+        return QStringLiteral("%1 serial numbers for %2 modules; give one for each module, in the order of the "
+                              "addresses")
+            .arg(invocation.serials.size())
+            .arg(modules);
+    }
+    const int references = (invocation.referenceAddress != 0 ? 1 : 0) + (invocation.referenceFile.isEmpty() ? 0 : 1) +
+                           (invocation.referenceMedian ? 1 : 0);
+    if (references > 1) {
+        return QStringLiteral("give one of --reference-address, --reference and --reference-median");
+    }
+    if (invocation.referenceAddress != 0 && invocation.buses.first().addresses.contains(invocation.referenceAddress)) {
+        return QStringLiteral("--reference-address %1 is one of the modules under test").arg(invocation.referenceAddress);
     }
     return std::nullopt;
 }
@@ -629,6 +721,8 @@ std::optional<QString> FinishCommand(const QStringList& positional, Invocation& 
         return FinishAssign(invocation);
     case Command::Compare:
         return FinishCompare(positional, invocation.compare);
+    case Command::Test:
+        return FinishTest(invocation);
     case Command::Plan:
     case Command::Read:
     case Command::Address:

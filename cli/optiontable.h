@@ -19,7 +19,7 @@ constexpr CommandSet Bit(Command command) {
 // The commands that talk to a module on the line, and those with compare and plan, which read files.
 inline constexpr CommandSet LineCommands = Bit(Command::Read) | Bit(Command::Log) | Bit(Command::Address) |
                                            Bit(Command::SetAddress) | Bit(Command::Scan) |
-                                           Bit(Command::Assign);
+                                           Bit(Command::Assign) | Bit(Command::Test);
 inline constexpr CommandSet EveryCommand = LineCommands | Bit(Command::Plan) | Bit(Command::Compare);
 
 // Stores an option's value in the invocation; on a value that does not fit, what it needs

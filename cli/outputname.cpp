@@ -11,17 +11,6 @@ const QString PortField = QStringLiteral("{port}");
 
 } // namespace
 
-QString PortFileName(const master::PortTarget& target) {
-    if (target.number) {
-        return target.name();
-    }
-    const QString device = target.device.isEmpty() ? target.given : target.device;
-    if (device.startsWith(QLatin1String("/dev/pts/"))) {
-        return QStringLiteral("pts-") + device.sliced(9);
-    }
-    return QFileInfo(device).fileName();
-}
-
 std::variant<QStringList, QString> RecordPaths(const QString& output,
                                                const QList<master::PortTarget>& targets) {
     const bool standardOutput =

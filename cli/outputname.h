@@ -10,9 +10,7 @@
 
 namespace cli {
 
-// What {port} stands for in an output name: the device's base name ("ttyUSB0"; /dev/pts/5 as
-// "pts-5"), or "COMn" where the port was given so.
-QString PortFileName(const master::PortTarget& target);
+using master::PortFileName;
 
 // Where log writes each port's record: a folder (each port's file vt28c71-{port}.csv in it), a name
 // with {port}, or for one port the file named. The problem,

@@ -5,13 +5,13 @@
 #include "cli/commands.h"
 #include "cli/exitcode.h"
 #include "cli/report.h"
-#include "master/testplan.h"
+#include "analysis/testplan.h"
 
 namespace cli {
 
 int RunPlan(const Invocation& invocation) {
-    QByteArray text = master::BuiltInPlanText;
-    QString sha256 = master::BuiltInPlan().sha256;
+    QByteArray text = analysis::BuiltInPlanText;
+    QString sha256 = analysis::BuiltInPlan().sha256;
     QString name = QStringLiteral("the built-in plan");
     if (!invocation.planFile.isEmpty()) {
         QFile file(invocation.planFile);
@@ -21,14 +21,14 @@ int RunPlan(const Invocation& invocation) {
             return ExitUsage;
         }
         text = file.readAll();
-        const auto plan = master::ParsePlan(text, invocation.planFile);
-        if (const auto* problem = std::get_if<master::PlanProblem>(&plan)) {
+        const auto plan = analysis::ParsePlan(text, invocation.planFile);
+        if (const auto* problem = std::get_if<analysis::PlanProblem>(&plan)) {
             WriteError(QStringLiteral(
                            "vt28c71: %1; mend the plan file, or see 'vt28c71 plan' for the built-in one\n")
                            .arg(problem->text(invocation.planFile)));
             return ExitUsage;
         }
-        sha256 = std::get<master::TestPlan>(plan).sha256;
+        sha256 = std::get<analysis::TestPlan>(plan).sha256;
         name = invocation.planFile;
     }
     if (!WriteOut(QString::fromUtf8(text))) {

@@ -23,6 +23,7 @@ int RunCommand(const Invocation& invocation, Session& session) {
     switch (invocation.command) {
     case Command::Read:
     case Command::Log:
+    case Command::Test:
         break;
     case Command::Address:
         return RunAddress(invocation, session);
@@ -64,6 +65,8 @@ int Run(const QStringList& arguments) {
         status = FinishOutput(RunRead(invocation, stopSignals));
     } else if (invocation.command == Command::Log) {
         status = FinishOutput(RunLog(invocation, stopSignals));
+    } else if (invocation.command == Command::Test) {
+        status = FinishOutput(RunTest(invocation, stopSignals));
     } else {
         FrameTrace trace; // outlives the session that reports to it
         Session session(invocation.line);

@@ -41,4 +41,15 @@ PortTarget ResolvePort(const QString& given) {
     return target;
 }
 
+QString PortFileName(const PortTarget& target) {
+    if (target.number) {
+        return target.name();
+    }
+    const QString device = target.device.isEmpty() ? target.given : target.device;
+    if (device.startsWith(QLatin1String("/dev/pts/"))) {
+        return QStringLiteral("pts-") + device.sliced(9);
+    }
+    return QFileInfo(device).fileName();
+}
+
 } // namespace master

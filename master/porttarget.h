@@ -22,4 +22,8 @@ struct PortTarget {
 
 PortTarget ResolvePort(const QString& given);
 
+// What {port} stands for in a file name: the device's base name ("ttyUSB0"; /dev/pts/5 as
+// "pts-5"), or "COMn" where the port was given so.
+QString PortFileName(const PortTarget& target);
+
 } // namespace master

@@ -226,4 +226,24 @@ std::set<int> GivenAddresses(const QList<StationEvent>& events) {
     return given;
 }
 
+StationEvent TestEvent(const record::UnitTest& unit, const QString& verdict, const QStringList& failed,
+                       const TestContext& context) {
+    StationEvent event;
+    event.time = unit.ended;
+    event.kind = QStringLiteral("test");
+    event.station = context.station;
+    event.operatorName = context.operatorName;
+    event.serial = unit.serial;
+    event.port = unit.port;
+    event.address = unit.address;
+    event.verdict = verdict;
+    event.failed = failed;
+    event.pm25Mean = unit.tally.pm25Mean();
+    event.pm10Mean = unit.tally.pm10Mean();
+    event.replyRate = unit.tally.replyRatePercent();
+    event.plan = context.plan;
+    event.planSha256 = context.planSha256;
+    return event;
+}
+
 } // namespace master

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "record/testtally.h"
+
 namespace master {
 
 // The columns of the station log, its first line.
@@ -31,6 +33,19 @@ struct StationEvent {
     QString plan;
     QString planSha256;
 };
+
+// Who tested, by which plan: what every test line of a batch shares.
+struct TestContext {
+    QString station;
+    QString operatorName;
+    QString plan; // the plan file, or "built-in"
+    QString planSha256;
+};
+
+// The test line of a unit: its verdict (PASS, FAIL or ABORTED) and what it failed, with the means
+// and the reply rate of its test time.
+StationEvent TestEvent(const record::UnitTest& unit, const QString& verdict, const QStringList& failed,
+                       const TestContext& context);
 
 // What an assign line's failed field says when the module kept its old address: that address was
 // not given. Any other assign line gave its address (a failed read-back may still have moved it).

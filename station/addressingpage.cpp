@@ -142,6 +142,14 @@ void AddressingPage::setStationName(const QString& name) {
     m_stationName->setText(name);
 }
 
+QString AddressingPage::stationName() const {
+    return m_stationName->text().trimmed();
+}
+
+QString AddressingPage::operatorName() const {
+    return m_operatorName->text().trimmed();
+}
+
 QString AddressingPage::port() const {
     return m_port->currentText().trimmed();
 }

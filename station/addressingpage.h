@@ -29,6 +29,9 @@ public:
     // Where the station's log lives (the window's setting, or --station-dir).
     void setStationDirectory(const QString& directory) { m_directory = directory; }
     void setStationName(const QString& name);
+    // The station and operator as typed, for the log's lines.
+    QString stationName() const;
+    QString operatorName() const;
     bool running() const { return m_running; }
     // The port typed or chosen, as the assigner opens it.
     QString port() const;

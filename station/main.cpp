@@ -13,11 +13,11 @@ int main(int argc, char* argv[]) {
     // The tool's icon as the package installs it; the window layer's drawing of it is not the station's.
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vt28c71-tester")));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("VT28C71-DS test station: addressing fresh modules"));
+    parser.setApplicationDescription(QStringLiteral("VT28C71-DS test station: addressing fresh modules, testing a batch"));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption directory(QStringLiteral("station-dir"),
-                                       QStringLiteral("The station's folder with its log (default: %1).")
+                                       QStringLiteral("The station's folder with its log, reports and records (default: %1).")
                                            .arg(master::StationLog::defaultDirectory()),
                                        QStringLiteral("DIR"));
     parser.addOption(directory);

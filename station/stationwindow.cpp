@@ -16,6 +16,8 @@ StationWindow::StationWindow(const QString& stationDirectory, QWidget* parent)
       m_slots(new SlotsPage(m_tabs)) {
     setObjectName(QStringLiteral("stationWindow"));
     m_addressing->setStationDirectory(stationDirectory);
+    m_slots->setStationDirectory(stationDirectory);
+    m_slots->setTester([this] { return std::pair(m_addressing->stationName(), m_addressing->operatorName()); });
     m_addressing->setStationName(QSysInfo::machineHostName());
     m_tabs->setObjectName(QStringLiteral("pages"));
     m_tabs->addTab(m_addressing, QString());
@@ -28,11 +30,13 @@ StationWindow::StationWindow(const QString& stationDirectory, QWidget* parent)
     connect(m_addressing, &AddressingPage::addressGiven, this, [this](const QString& port, int) {
         m_slots->setAddresses(port, m_addressing->givenThisSession());
     });
-    connect(m_addressing, &AddressingPage::runningChanged, this, [this](bool running) {
+    auto closeWhenDone = [this](bool running) {
         if (!running && m_closeWanted) {
             close();
         }
-    });
+    };
+    connect(m_addressing, &AddressingPage::runningChanged, this, closeWhenDone);
+    connect(m_slots, &SlotsPage::runningChanged, this, closeWhenDone);
 }
 
 void StationWindow::retranslate() {
@@ -48,10 +52,12 @@ void StationWindow::changeEvent(QEvent* event) {
 }
 
 void StationWindow::closeEvent(QCloseEvent* event) {
-    if (m_addressing->running()) {
-        // The addressing loop runs inside the window's events: let it end first, then close.
+    if (m_addressing->running() || m_slots->running()) {
+        // The addressing loop runs inside the window's events, and a test's verdicts, reports and log
+        // lines come when its ports have stopped: let them end first, then close.
         m_closeWanted = true;
         m_addressing->stop();
+        m_slots->stop();
         event->ignore();
         return;
     }

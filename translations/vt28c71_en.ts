@@ -952,12 +952,120 @@ Check that the folder exists and is writable and that the disk is not full, or c
         <translation>Slots</translation>
     </message>
     <message>
-        <source>扫描或输入每个模块的序列号，回车后转到下一个槽位。测试本身尚未包括在此页中。</source>
-        <translation>Scan or type the serial number of each module; Enter moves to the next slot. The test itself is not part of this page yet.</translation>
-    </message>
-    <message>
         <source>扫描序列号</source>
         <translation>Scan the serial number</translation>
+    </message>
+    <message>
+        <source>扫描或输入每个模块的序列号，回车后转到下一个槽位；然后按“开始测试”。</source>
+        <translation>Scan or type the serial number of each module; Enter moves to the next slot. Then press &quot;Start test&quot;.</translation>
+    </message>
+    <message>
+        <source>开始测试</source>
+        <translation>Start test</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>内置计划</source>
+        <translation>built-in plan</translation>
+    </message>
+    <message>
+        <source>无参考</source>
+        <translation>No reference</translation>
+    </message>
+    <message>
+        <source>批次中位数</source>
+        <translation>Median of the batch</translation>
+    </message>
+    <message>
+        <source>总线上的参考模块（地址）</source>
+        <translation>Reference module on the bus (address)</translation>
+    </message>
+    <message>
+        <source>参考文件</source>
+        <translation>Reference file</translation>
+    </message>
+    <message>
+        <source>剩余</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud</translation>
+    </message>
+    <message>
+        <source>测试计划</source>
+        <translation>Test plan</translation>
+    </message>
+    <message>
+        <source>参考</source>
+        <translation>Reference</translation>
+    </message>
+    <message>
+        <source>重测</source>
+        <translation>Retest</translation>
+    </message>
+    <message>
+        <source>槽位 %1 缺少序列号、端口或有效地址（1-249）。</source>
+        <translation>Slot %1 lacks a serial number, a port or a valid address (1-249).</translation>
+    </message>
+    <message>
+        <source>测试计划有误：%1</source>
+        <translation>The test plan is wrong: %1</translation>
+    </message>
+    <message>
+        <source>请输入参考模块的地址（1-249）。</source>
+        <translation>Enter the reference module&apos;s address (1-249).</translation>
+    </message>
+    <message>
+        <source>请输入参考文件的路径。</source>
+        <translation>Enter the reference file&apos;s path.</translation>
+    </message>
+    <message>
+        <source>预热中</source>
+        <translation>Warming up</translation>
+    </message>
+    <message>
+        <source>测试中……</source>
+        <translation>Testing…</translation>
+    </message>
+    <message>
+        <source>槽位 %1 重测中……</source>
+        <translation>Retesting slot %1…</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>测试中</source>
+        <translation>Testing</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <source>失败：%1</source>
+        <translation>FAIL: %1</translation>
+    </message>
+    <message>
+        <source>中止：%1</source>
+        <translation>ABORTED: %1</translation>
+    </message>
+    <message>
+        <source>站点记录写不进去：%1</source>
+        <translation>The station log cannot be written: %1</translation>
+    </message>
+    <message>
+        <source>测试完成。报告和站点记录在 %1。</source>
+        <translation>Test done. The reports and the station log are in %1.</translation>
     </message>
 </context>
 <context>

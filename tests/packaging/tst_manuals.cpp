@@ -6,7 +6,7 @@
 
 namespace {
 
-const QStringList Commands{"read", "log", "address", "set-address", "scan", "assign", "plan", "compare"};
+const QStringList Commands{"read", "log", "address", "set-address", "scan", "assign", "plan", "compare", "test"};
 
 QString ManPage(const QString& name) {
     return qEnvironmentVariable("VT28C71_BINARY_DIR") + QStringLiteral("/packaging/man/") + name +

@@ -1,6 +1,6 @@
 // The station's window offscreen: the 编址 page addressing a simulated module and saying what went
 // wrong with two modules or a module that keeps its address; the slots taking serial numbers as a
-// barcode scanner types them.
+// barcode scanner types them; the batch test on the slots page (verdicts, a retest, a stop).
 
 #include <QComboBox>
 #include <QLabel>
@@ -32,6 +32,7 @@ private slots:
     void addressing_data();
     void addressing();
     void scannerFillsTheSlots();
+    void batchOnTheSlots();
 };
 
 void TestStationWindow::addressing_data() {
@@ -123,6 +124,64 @@ void TestStationWindow::scannerFillsTheSlots() {
     QCOMPARE(entered.count(), 3);
     QCOMPARE(entered.at(1).at(1).toString(), serials.at(1));
     QCOMPARE(QApplication::focusWidget(), batch->serialField(2)); // the last slot keeps the focus
+}
+
+void TestStationWindow::batchOnTheSlots() {
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start({"--modules", "1-4", "--module", "2:silent", "--module", "4:frozen"}), qPrintable(sim.error()));
+    QTemporaryDir folder;
+    QFile plan(folder.filePath(QStringLiteral("plan.json")));
+    QVERIFY(plan.open(QIODevice::WriteOnly));
+    plan.write(R"({"warm_up_s": 1, "test_s": 4, "poll_interval_s": 0.25})");
+    plan.close();
+    station::StationWindow window(folder.filePath(QStringLiteral("station")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    station::SlotsPage* batch = window.batchSlots();
+    batch->setAddresses(sim.portPath(), {1, 2, 3, 4});
+    window.findChild<QTabWidget*>(QStringLiteral("pages"))->setCurrentWidget(batch);
+    batch->findChild<QLineEdit*>(QStringLiteral("planFile"))->setText(plan.fileName());
+    batch->findChild<QComboBox*>(QStringLiteral("reference"))->setCurrentIndex(1); // the batch's median
+    batch->serialField(0)->setFocus();
+    for (const char* serial : {"T1", "T2", "T3", "T4"}) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(serial));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QSignalSpy done(batch, &station::SlotsPage::batchDone);
+    auto* start = batch->findChild<QPushButton*>(QStringLiteral("startTest"));
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(!start->isEnabled());
+    QVERIFY(batch->verdictText(0) == QStringLiteral("预热中") || batch->verdictText(0) == QStringLiteral("测试中"));
+    QVERIFY(done.wait(TurnMs));
+    const QStringList verdicts{"通过", "失败：reply_rate; reference_pm2_5; reference_pm10", "通过", "失败：frozen"};
+    for (int slot = 0; slot < 4; ++slot) {
+        QCOMPARE(batch->verdictText(slot), verdicts.at(slot));
+    }
+    QFile log(folder.filePath(QStringLiteral("station/station-log.csv")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().count('\n'), 1 + 4);
+    log.close();
+
+    // One slot again, its neighbours polled beside it for the median: only its row changes, and the
+    // log gets its line.
+    QTest::mouseClick(batch->findChild<QPushButton*>(QStringLiteral("retest3")), Qt::LeftButton);
+    QVERIFY(batch->verdictText(3) != verdicts.at(3));
+    QVERIFY(done.wait(TurnMs));
+    for (int slot = 0; slot < 4; ++slot) {
+        QCOMPARE(batch->verdictText(slot), verdicts.at(slot));
+    }
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().count('\n'), 1 + 5);
+    log.close();
+
+    // Stopped: every unit under way ends aborted, none passes.
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTest::mouseClick(batch->findChild<QPushButton*>(QStringLiteral("stopTest")), Qt::LeftButton);
+    QVERIFY(done.wait(TurnMs));
+    for (int slot = 0; slot < 4; ++slot) {
+        QVERIFY2(batch->verdictText(slot).startsWith(QStringLiteral("中止")), qPrintable(batch->verdictText(slot)));
+    }
+    QVERIFY(start->isEnabled());
 }
 
 QTEST_MAIN(TestStationWindow)

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "master/testplan.h"
+#include "analysis/testplan.h"
 
 class TestTestPlan : public QObject {
     Q_OBJECT
@@ -17,7 +17,7 @@ private slots:
 };
 
 void TestTestPlan::builtInPlan() {
-    const master::TestPlan plan = master::BuiltInPlan();
+    const analysis::TestPlan plan = analysis::BuiltInPlan();
     QCOMPARE(plan.warmUpSeconds, 30.0);
     QCOMPARE(plan.testSeconds, 90.0);
     QCOMPARE(plan.pollIntervalSeconds, 1.0);
@@ -30,7 +30,7 @@ void TestTestPlan::builtInPlan() {
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("plan.json")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(master::BuiltInPlanText);
+    file.write(analysis::BuiltInPlanText);
     file.close();
     QProcess sum;
     sum.start(QStringLiteral("sha256sum"), {file.fileName()});
@@ -42,9 +42,9 @@ void TestTestPlan::fileSetsTheFields() {
     const QByteArray text = R"({"warm_up_s": 0, "test_s": 600, "poll_interval_s": 0.5,
         "criteria": {"reply_rate_min_percent": 95, "crc_errors_max": 2, "never": ["range"],
                      "not_frozen": false, "reference": {"absolute_ugm3": 5}}})";
-    const auto parsed = master::ParsePlan(text, QStringLiteral("mine.json"));
-    QVERIFY(std::holds_alternative<master::TestPlan>(parsed));
-    const master::TestPlan& plan = std::get<master::TestPlan>(parsed);
+    const auto parsed = analysis::ParsePlan(text, QStringLiteral("mine.json"));
+    QVERIFY(std::holds_alternative<analysis::TestPlan>(parsed));
+    const analysis::TestPlan& plan = std::get<analysis::TestPlan>(parsed);
     QCOMPARE(plan.warmUpSeconds, 0.0);
     QCOMPARE(plan.testSeconds, 600.0);
     QCOMPARE(plan.pollIntervalSeconds, 0.5);
@@ -55,11 +55,11 @@ void TestTestPlan::fileSetsTheFields() {
     QCOMPARE(plan.reference->absoluteUgm3, 5.0);
     QCOMPARE(plan.reference->relativePercent, 10.0); // the default where the file says nothing
     QCOMPARE(plan.source, QStringLiteral("mine.json"));
-    QVERIFY(plan.sha256 != master::BuiltInPlan().sha256);
+    QVERIFY(plan.sha256 != analysis::BuiltInPlan().sha256);
     // A file with a field or two keeps the defaults for the rest.
-    const auto few = master::ParsePlan(R"({"test_s": 120})", QStringLiteral("few.json"));
-    QCOMPARE(std::get<master::TestPlan>(few).warmUpSeconds, 30.0);
-    QCOMPARE(std::get<master::TestPlan>(few).testSeconds, 120.0);
+    const auto few = analysis::ParsePlan(R"({"test_s": 120})", QStringLiteral("few.json"));
+    QCOMPARE(std::get<analysis::TestPlan>(few).warmUpSeconds, 30.0);
+    QCOMPARE(std::get<analysis::TestPlan>(few).testSeconds, 120.0);
 }
 
 void TestTestPlan::badFiles_data() {
@@ -91,9 +91,9 @@ void TestTestPlan::badFiles_data() {
 void TestTestPlan::badFiles() {
     QFETCH(QByteArray, text);
     QFETCH(QString, problem);
-    const auto parsed = master::ParsePlan(text, QStringLiteral("plan.json"));
-    QVERIFY(std::holds_alternative<master::PlanProblem>(parsed));
-    const QString said = std::get<master::PlanProblem>(parsed).text(QStringLiteral("plan.json"));
+    const auto parsed = analysis::ParsePlan(text, QStringLiteral("plan.json"));
+    QVERIFY(std::holds_alternative<analysis::PlanProblem>(parsed));
+    const QString said = std::get<analysis::PlanProblem>(parsed).text(QStringLiteral("plan.json"));
     QVERIFY2(said.contains(problem), qPrintable(said));
 }
 

@@ -1,4 +1,4 @@
-#include "master/testplan.h"
+#include "analysis/testplan.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@
 #include <QJsonObject>
 #include <QSet>
 
-namespace master {
+namespace analysis {
 
 const char* const BuiltInPlanText = R"({
   "warm_up_s": 30,
@@ -235,4 +235,4 @@ std::variant<TestPlan, PlanProblem> ReadPlan(const QString& path) {
     return ParsePlan(file.readAll(), path);
 }
 
-} // namespace master
+} // namespace analysis

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace master {
+namespace analysis {
 
 // How far a unit's mean may lie from the reference's: ± (absolute + relative × reference).
 struct ReferenceCriterion {
@@ -50,4 +50,4 @@ std::variant<TestPlan, PlanProblem> ParsePlan(const QByteArray& bytes, const QSt
 // The plan file read and parsed; a file that cannot be read is a problem of line 0.
 std::variant<TestPlan, PlanProblem> ReadPlan(const QString& path);
 
-} // namespace master
+} // namespace analysis
