@@ -66,6 +66,11 @@ void UseChosenLanguage(QCoreApplication& app) {
     UseLanguage(app, ChosenLanguage());
 }
 
+void UseChosenLanguageForReports(QCoreApplication& app) {
+    if (ChosenLanguage() == Language::English)
+        Install(app, QStringLiteral("vt28c71_en"), QStringLiteral(":/i18n"));
+}
+
 Language LanguageInUse(const QCoreApplication& app) {
     return app.property("vt28c71Language").toString() == Code(Language::English) ? Language::English
                                                                                  : Language::Chinese;

@@ -25,6 +25,11 @@ void ChooseLanguage(QCoreApplication& app, Language language);
 // At a program's start: the chosen language, used. In Chinese nothing of the project's is loaded.
 void UseChosenLanguage(QCoreApplication& app);
 
+// For a program whose own words stay English (vt28c71): the reports it writes follow the language
+// chosen, nothing else does. In English the project's catalogue is installed; in Chinese, the
+// language the reports are written in, nothing is.
+void UseChosenLanguageForReports(QCoreApplication& app);
+
 // The language the translators installed now give (Chinese before any was installed).
 Language LanguageInUse(const QCoreApplication& app);
 

@@ -843,6 +843,165 @@ Check that the folder exists and is writable and that the disk is not full, or c
     </message>
 </context>
 <context>
+    <name>report::UnitReport</name>
+    <message>
+        <source>应答率</source>
+        <translation>Reply rate</translation>
+    </message>
+    <message>
+        <source>CRC 错误</source>
+        <translation>CRC error</translation>
+    </message>
+    <message>
+        <source>PM2.5 高于 PM10 的读数</source>
+        <translation>Readings with PM2.5 above PM10</translation>
+    </message>
+    <message>
+        <source>超出量程的读数</source>
+        <translation>Readings out of range</translation>
+    </message>
+    <message>
+        <source>读数不变的最长时间</source>
+        <translation>Longest time without a change</translation>
+    </message>
+    <message>
+        <source>PM2.5 平均值与参考</source>
+        <translation>PM2.5 mean against the reference</translation>
+    </message>
+    <message>
+        <source>PM10 平均值与参考</source>
+        <translation>PM10 mean against the reference</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Aborted</translation>
+    </message>
+    <message>
+        <source>检查项</source>
+        <translation>Criterion</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>测量值</source>
+        <translation>Measured</translation>
+    </message>
+    <message>
+        <source>限值</source>
+        <translation>Limit</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>参考</source>
+        <translation>Reference</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>met</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>missed</translation>
+    </message>
+    <message>
+        <source>无法计算</source>
+        <translation>cannot be computed</translation>
+    </message>
+    <message>
+        <source>测试时间内没有读数。</source>
+        <translation>No readings in the test time.</translation>
+    </message>
+    <message>
+        <source>VT28C71-DS 测试报告</source>
+        <translation>VT28C71-DS test report</translation>
+    </message>
+    <message>
+        <source>未通过</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>测试中止</source>
+        <translation>Test aborted</translation>
+    </message>
+    <message>
+        <source>趋势</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>开始（预热）</source>
+        <translation>Started (warm-up)</translation>
+    </message>
+    <message>
+        <source>测试时间</source>
+        <translation>Test time</translation>
+    </message>
+    <message>
+        <source>结束</source>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>请求 / 应答</source>
+        <translation>Requests / replies</translation>
+    </message>
+    <message>
+        <source>PM2.5 平均值</source>
+        <translation>PM2.5 mean</translation>
+    </message>
+    <message>
+        <source>PM10 平均值</source>
+        <translation>PM10 mean</translation>
+    </message>
+    <message>
+        <source>测试计划</source>
+        <translation>Test plan</translation>
+    </message>
+    <message>
+        <source>内置计划</source>
+        <translation>built-in plan</translation>
+    </message>
+    <message>
+        <source>记录文件</source>
+        <translation>Record file</translation>
+    </message>
+</context>
+<context>
     <name>station::AddressingPage</name>
     <message>
         <source>开始编址</source>
