@@ -4,6 +4,8 @@
 //   the record window over that history, its trend on "all": the longest redraw and repaint of the
 //   trend at each window width, and each switch of the sliding window;
 // - CSV writing: --lines exchanges written line by line to a record file, as a recording does;
+// - with --past, instead: a day's record file opened as a past run beside pandas reading it
+//   (bench/pastday.cpp);
 // - with --month, instead of both: 30 days of 50 ms polling (51,840,000 exchanges) fed the same way,
 //   whose memory must stay bounded: the resident growth, the feed rate (no slower than a day's), and
 //   the trend over it as for a day;
@@ -27,6 +29,7 @@
 #include "bench/common/options.h"
 #include "bench/common/report.h"
 #include "bench/common/stallmeter.h"
+#include "bench/pastday.h"
 #include "protocol/crc16.h"
 #include "protocol/requestframe.h"
 #include "record/recordwriter.h"
@@ -235,8 +238,12 @@ void CsvWriting(long lines) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::Tool::prepare(app); // as the program starts
-    const bench::Options options(argc, argv, {"--exchanges", "--lines", "--modules"}, {"--month"});
+    const bench::Options options(argc, argv, {"--exchanges", "--lines", "--modules"}, {"--month", "--past"});
     try {
+        if (options.flag("--past")) {
+            bench::PastDay(static_cast<long>(options.number("--exchanges", 1728000)));
+            return 0;
+        }
         const int modules = std::max(1, static_cast<int>(options.number("--modules", 1)));
         if (options.flag("--month")) {
             LongRun(static_cast<long>(options.number("--exchanges", 51840000)), {"30 days", true, modules});

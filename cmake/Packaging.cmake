@@ -26,8 +26,9 @@ file as it happens.
 .
 The package holds the window (vt28c71-tester, with a menu entry), the
 command-line program vt28c71 (read, log, address, set-address, scan) for
-scripts, production lines and long unattended runs, and vt28c71-sim, a
-simulated sensor module on a pseudo-terminal.")
+scripts, production lines and long unattended runs, vt28c71-viewer, which
+shows record files as past runs (the default application of their own MIME
+type), and vt28c71-sim, a simulated sensor module on a pseudo-terminal.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

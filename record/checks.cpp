@@ -64,12 +64,16 @@ void Checks::apply(Exchange& exchange) {
     }
 
     exchange.flags = flags;
+    recorded(exchange);
+}
+
+void Checks::recorded(const Exchange& exchange) {
     for (int i = 0; i < FlagCount; ++i) {
         State& state = m_states[static_cast<std::size_t>(i)];
-        state.active = flags & (1 << i);
+        state.active = exchange.flags & (1 << i);
         if (state.active) {
             ++state.count;
-            state.last = at;
+            state.last = exchange.sent;
         }
     }
 }

@@ -36,6 +36,9 @@ public:
     void lineOpened(Clock::time_point at);
     // Sets exchange.flags to the checks that fire on it.
     void apply(Exchange& exchange);
+    // Takes the checks that fired as exchange.flags has them, judged when the exchange was recorded
+    // (a record file read back): counted and shown as then, not judged again.
+    void recorded(const Exchange& exchange);
 
     const State& state(Flag flag) const;
     // Pass until the check fires. Warm-up and frozen are warnings only while they last; the others

@@ -93,6 +93,46 @@ QString FlagNames(std::uint8_t flags) {
     return names;
 }
 
+std::optional<NamedResult> ParseResultName(std::string_view name) {
+    for (int i = 0; i < ResultCount; ++i) {
+        const auto result = static_cast<Result>(i);
+        const std::string_view stem = ResultNameStem(result);
+        if (result != Result::Exception) {
+            if (name == stem)
+                return NamedResult{result};
+            continue;
+        }
+        // "exception-" and two hex digits.
+        if (name.size() != stem.size() + 2 || name.substr(0, stem.size()) != stem)
+            continue;
+        const auto digit = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        };
+        const int high = digit(name[stem.size()]);
+        const int low = digit(name[stem.size() + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        return NamedResult{result, std::uint8_t(high * 16 + low)};
+    }
+    return std::nullopt;
+}
+
+std::uint8_t ParseFlagNames(std::string_view names) {
+    std::uint8_t flags = 0;
+    while (!names.empty()) {
+        const std::size_t end = names.find(';');
+        const std::string_view name = names.substr(0, end);
+        for (int i = 0; i < FlagCount; ++i) {
+            if (name == FlagNameTable[static_cast<std::size_t>(i)])
+                flags |= std::uint8_t(1 << i);
+        }
+        if (end == std::string_view::npos)
+            break;
+        names.remove_prefix(end + 1);
+    }
+    return flags;
+}
+
 Judgement Judge(const QByteArray& request, const QByteArray& received, bool final) {
     Judgement judgement;
     judgement.used = static_cast<int>(received.size());

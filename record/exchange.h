@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include <QByteArray>
 #include <QString>
@@ -82,6 +83,16 @@ const char* ResultNameStem(Result result);
 const char* FlagName(Flag flag);
 // The flag bits by name, separated by ';', in the order of Flag.
 QString FlagNames(std::uint8_t flags);
+
+// A result as the record file names it, read back: "exception-02" gives Exception with code 2.
+struct NamedResult {
+    Result result;
+    std::uint8_t exceptionCode = 0;
+};
+// nullopt for a name this program does not know.
+std::optional<NamedResult> ParseResultName(std::string_view name);
+// The flag bits of a flags field ("warm-up;frozen"); names this program does not know are left out.
+std::uint8_t ParseFlagNames(std::string_view names);
 
 // The verdict on the bytes received for a request, the exchange still open or just closing.
 struct Judgement {

@@ -1,5 +1,7 @@
 #include "record/modulerecords.h"
 
+#include "protocol/modbus.h"
+
 namespace record {
 
 ModuleRecords::Module& ModuleRecords::module(const ModuleKey& key) {
@@ -33,6 +35,18 @@ void ModuleRecords::add(const QString& port, Exchange& exchange) {
 void ModuleRecords::Add(Module& module, Exchange& exchange) {
     module.checks.apply(exchange);
     module.statistics.add(exchange);
+}
+
+void ModuleRecords::AddRecorded(Module& module, const Exchange& exchange) {
+    module.checks.recorded(exchange);
+    module.statistics.add(exchange);
+}
+
+std::optional<std::uint8_t> ModuleRecords::ModuleAddress(const Exchange& exchange) {
+    const std::optional<std::uint8_t> address = exchange.address();
+    if (!address || *address == 0 || *address == protocol::ReadAddressStation)
+        return std::nullopt;
+    return address;
 }
 
 } // namespace record

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include <QString>
 
@@ -35,6 +36,10 @@ public:
     // Judges the exchange by its module's checks (setting its flags) and counts it; noise without a
     // request belongs to no module and is left alone.
     void add(const QString& port, Exchange& exchange);
+    // Counts an exchange of module, read back from a record: its checks as its flags recorded them.
+    static void AddRecorded(Module& module, const Exchange& exchange);
+    // The exchange's module, or none: noise, the line's own rows, the address request and broadcasts.
+    static std::optional<std::uint8_t> ModuleAddress(const Exchange& exchange);
     // The same for an exchange already known to be module's.
     static void Add(Module& module, Exchange& exchange);
 

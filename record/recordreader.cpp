@@ -49,6 +49,7 @@ RecordReader::LineKind RecordReader::nextRawLine(std::string_view& text) {
     for (;;) {
         const std::size_t end = m_buffer.find('\n', m_pos);
         if (end != std::string::npos) {
+            m_lineStart = m_bufferStart + qint64(m_pos);
             text = std::string_view(m_buffer).substr(m_pos, end - m_pos);
             m_pos = end + 1;
             ++m_lineNumber;
@@ -57,14 +58,16 @@ RecordReader::LineKind RecordReader::nextRawLine(std::string_view& text) {
             return LineKind::Line;
         }
         if (m_eof) {
-            if (m_pos >= m_buffer.size())
+            if (m_pos >= m_buffer.size() || m_holdUnfinished)
                 return LineKind::End;
+            m_lineStart = m_bufferStart + qint64(m_pos);
             text = std::string_view(m_buffer).substr(m_pos);
             m_pos = m_buffer.size();
             ++m_lineNumber;
             return LineKind::Cut;
         }
         m_buffer.erase(0, m_pos);
+        m_bufferStart += qint64(m_pos);
         m_pos = 0;
         const std::size_t kept = m_buffer.size();
         m_buffer.resize(kept + BlockSize);
@@ -77,7 +80,7 @@ RecordReader::LineKind RecordReader::nextRawLine(std::string_view& text) {
 
 bool RecordReader::open(const QString& path) {
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly)) {
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         m_error = m_file.errorString();
         return false;
     }
@@ -122,6 +125,14 @@ bool RecordReader::readColumns(std::string_view line) {
             m_pm10 = at;
         else if (name == "result")
             m_result = at;
+        else if (name == "round_trip_ms")
+            m_roundTrip = at;
+        else if (name == "flags")
+            m_flags = at;
+        else if (name == "request")
+            m_request = at;
+        else if (name == "reply")
+            m_reply = at;
         ++index;
         if (comma == std::string_view::npos)
             break;
@@ -143,8 +154,18 @@ bool RecordReader::next(RecordLine& line) {
         const LineKind kind = nextRawLine(text);
         if (kind == LineKind::End)
             return false;
-        if (text.empty() || text.front() == '#')
+        if (text.empty())
             continue;
+        if (text.front() == '#') {
+            if (!m_commentLines)
+                continue;
+            line.comment = true;
+            line.text = text;
+            line.offset = m_lineStart;
+            line.lineNumber = m_lineNumber;
+            return true;
+        }
+        line.comment = false;
         if (parseLine(text, line))
             return true;
         if (kind == LineKind::Cut) {
@@ -212,6 +233,8 @@ bool RecordReader::parseLine(std::string_view text, RecordLine& line) {
         return fail(QStringLiteral("%1 fields where the column line has %2").arg(m_fields.size()).arg(m_columnCount));
 
     line.lineNumber = m_lineNumber;
+    line.offset = m_lineStart;
+    line.text = text;
     const std::string_view time = m_fields[std::size_t(m_time)];
     const std::optional<ParsedTime> parsed = ParseIsoTime(time);
     if (!parsed || !parsed->offsetMinutes)
@@ -241,6 +264,28 @@ bool RecordReader::parseLine(std::string_view text, RecordLine& line) {
         return fail(QStringLiteral("pm2_5 '%1' is no number").arg(Shown(m_fields[std::size_t(m_pm25)])));
     if (!reading(m_pm10, line.pm10))
         return fail(QStringLiteral("pm10 '%1' is no number").arg(Shown(m_fields[std::size_t(m_pm10)])));
+    line.roundTripMs.reset();
+    if (m_roundTrip >= 0 && !reading(m_roundTrip, line.roundTripMs))
+        return fail(QStringLiteral("round_trip_ms '%1' is no number").arg(Shown(m_fields[std::size_t(m_roundTrip)])));
+    const auto column = [this](int at) { return at >= 0 ? m_fields[std::size_t(at)] : std::string_view(); };
+    line.flags = column(m_flags);
+    line.request = column(m_request);
+    line.reply = column(m_reply);
+    return true;
+}
+
+bool RecordReader::seek(qint64 offset, qint64 lineNumber) {
+    m_error.clear();
+    m_buffer.clear();
+    m_pos = 0;
+    m_eof = false;
+    m_droppedCutLine = false;
+    if (!m_file.seek(offset)) {
+        m_error = m_file.errorString();
+        return false;
+    }
+    m_bufferStart = offset;
+    m_lineNumber = lineNumber - 1;
     return true;
 }
 

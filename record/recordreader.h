@@ -30,6 +30,14 @@ struct RecordLine {
     std::optional<double> pm25;   // ug/m3; only on ok lines that read the two registers
     std::optional<double> pm10;
     std::string_view result;      // "ok", "no-reply", ... or a result this reader does not know
+    qint64 offset = 0;            // where the line starts in the file, in bytes
+    // The columns a viewer shows; empty (none) when the file has no such column.
+    std::optional<double> roundTripMs;
+    std::string_view flags;   // "warm-up;frozen"
+    std::string_view request; // "01 03 00 00 00 02 C4 0B"
+    std::string_view reply;
+    std::string_view text;    // the whole line as the file has it, without its line end
+    bool comment = false;     // a '#' line (only with setCommentLines); only text and offset are set
 };
 
 // A record file read line by line, in large blocks, without holding it: '#' lines are skipped
@@ -49,6 +57,21 @@ public:
     // A last line that was cut short and dropped.
     bool droppedCutLine() const { return m_droppedCutLine; }
 
+    // A file that may still grow (a running log): a last line without its line end is left unread,
+    // as its writer may not have finished it; resume() reads on from it once the file has grown.
+    void setHoldUnfinishedLine(bool hold) { m_holdUnfinished = hold; }
+    // Bytes of an unfinished last line are waiting (setHoldUnfinishedLine).
+    bool unfinishedLine() const { return m_eof && m_pos < m_buffer.size(); }
+    // Reads on after the end of the file, once it has grown.
+    void resume() { m_eof = false; }
+    // Where reading has got to: the first byte not yet handed out as a line.
+    qint64 position() const { return m_bufferStart + qint64(m_pos); }
+    // Reads on from the line that starts at offset (a line start that an earlier reading gave),
+    // numbering it lineNumber. Only after open().
+    bool seek(qint64 offset, qint64 lineNumber);
+    // Hands out the '#' lines after the column line too, as lines with comment set.
+    void setCommentLines(bool on) { m_commentLines = on; }
+
 private:
     enum class LineKind { Line, Cut, End };
     LineKind nextRawLine(std::string_view& text);
@@ -67,6 +90,11 @@ private:
     bool m_droppedCutLine = false;
     // Where each needed column stands; the number of columns every line must have.
     int m_time = -1, m_address = -1, m_pm25 = -1, m_pm10 = -1, m_result = -1;
+    int m_roundTrip = -1, m_flags = -1, m_request = -1, m_reply = -1;
+    qint64 m_bufferStart = 0; // the file offset of m_buffer's first byte
+    qint64 m_lineStart = 0;   // the file offset of the line handed out last
+    bool m_holdUnfinished = false;
+    bool m_commentLines = false;
     std::size_t m_columnCount = 0;
     std::vector<std::string_view> m_fields;
     std::string m_unquoted; // fields of a line with quotes, their quotes taken off

@@ -121,10 +121,7 @@ QString Session::portText(const QString& device) const {
 }
 
 std::optional<std::uint8_t> Session::ModuleAddress(const Exchange& exchange) {
-    const std::optional<std::uint8_t> address = exchange.address();
-    if (!address || *address == 0 || *address == protocol::ReadAddressStation)
-        return std::nullopt;
-    return address;
+    return ModuleRecords::ModuleAddress(exchange);
 }
 
 void Session::exchangeClosed(Exchange exchange) {

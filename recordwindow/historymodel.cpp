@@ -121,6 +121,10 @@ void HistoryModel::retranslate() {
 QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
+    return ColumnTitle(section);
+}
+
+QString HistoryModel::ColumnTitle(int section) {
     switch (section) {
     case Time:
         return QCoreApplication::translate("RecordWindow", "时间");

@@ -28,6 +28,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The column's title ("时间", "请求", ...).
+    static QString ColumnTitle(int section);
 
     // The history index of a row.
     std::size_t historyIndex(int row) const { return m_total - 1 - static_cast<std::size_t>(row); }

@@ -30,28 +30,34 @@ QStringList Loader::ModuleCandidates() {
     return {QDir(folder).filePath(ModuleFileName())};
 }
 
+QFunctionPointer Loader::ResolveEntry(const QStringList& candidates, const char* name, QString& error) {
+    QString path;
+    for (const QString& candidate : candidates) {
+        if (QFileInfo::exists(candidate)) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.isEmpty()) {
+        error = QCoreApplication::translate("recordwindow::Loader", "找不到 %1（查找位置：%2）")
+                    .arg(ModuleFileName(), candidates.join(QCoreApplication::translate("recordwindow::Loader", "，")));
+        return nullptr;
+    }
+    QLibrary module(path);
+    const QFunctionPointer entry = module.resolve(name);
+    if (!entry) {
+        error = module.errorString();
+    }
+    return entry;
+}
+
 bool Loader::open() {
     m_error.clear();
     if (!m_window) {
         const QStringList candidates =
             m_modulePath.isEmpty() ? ModuleCandidates() : QStringList{m_modulePath};
-        QString path;
-        for (const QString& candidate : candidates) {
-            if (QFileInfo::exists(candidate)) {
-                path = candidate;
-                break;
-            }
-        }
-        if (path.isEmpty()) {
-            m_error = QCoreApplication::translate("recordwindow::Loader", "找不到 %1（查找位置：%2）")
-                          .arg(ModuleFileName(),
-                               candidates.join(QCoreApplication::translate("recordwindow::Loader", "，")));
-            return false;
-        }
-        QLibrary module(path);
-        auto create = reinterpret_cast<CreateRecordWindow>(module.resolve(RecordWindowEntryName));
+        auto create = reinterpret_cast<CreateRecordWindow>(ResolveEntry(candidates, RecordWindowEntryName, m_error));
         if (!create) {
-            m_error = module.errorString();
             return false;
         }
         m_window = create(&m_session, m_beside);

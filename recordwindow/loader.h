@@ -29,6 +29,9 @@ public:
     // The module's file name, and the places it is looked for, in order.
     static QString ModuleFileName();
     static QStringList ModuleCandidates();
+    // The module's function name from the first of candidates that exists; nullptr with error when
+    // none does or it cannot be loaded.
+    static QFunctionPointer ResolveEntry(const QStringList& candidates, const char* name, QString& error);
     // Loads the module from path instead (tests that load a module of their choosing).
     void setModulePath(const QString& path) { m_modulePath = path; }
 

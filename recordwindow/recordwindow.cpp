@@ -25,7 +25,9 @@
 
 #include "app/languagemenu.h"
 #include "recordwindow/historymodel.h"
+#include "recordwindow/historytable.h"
 #include "recordwindow/placement.h"
+#include "recordwindow/runswitch.h"
 #include "recordwindow/spreadview.h"
 #include "recordwindow/statspanel.h"
 #include "recordwindow/trendview.h"
@@ -111,8 +113,6 @@ void RecordWindow::buildControls() {
                                      .arg(record::History::FullRows));
     });
     bar->addWidget(exportButton);
-    layout->addLayout(bar);
-
     auto* vertical = new QSplitter(Qt::Vertical, this);
     auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
     m_trend = new TrendView(m_session.history(), wall, horizontal);
@@ -155,31 +155,11 @@ void RecordWindow::buildControls() {
     horizontal->setStretchFactor(1, 1);
     horizontal->setSizes({640, 400});
     m_model = new HistoryModel(m_session.history(), wall, this);
-    m_table = new QTableView(vertical);
-    m_table->setObjectName(QStringLiteral("historyTable"));
-    m_table->setModel(m_model);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setWordWrap(false);
-    // Long hints and replies are cut at the column's edge: eliding them would lay out every whole
-    // text at every repaint.
-    m_table->setTextElideMode(Qt::ElideNone);
-    // The columns as wide as their usual texts; the hint takes the rest (its whole text is the
-    // cell's tooltip).
-    m_texts.add([this] {
-        const QFontMetrics metrics = m_table->fontMetrics();
-        const QString widest[] = {QStringLiteral("2026-12-31 16:00:00.000"), QStringLiteral("01 03 00 00 00 02 C4 0B"),
-                                  QStringLiteral("01 03 04 00 7B 01 C8 8A 2C"), tr("往返 (ms)"), tr("应答不完整")};
-        for (int c = 0; c < int(std::size(widest)); ++c)
-            m_table->setColumnWidth(c, metrics.horizontalAdvance(widest[c]) + 16);
-    });
+    m_table = MakeHistoryTable(m_model, vertical);
     vertical->setStretchFactor(0, 3);
     vertical->setStretchFactor(1, 2);
     vertical->setSizes({430, 250});
-    layout->addWidget(vertical, 1);
+    layout->addWidget(buildRunSwitch(bar, vertical), 1);
 
     layout->addLayout(buildFileRow());
     layout->addLayout(buildNotesRow());
@@ -206,6 +186,17 @@ void RecordWindow::buildControls() {
     connect(m_openFolder, &QPushButton::clicked, this, &RecordWindow::openFolder);
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     connect(shortcut, &QShortcut::activated, this, &RecordWindow::toggleRecording);
+}
+
+QWidget* RecordWindow::buildRunSwitch(QHBoxLayout* liveBar, QWidget* liveRun) {
+    // The live run's bar and views are one page of the switch; past runs are pages of their own.
+    auto* live = new QWidget(this);
+    auto* liveLayout = new QVBoxLayout(live);
+    liveLayout->setContentsMargins(0, 0, 0, 0);
+    liveLayout->addLayout(liveBar);
+    liveLayout->addWidget(liveRun, 1);
+    m_runs = new RunSwitch(live, this);
+    return m_runs;
 }
 
 QHBoxLayout* RecordWindow::buildFileRow() {

@@ -22,6 +22,7 @@ class QTabWidget;
 namespace recordwindow {
 
 class HistoryModel;
+class RunSwitch;
 class SpreadView;
 class StatsPanel;
 class TrendView;
@@ -47,6 +48,8 @@ public:
     // cannot be made (the message says why).
     bool exportTo(const QString& path);
     bool exporting() const { return m_export != nullptr; }
+    // The live run and the record files opened beside it.
+    RunSwitch* runs() const { return m_runs; }
     // Saves the trend as a PNG picture, with the window's title, the port and the time range above it.
     bool saveTrendPicture(const QString& path);
     // The folder new record files go to: the one chosen last ("文件夹…", remembered), else the
@@ -68,6 +71,8 @@ private:
     // The record file, its folder and the line's state; the note to write into the record.
     QHBoxLayout* buildFileRow();
     QHBoxLayout* buildNotesRow();
+    // The switch between the live run (its bar and views) and the record files opened.
+    QWidget* buildRunSwitch(QHBoxLayout* liveBar, QWidget* liveRun);
     void placeBesideMainWindow();
     void showRecordState();
     // The message under the window's rows; warn() also shows it in a box and in red.
@@ -112,6 +117,7 @@ private:
     QLabel* m_message = nullptr;
     std::function<QString()> m_messageText;
     app::SaidTexts m_texts;
+    RunSwitch* m_runs = nullptr;
 
     record::LocalTimeText m_time;
     std::unique_ptr<record::HistoryExport> m_export;

@@ -2,6 +2,101 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>PastRunView</name>
+    <message>
+        <source>正在读取 %1…</source>
+        <translation>Reading %1…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>跟随</source>
+        <translation>Follow</translation>
+    </message>
+    <message>
+        <source>文件仍在写入时，每秒读入新写的行</source>
+        <translation>While the file is still being written, reads the new lines every second</translation>
+    </message>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>全部模块</source>
+        <translation>All modules</translation>
+    </message>
+    <message>
+        <source>统计与检查</source>
+        <translation>Statistics and checks</translation>
+    </message>
+    <message>
+        <source>模块间比较</source>
+        <translation>Between modules</translation>
+    </message>
+    <message>
+        <source>已取消读取 %1。</source>
+        <translation>Reading %1 cancelled.</translation>
+    </message>
+    <message>
+        <source>%1 不是记录文件：它的第一行不是“# VT28C71-DS record”。请打开本程序或 vt28c71 log 写的记录文件。</source>
+        <translation>%1 is no record file: its first line is not &quot;# VT28C71-DS record&quot;. Open a record file written by this program or by vt28c71 log.</translation>
+    </message>
+    <message>
+        <source>%1 是文件夹，不是记录文件。</source>
+        <translation>%1 is a folder, not a record file.</translation>
+    </message>
+    <message>
+        <source>无法打开 %1（%2）。</source>
+        <translation>%1 cannot be opened (%2).</translation>
+    </message>
+    <message>
+        <source>%1 的文件头不完整，无法读取（%2）。</source>
+        <translation>The header of %1 is incomplete; it cannot be read (%2).</translation>
+    </message>
+    <message>
+        <source>%1 地址 %2</source>
+        <translation>%1 address %2</translation>
+    </message>
+    <message>
+        <source>文件：%1    串口：%2    模块：%3    开始：%4    共 %5 条交换</source>
+        <translation>File: %1    Port: %2    Modules: %3    Started: %4    %5 exchanges</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>文件中没有交换记录。</source>
+        <translation>The file holds no exchanges.</translation>
+    </message>
+    <message>
+        <source>第 %1 行无法解析（%2）：此前的 %3 条照常显示，其后的行未读入。</source>
+        <translation>Line %1 cannot be read (%2): the %3 before it are shown, the lines after it are not read.</translation>
+    </message>
+    <message>
+        <source>%1 行的结果本程序不认识（%2）：按原样显示在历史中，不计入统计和趋势。</source>
+        <translation>%1 lines have results this program does not know (%2): shown as they are in the history, left out of the statistics and the trend.</translation>
+    </message>
+    <message>
+        <source>最后一行不完整（运行可能被中断），未读入。</source>
+        <translation>The last line is incomplete (the run may have been cut off) and was not read.</translation>
+    </message>
+    <message>
+        <source>文件在打开后仍在增长（可能是正在运行的 vt28c71 log）：勾选“跟随”读入新写的行。</source>
+        <translation>The file has grown since it was opened (perhaps a vt28c71 log still running): tick &quot;Follow&quot; to read the new lines.</translation>
+    </message>
+    <message>
+        <source>正在跟随文件，新写的行每秒读入。</source>
+        <translation>Following the file: new lines are read every second.</translation>
+    </message>
+    <message>
+        <source>文件尚未读完</source>
+        <translation>the file is not read to its end yet</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>这个端口没有设备：请接上USB-RS485转换器，或输入设备路径</source>
@@ -498,6 +593,49 @@ Check that the folder exists and is writable and that the disk is not full, or c
         <source>模块间比较</source>
         <translation>Between modules</translation>
     </message>
+    <message>
+        <source>本程序不认识的结果，按文件原样显示</source>
+        <translation>A result this program does not know, shown as the file has it</translation>
+    </message>
+</context>
+<context>
+    <name>RunSwitch</name>
+    <message>
+        <source>运行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>实时运行，或打开的记录文件（每个文件单独显示，不与实时数据混合）</source>
+        <translation>The live run, or a record file opened (each shown on its own, never mixed with the live data)</translation>
+    </message>
+    <message>
+        <source>打开记录…</source>
+        <translation>Open record…</translation>
+    </message>
+    <message>
+        <source>打开一个或多个记录文件（也可以把文件拖到窗口上）</source>
+        <translation>Opens one or more record files (files can also be dropped on the window)</translation>
+    </message>
+    <message>
+        <source>关闭文件</source>
+        <translation>Close file</translation>
+    </message>
+    <message>
+        <source>实时</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>没有打开的记录。用“打开记录…”或把记录文件拖到这里。</source>
+        <translation>No record open. Use &quot;Open record…&quot; or drop record files here.</translation>
+    </message>
+    <message>
+        <source>打开记录</source>
+        <translation>Open record</translation>
+    </message>
+    <message>
+        <source>记录文件 (*.csv);;所有文件 (*)</source>
+        <translation>Record files (*.csv);;All files (*)</translation>
+    </message>
 </context>
 <context>
     <name>SpreadView</name>
@@ -572,6 +710,13 @@ Check that the folder exists and is writable and that the disk is not full, or c
     <message>
         <source>分辨率：%1</source>
         <translation>Resolution: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ViewerWindow</name>
+    <message>
+        <source>测量记录</source>
+        <translation>Measurement record</translation>
     </message>
 </context>
 <context>

@@ -122,7 +122,7 @@ void TestManuals::initTestCase() {
 
 void TestManuals::pageHasNoWarnings_data() {
     QTest::addColumn<QString>("page");
-    for (const char* name : {"vt28c71-tester", "vt28c71", "vt28c71-sim"}) {
+    for (const char* name : {"vt28c71-tester", "vt28c71", "vt28c71-sim", "vt28c71-viewer"}) {
         QTest::newRow(name) << ManPage(QString::fromLatin1(name));
     }
 }
@@ -154,6 +154,8 @@ void TestManuals::pageNamesEveryOption_data() {
     QTest::newRow("vt28c71") << Cli() << cliHelps << ManPage(QStringLiteral("vt28c71"));
     QTest::newRow("vt28c71-station") << qEnvironmentVariable("VT28C71_STATION") << QList<QStringList>{{"--help"}}
                                      << ManPage(QStringLiteral("vt28c71-station"));
+    QTest::newRow("vt28c71-viewer") << qEnvironmentVariable("VT28C71_VIEWER") << QList<QStringList>{{"--help"}}
+                                    << ManPage(QStringLiteral("vt28c71-viewer"));
 }
 
 void TestManuals::pageNamesEveryOption() {
