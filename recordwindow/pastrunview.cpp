@@ -100,8 +100,10 @@ void PastRunView::sayTexts() {
 void PastRunView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         sayTexts();
-        if (m_loaded)
+        if (m_loaded) {
+            m_model->retranslate();
             showRun();
+        }
     }
     QWidget::changeEvent(event);
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -138,6 +139,31 @@ QAction* LanguageAction(const QWidget* window, const char* name) {
     return action;
 }
 
+// A record file of one module: a reply, a silence and a result this program does not know.
+const char* const PastRecord =
+    "# VT28C71-DS record\n"
+    "# program: vt28c71-tester 0.2.0\n"
+    "# port: COM1 = /dev/ttyUSB0\n"
+    "# line: 9600 8N1\n"
+    "# started: 2026-12-31T16:00:00.000+08:00\n"
+    "# times local with UTC offset; elapsed_s from the start; readings in ug/m3; round trip in ms\n"
+    "time,elapsed_s,address,pm2_5,pm10,result,round_trip_ms,flags,request,reply\n"
+    "2026-12-31T16:00:00.050+08:00,0.050,1,12.3,45.6,ok,21.6,,01 03 00 00 00 02 C4 0B,"
+    "01 03 04 00 7B 01 C8 8A 2C\n"
+    "2026-12-31T16:00:01.050+08:00,1.050,1,,,no-reply,,,01 03 00 00 00 02 C4 0B,\n"
+    "2026-12-31T16:00:02.050+08:00,2.050,1,,,mystery,,,01 03 00 00 00 02 C4 0B,\n";
+
+// The file dropped on the window, as from a file manager.
+void DropFile(QWidget* target, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+}
+
 QStringList ToolkitButtons() {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("t"),
                     QMessageBox::Ok | QMessageBox::Cancel);
@@ -209,7 +235,8 @@ private slots:
 
     // English chosen in the main window's menu, then Chinese in the record window's: both windows
     // change at once, with a reply and a silence in the record's history and figures (two modules, so
-    // the selector and the page between them too), and Chinese is exactly what it was.
+    // the selector and the page between them too) and a past run opened beside them, and Chinese is
+    // exactly what it was.
     void switchWithBothWindowsOpen() {
         testsupport::SimProcess sim;
         QVERIFY2(sim.start(testsupport::FixedValues), qPrintable(sim.error()));
@@ -235,6 +262,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tool.session().history().size() >= 3, 20000);
         // The window takes them in at its next refresh.
         QTRY_VERIFY_WITH_TIMEOUT(history->model()->rowCount() >= 3, 20000);
+        // And a past run beside the live one.
+        QFile past(m_config.filePath(QStringLiteral("past.csv")));
+        QVERIFY(past.open(QIODevice::WriteOnly));
+        past.write(PastRecord);
+        past.close();
+        DropFile(record->findChild<QWidget*>(QStringLiteral("runSwitch")), past.fileName());
+        QTRY_VERIFY_WITH_TIMEOUT(record->findChild<QLabel*>(QStringLiteral("pastRunInfo")), 20000);
         dropPortList(tool);
         const QStringList mainChinese = WindowTexts(&tool.window());
         const QStringList recordChinese = WindowTexts(record);
