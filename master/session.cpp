@@ -1,10 +1,5 @@
 #include "master/session.h"
 
-#include <sys/stat.h>
-
-#include <QFile>
-#include <QFileInfo>
-
 #include "protocol/linetiming.h"
 #include "record/exchange.h"
 #include "serial/portmap.h"
@@ -48,8 +43,7 @@ std::optional<OpenError> Session::open(int baud) {
                     : OpenError{OpenError::Kind::CannotOpen, baud, done.reason(), m_port.openFailure()};
     }
     if (!open && m_waitPath.isEmpty()) {
-        const QString stable = serial::StableName(QFileInfo(m_target.device).canonicalFilePath());
-        m_waitPath = stable.isEmpty() ? m_target.device : stable;
+        m_waitPath = serial::ReturnPath(m_target.device);
     }
     if (!open && m_port.rs485Refusal() && m_notice && !m_noticeGiven) {
         m_noticeGiven = true;
@@ -70,9 +64,7 @@ bool Session::deviceBack() {
     } else {
         m_target.device = m_waitPath;
     }
-    struct stat node {};
-    return !m_waitPath.isEmpty() && ::stat(QFile::encodeName(m_waitPath).constData(), &node) == 0 &&
-           S_ISCHR(node.st_mode);
+    return !serial::DeviceBehind(m_waitPath).isEmpty();
 }
 
 std::chrono::microseconds Session::timeout(int replyBytes) const {

@@ -11,6 +11,23 @@ History::History(Clock::time_point start, std::size_t wholeRows)
         m_tiers.emplace_back(shape.interval, shape.capacity);
 }
 
+std::unique_ptr<History> History::TrendCopy(const History& history) {
+    auto copy = std::make_unique<History>(history.m_start, 0);
+    for (const std::unique_ptr<Chunk>& chunk : history.m_chunks)
+        copy->m_chunks.push_back(std::make_unique<Chunk>(*chunk));
+    copy->m_droppedChunks = history.m_droppedChunks;
+    copy->m_size = history.m_size;
+    copy->m_firstMs = history.m_firstMs;
+    copy->m_tiers = history.m_tiers;
+    copy->m_droppedEvents = history.m_droppedEvents + history.m_events.size();
+    copy->m_gaps = history.m_gaps;
+    copy->m_lastReadingMs = history.m_lastReadingMs;
+    copy->m_lastRequestMs = history.m_lastRequestMs;
+    copy->m_pollIntervalMs = history.m_pollIntervalMs;
+    copy->m_broken = history.m_broken;
+    return copy;
+}
+
 void History::startChunk(std::uint64_t ms) {
     // The oldest chunk goes once the rest hold FullRows and still reach back further than SampleReach
     // (or the samples would pass MaxSamples); its memory serves the new one.

@@ -90,6 +90,8 @@ public:
     // wholeRows: how many of the latest exchanges are kept whole (FullRows, or 0 for a history that
     // only feeds a trend).
     explicit History(Clock::time_point start, std::size_t wholeRows = FullRows);
+    // A copy of history's samples, tiers and gaps with nothing kept whole, to go on as a trend.
+    static std::unique_ptr<History> TrendCopy(const History& history);
 
     void add(const Exchange& exchange);
     void addEvent(Clock::time_point at, const QString& text);

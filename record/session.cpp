@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "protocol/modbus.h"
+#include "serial/portmap.h"
 
 namespace record {
 
@@ -64,6 +65,7 @@ void Session::lineOpened(const QString& device, const QString& settings, Clock::
     const bool newSettings = settings != m_settings;
     m_lineState = LineState::Open;
     m_device = device;
+    m_returnPath = serial::ReturnPath(device);
     m_settings = settings;
     m_port = m_portKey ? m_portKey(device) : device;
     if (before != LineState::Open)
@@ -101,6 +103,10 @@ void Session::lineClosed(Clock::time_point at, serial::LineEnd how) {
     }
 }
 
+QString Session::deviceBackAt() const {
+    return m_lineState == LineState::Lost ? serial::DeviceBehind(m_returnPath) : QString();
+}
+
 void Session::addEvent(Clock::time_point at, const QString& text) {
     if (m_writer.isOpen() && !m_writer.writeEvent(at, text))
         m_recordError = m_writer.error();
@@ -125,8 +131,12 @@ std::optional<std::uint8_t> Session::ModuleAddress(const Exchange& exchange) {
 }
 
 void Session::exchangeClosed(Exchange exchange) {
+    const std::optional<std::uint8_t> address = ModuleAddress(exchange);
+    if (address && !m_severalModules)
+        noteModule(ModuleKey{m_port, *address});
     m_checks.apply(exchange);
-    addToModules(exchange);
+    if (m_severalModules)
+        addToModules(exchange, address);
     m_statistics.add(exchange);
     if (m_writer.isOpen() && !m_writer.write(exchange))
         m_recordError = m_writer.error();
@@ -134,10 +144,23 @@ void Session::exchangeClosed(Exchange exchange) {
     ++m_generation;
 }
 
+void Session::noteModule(const ModuleKey& key) {
+    if (!m_onlyModule) {
+        m_onlyModule = key;
+        return;
+    }
+    if (m_onlyModule->address == key.address && m_onlyModule->port == key.port)
+        return;
+    ModuleRecords::Module& first = m_modules.module(*m_onlyModule);
+    first.statistics = m_statistics;
+    first.checks = m_checks;
+    m_moduleHistories[*m_onlyModule] = History::TrendCopy(m_history);
+    m_severalModules = true;
+}
+
 // The module's checks set the exchange's flags; a row of no module goes into the trend of each module
 // on the port, so that their lines break and show the failure where the line's does.
-void Session::addToModules(Exchange& exchange) {
-    const std::optional<std::uint8_t> address = ModuleAddress(exchange);
+void Session::addToModules(Exchange& exchange, std::optional<std::uint8_t> address) {
     if (!address) {
         for (auto& [key, history] : m_moduleHistories) {
             if (key.port == m_port)

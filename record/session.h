@@ -48,10 +48,12 @@ public:
     const Statistics& statistics() const { return m_statistics; }
     // The checks of the line as a whole; an exchange's flags are its module's checks'.
     const Checks& checks() const { return m_checks; }
-    // Each module's statistics and checks.
+    // Each module's statistics and checks, from the second module on: while the line has had one,
+    // its figures and trend are the line's own (none of this is kept twice), and the second module
+    // makes the first one's from them.
     const ModuleRecords& modules() const { return m_modules; }
     // A module's trend: its exchanges and its port's rows of no module (noise, the line lost and back),
-    // with the session's start; nullptr for a module never seen.
+    // with the session's start; nullptr for a module never seen, and while there is one.
     const History* moduleHistory(const ModuleKey& key) const;
     // The poll rounds of a port's modules and their spread; nullptr before a round.
     const PollRounds* rounds(const QString& port) const;
@@ -68,6 +70,9 @@ public:
     // The line as the port last reported it.
     enum class LineState { NeverOpened, Open, Closed, Lost };
     LineState lineState() const { return m_lineState; }
+    // Where the device that went away is now that it is back (its stable name, or the link it was
+    // opened by, leads to a device again); empty while it is gone or when the line was not lost.
+    QString deviceBackAt() const;
 
     // The port as the record's header names it ("COM1 = /dev/ttyUSB0 (...)"); empty before it opened.
     QString portDescription() const { return m_device.isEmpty() ? QString() : portText(m_device); }
@@ -104,7 +109,10 @@ private:
     QString portText(const QString& device) const;
     // The exchange's module, or none: noise, the line's own rows, the address request and broadcasts.
     static std::optional<std::uint8_t> ModuleAddress(const Exchange& exchange);
-    void addToModules(Exchange& exchange);
+    // Before the line's checks judge an exchange of the module at key: a second module makes the first
+    // one's figures and trend from the line's as they stand.
+    void noteModule(const ModuleKey& key);
+    void addToModules(Exchange& exchange, std::optional<std::uint8_t> address);
 
     QString m_program;
     Now m_now;
@@ -126,6 +134,8 @@ private:
         PollRounds* rounds = nullptr;
     };
     LastModule m_last;
+    std::optional<ModuleKey> m_onlyModule; // the one module seen while there is one
+    bool m_severalModules = false;
     QDateTime m_startedWall;
     // The same in ms since the epoch, worked out once: the trend converts a time for every point it
     // draws, and a local QDateTime looks up its time zone at each conversion.
@@ -134,6 +144,7 @@ private:
     QString m_recordPath;
     QString m_recordError;
     QString m_device;
+    QString m_returnPath; // how the device is found again, looked up at its opening
     QString m_settings;
     std::uint64_t m_generation = 0;
     LineState m_lineState = LineState::NeverOpened;

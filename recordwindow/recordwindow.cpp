@@ -117,40 +117,7 @@ void RecordWindow::buildControls() {
     auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
     m_trend = new TrendView(m_session.history(), wall, horizontal);
     m_trend->setMinimumSize(360, 240);
-    auto* side = new QWidget(horizontal);
-    auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    m_moduleRow = new QWidget(side);
-    auto* moduleLayout = new QHBoxLayout(m_moduleRow);
-    moduleLayout->setContentsMargins(0, 0, 0, 0);
-    auto* moduleCaption = new QLabel(m_moduleRow);
-    moduleLayout->addWidget(moduleCaption);
-    m_module = new QComboBox(m_moduleRow);
-    m_module->setObjectName(QStringLiteral("moduleBox"));
-    m_module->addItem(QString());
-    moduleLayout->addWidget(m_module, 1);
-    m_moduleRow->hide();
-    sideLayout->addWidget(m_moduleRow);
-    // One page as long as there is one module: the tab bar only comes with the comparison.
-    m_side = new QTabWidget(side);
-    m_side->setObjectName(QStringLiteral("sideTabs"));
-    m_side->setTabBarAutoHide(true);
-    m_side->setDocumentMode(true);
-    m_stats = new StatsPanel(m_side);
-    m_side->addTab(m_stats, QString());
-    m_spread = new SpreadView(m_side);
-    m_spread->hide();
-    // The selector's entries and the pages' names; the comparison's page comes with a second module.
-    m_texts.add([this, moduleCaption] {
-        moduleCaption->setText(tr("模块"));
-        m_module->setItemText(0, tr("全部模块"));
-        for (std::size_t i = 0; i < m_modules.size(); ++i)
-            m_module->setItemText(int(i) + 1, moduleName(m_modules[i]));
-        m_side->setTabText(m_side->indexOf(m_stats), tr("统计与检查"));
-        if (const int spread = m_side->indexOf(m_spread); spread >= 0)
-            m_side->setTabText(spread, tr("模块间比较"));
-    });
-    sideLayout->addWidget(m_side, 1);
+    buildSide(horizontal);
     horizontal->setStretchFactor(0, 3);
     horizontal->setStretchFactor(1, 1);
     horizontal->setSizes({640, 400});
@@ -197,6 +164,46 @@ QWidget* RecordWindow::buildRunSwitch(QHBoxLayout* liveBar, QWidget* liveRun) {
     liveLayout->addWidget(liveRun, 1);
     m_runs = new RunSwitch(live, this);
     return m_runs;
+}
+
+// The module selector above the statistics and checks, and the page comparing the modules beside
+// them; both are hidden while there is one module.
+QWidget* RecordWindow::buildSide(QWidget* parent) {
+    auto* side = new QWidget(parent);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    m_moduleRow = new QWidget(side);
+    auto* moduleLayout = new QHBoxLayout(m_moduleRow);
+    moduleLayout->setContentsMargins(0, 0, 0, 0);
+    auto* moduleCaption = new QLabel(m_moduleRow);
+    moduleLayout->addWidget(moduleCaption);
+    m_module = new QComboBox(m_moduleRow);
+    m_module->setObjectName(QStringLiteral("moduleBox"));
+    m_module->addItem(QString());
+    moduleLayout->addWidget(m_module, 1);
+    m_moduleRow->hide();
+    sideLayout->addWidget(m_moduleRow);
+    // One page as long as there is one module: the tab bar only comes with the comparison.
+    m_side = new QTabWidget(side);
+    m_side->setObjectName(QStringLiteral("sideTabs"));
+    m_side->setTabBarAutoHide(true);
+    m_side->setDocumentMode(true);
+    m_stats = new StatsPanel(m_side);
+    m_side->addTab(m_stats, QString());
+    m_spread = new SpreadView(m_side);
+    m_spread->hide();
+    sideLayout->addWidget(m_side, 1);
+    // The selector's entries and the pages' names; the comparison's page comes with a second module.
+    m_texts.add([this, moduleCaption] {
+        moduleCaption->setText(tr("模块"));
+        m_module->setItemText(0, tr("全部模块"));
+        for (std::size_t i = 0; i < m_modules.size(); ++i)
+            m_module->setItemText(int(i) + 1, moduleName(m_modules[i]));
+        m_side->setTabText(m_side->indexOf(m_stats), tr("统计与检查"));
+        if (const int spread = m_side->indexOf(m_spread); spread >= 0)
+            m_side->setTabText(spread, tr("模块间比较"));
+    });
+    return side;
 }
 
 QHBoxLayout* RecordWindow::buildFileRow() {
@@ -408,14 +415,21 @@ void RecordWindow::showRecordState() {
         line = tr("串口已关闭");
         break;
     case record::Session::LineState::Lost:
-        line = tr("设备已断开，串口已关闭");
+        // Looked at once a second: the device may be back while the port stays closed.
+        if (const QString back = m_session.deviceBackAt(); !back.isEmpty())
+            line = tr("设备已重新接入（%1），按“打开串口”即可重新打开").arg(back);
+        else
+            line = tr("设备已断开，串口已关闭");
         break;
     case record::Session::LineState::NeverOpened:
     case record::Session::LineState::Open:
         break;
     }
-    if (m_lineState->text() != line)
+    if (m_lineState->text() != line) {
         m_lineState->setText(line);
+        m_lineState->setStyleSheet(m_session.deviceBackAt().isEmpty() ? QStringLiteral("color: #a00000;")
+                                                                       : QStringLiteral("color: #006000;"));
+    }
 }
 
 void RecordWindow::openFolder() {

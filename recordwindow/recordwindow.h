@@ -68,6 +68,7 @@ protected:
 
 private:
     void buildControls();
+    QWidget* buildSide(QWidget* parent);
     // The record file, its folder and the line's state; the note to write into the record.
     QHBoxLayout* buildFileRow();
     QHBoxLayout* buildNotesRow();

@@ -2,6 +2,7 @@
 
 #include "record/localtime.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDateTime>
@@ -99,6 +100,14 @@ public:
             if (extent.max != extent.min)
                 piece(which).append(QPointF(x, extent.max / 10.0));
             all[which].include(extent);
+        }
+    }
+    // A column's mean readings (tenths), for lines drawn among several.
+    void addMeans(double x, const record::TierBucket& gathered, record::Extent* all) {
+        for (int which : {0, 1}) {
+            const double mean = gathered.mean(which);
+            piece(which).append(QPointF(x, mean / 10.0));
+            all[which].include(static_cast<std::uint16_t>(std::lround(mean)));
         }
     }
     std::size_t count[2] = {0, 0};
@@ -258,6 +267,11 @@ void TrendView::redraw() {
         m_shownTier = tier;
         showResolution();
     }
+    if (m_lines.size() > 1) {
+        // The modules' columns fall at the same times: one tick each is enough.
+        std::sort(m_failureMarks.begin(), m_failureMarks.end());
+        m_failureMarks.erase(std::unique(m_failureMarks.begin(), m_failureMarks.end()), m_failureMarks.end());
+    }
     record::History::Extent both = all[0];
     both.include(all[1]);
     if (beginMs != m_shownBeginMs || endMs != m_shownEndMs || columns != m_shownColumns) {
@@ -398,7 +412,12 @@ void TrendView::buildFromTier(const record::History& history, Pieces& pieces, co
             return;
         if (lastBucketEndMs >= 0 && gaps.between(lastBucketEndMs, firstBucketMs))
             pieces.breakLines();
-        pieces.addColumn(x, gathered.readings, all);
+        // Among several modules a column shows each one's mean: their lowest and highest readings
+        // over an interval this long would be a band each, too much ink to tell them apart by.
+        if (m_lines.size() > 1)
+            pieces.addMeans(x, gathered, all);
+        else
+            pieces.addColumn(x, gathered.readings, all);
         lastBucketEndMs = endBucketMs;
     };
     for (std::uint64_t n = tier.bucketAt(std::uint64_t(std::max(0.0, beginHistoryMs))); n < tier.end(); ++n) {
@@ -419,8 +438,10 @@ void TrendView::buildFromTier(const record::History& history, Pieces& pieces, co
                 firstBucketMs = bucketMs;
             endBucketMs = bucketMs + interval;
         }
-        for (std::size_t which : {0u, 1u})
+        for (std::size_t which : {0u, 1u}) {
             gathered.readings[which].include(bucket.readings[which]);
+            gathered.sums[which] += bucket.sums[which];
+        }
         gathered.readingCount += bucket.readingCount;
         gathered.failures += bucket.failures;
     }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSerialPortInfo>
@@ -130,6 +133,20 @@ QString StableNameIn(const QHash<QString, QString>& names, const QString& path) 
 
 QString StableName(const QString& devicePath) {
     return devicePath.isEmpty() ? QString() : StableNameIn(StableNames(), devicePath);
+}
+
+QString ReturnPath(const QString& devicePath) {
+    const QString stable = StableName(QFileInfo(devicePath).canonicalFilePath());
+    return stable.isEmpty() ? devicePath : stable;
+}
+
+QString DeviceBehind(const QString& path) {
+    if (path.isEmpty())
+        return {};
+    struct stat node {};
+    if (::stat(QFile::encodeName(path).constData(), &node) != 0 || !S_ISCHR(node.st_mode))
+        return {};
+    return QFileInfo(path).canonicalFilePath();
 }
 
 QList<PortDevice> CurrentPorts() {

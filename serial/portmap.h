@@ -42,4 +42,12 @@ std::optional<QString> DevicePathForPort(int number);
 // is plugged into and whatever ttyUSBn it gets; empty when it has none.
 QString StableName(const QString& devicePath);
 
+// The path by which a device opened at devicePath is found again after it went away, whichever
+// ttyUSBn it comes back as: its stable name when it has one, else the path itself (a link, as the
+// simulator makes, stays the link). Looked up while the device is there.
+QString ReturnPath(const QString& devicePath);
+
+// The character device that path leads to now (links followed); empty when it leads to none.
+QString DeviceBehind(const QString& path);
+
 } // namespace serial

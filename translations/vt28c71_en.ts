@@ -97,6 +97,17 @@
     </message>
 </context>
 <context>
+    <name>PortTooltip</name>
+    <message>
+        <source>设备已断开，串口已关闭</source>
+        <translation>Device disconnected, port closed</translation>
+    </message>
+    <message>
+        <source>设备已重新接入（%1），按“打开串口”即可重新打开</source>
+        <translation>The device is back (%1): press &quot;Open&quot; to open it again</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>这个端口没有设备：请接上USB-RS485转换器，或输入设备路径</source>
@@ -596,6 +607,10 @@ Check that the folder exists and is writable and that the disk is not full, or c
     <message>
         <source>本程序不认识的结果，按文件原样显示</source>
         <translation>A result this program does not know, shown as the file has it</translation>
+    </message>
+    <message>
+        <source>设备已重新接入（%1），按“打开串口”即可重新打开</source>
+        <translation>The device is back (%1): press &quot;Open&quot; to open it again</translation>
     </message>
 </context>
 <context>

@@ -389,7 +389,8 @@ void MainWindow::refreshPortTooltips() {
     const QStringList tips =
         PortTooltips(m_portDevices ? m_portDevices() : QList<serial::PortDevice>{}, ports->count());
     for (int i = 0; i < ports->count(); ++i) {
-        ports->setItemData(i, tips.at(i), Qt::ToolTipRole);
+        const QString note = m_portNote ? m_portNote(i + 1) : QString();
+        ports->setItemData(i, note.isEmpty() ? tips.at(i) : tips.at(i) + QLatin1Char('\n') + note, Qt::ToolTipRole);
     }
 }
 

@@ -43,6 +43,9 @@ public:
     // Where the port list's tooltips come from; serial::CurrentPorts unless replaced.
     using PortDevices = std::function<QList<serial::PortDevice>()>;
     void setPortDevices(PortDevices source);
+    // A line more for a port number's tooltip (its device gone and back), empty for none.
+    using PortNote = std::function<QString(int number)>;
+    void setPortNote(PortNote note) { m_portNote = std::move(note); }
 
     // MainView
     QString text(Field field) const override;
@@ -89,6 +92,7 @@ private:
     bool m_timerEnabled = true; // ... and Enabled true, so it does not tick yet
     MessageHandler m_messageHandler;
     PortDevices m_portDevices;
+    PortNote m_portNote;
     QHash<Field, TextColor> m_textColours; // the colour each field was last given
 };
 

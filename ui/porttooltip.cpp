@@ -39,6 +39,13 @@ QString PortTooltip(const PortDevice& device, const std::optional<PortHolder>& h
     return lines.join(QLatin1Char('\n'));
 }
 
+QString DeviceReturnText(const QString& backAt) {
+    return backAt.isEmpty()
+               ? QCoreApplication::translate("PortTooltip", "设备已断开，串口已关闭")
+               : QCoreApplication::translate("PortTooltip", "设备已重新接入（%1），按“打开串口”即可重新打开")
+                     .arg(backAt);
+}
+
 QStringList PortTooltips(const QList<PortDevice>& devices, int count) {
     const QList<PortDevice> shown = devices.mid(0, count);
     QStringList paths;

@@ -16,6 +16,10 @@ namespace ui {
 // that holds it; "无设备" for a number without a device.
 QString PortTooltip(const serial::PortDevice& device, const std::optional<serial::PortHolder>& holder);
 
+// The tooltip's line about the device of a port that went away while the tool had it open: gone,
+// or back at backAt (not empty), to be opened again.
+QString DeviceReturnText(const QString& backAt);
+
 // The tooltips of port numbers 1 to count, devices[0] being COM1's; what holds the devices is looked
 // up in one pass.
 QStringList PortTooltips(const QList<serial::PortDevice>& devices, int count);

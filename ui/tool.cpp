@@ -11,6 +11,7 @@
 #include "serial/portmap.h"
 #include "ui/portoptions.h"
 #include "ui/portoptionsdialog.h"
+#include "ui/porttooltip.h"
 
 namespace ui {
 
@@ -40,6 +41,13 @@ Tool::Tool()
         return number ? QStringLiteral("COM%1").arg(*number) : device;
     });
     m_port.setLineObserver(&m_session);
+    // The port whose device went away while open says in its tooltip whether the device is back.
+    m_window.setPortNote([this](int number) {
+        if (m_session.lineState() != record::Session::LineState::Lost ||
+            m_session.port() != QStringLiteral("COM%1").arg(number))
+            return QString();
+        return DeviceReturnText(m_session.deviceBackAt());
+    });
     // The echo and RS-485 mode remembered for the device, at each open; the window's port is at
     // echo off and without RS-485 mode unless chosen in "串口选项…".
     m_port.setOptionsFor([](const QString& device) { return LoadPortOptions(device); });

@@ -1,7 +1,9 @@
 // The tool as its program builds it, on the simulated sensor: the record window opens from the main
 // window's context menu and by Ctrl+T, and the record keeps growing while the window is closed.
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -9,6 +11,7 @@
 #include <QTest>
 
 #include "tests/support/simprocess.h"
+#include "ui/dropdowncombo.h"
 #include "ui/tool.h"
 
 namespace {
@@ -163,6 +166,77 @@ private slots:
         const auto& stats = m_tool->session().statistics();
         QVERIFY(stats.count(record::Result::Ok) >= closedAt + 4);
         QCOMPARE(*stats.figures(record::Statistics::Pm25).last, testsupport::Pm25Tenths);
+    }
+
+    // The device goes away while the tool has it open and comes back at another pseudo-terminal, its
+    // link made again (as an adapter comes back under its by-id name): the record window and COM1's
+    // tooltip say it is gone, then that it is back; "打开串口" opens COM1, looked up afresh, on the
+    // device as it is now, where a single read is answered.
+    void replugWhileOpen() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("sensor"));
+        m_tool.reset();
+        m_sim.stop();
+        QVERIFY2(m_sim.start(testsupport::FixedValues +
+                             QStringList{"--link", link, "--unplug-after", "1", "--replug-after", "5"}),
+                 qPrintable(m_sim.error()));
+        m_sim.mapToCom1();
+        m_tool = std::make_unique<ui::Tool>();
+        QStringList messages; // the window's own, as it has them for a lost port
+        m_tool->window().setMessageHandler(
+            [&messages](const controller::MainView::Message& message) { messages << message.text; });
+        m_tool->show();
+        QVERIFY(QTest::qWaitForWindowActive(&m_tool->window()));
+        QVERIFY(m_tool->recordWindow().open());
+        auto* state = m_tool->recordWindow().window()->findChild<QLabel*>(QStringLiteral("lineState"));
+        QVERIFY(state);
+        auto tooltip = [this] {
+            auto* ports = m_tool->window().findChild<ui::DropDownCombo*>(QStringLiteral("Combo1"));
+            emit ports->aboutToShowPopup();
+            return ports->itemData(0, Qt::ToolTipRole).toString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), QStringLiteral("设备已断开，串口已关闭"), Patience);
+        QVERIFY2(tooltip().endsWith(QStringLiteral("\n设备已断开，串口已关闭")), qPrintable(tooltip()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(state->text().startsWith(QStringLiteral("设备已重新接入")), Patience);
+        const QString back = m_tool->session().deviceBackAt();
+        QVERIFY2(!back.isEmpty() && back != m_sim.devicePath(), qPrintable(back));
+        QVERIFY2(state->text().contains(back), qPrintable(state->text()));
+        QVERIFY2(tooltip().endsWith(QStringLiteral("设备已重新接入（%1），按“打开串口”即可重新打开").arg(back)),
+                 qPrintable(tooltip()));
+
+        m_tool->window().findChild<QPushButton*>(QStringLiteral("cmdCom"))->click();
+        QCOMPARE(m_tool->session().lineState(), record::Session::LineState::Open);
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), QString(), Patience);
+        QVERIFY2(!tooltip().contains(QStringLiteral("设备已")), qPrintable(tooltip()));
+        const auto& stats = m_tool->session().statistics();
+        const std::uint64_t answered = stats.count(record::Result::Ok);
+        m_tool->window().findChild<QPushButton*>(QStringLiteral("comDoOnce"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(stats.count(record::Result::Ok), answered + 1, Patience);
+        QCOMPARE(stats.count(record::Result::LineLost), 1u);
+        QCOMPARE(stats.count(record::Result::LineBack), 1u);
+    }
+
+    // The main window's address changed during a run, on a simulated bus of two modules: the record
+    // keeps two modules apart, and the record window offers each of them.
+    void addressChangedMakesTwoModules() {
+        startTool({"--modules", "1,2"});
+        QVERIFY(m_tool->recordWindow().open());
+        const auto& stats = m_tool->session().statistics();
+        for (const QString address : {"1", "1", "2", "2", "2"}) {
+            m_tool->window().findChild<QLineEdit*>(QStringLiteral("txtStationID"))->setText(address);
+            const std::uint64_t answered = stats.count(record::Result::Ok);
+            m_tool->window().findChild<QPushButton*>(QStringLiteral("comDoOnce"))->click();
+            QTRY_COMPARE_WITH_TIMEOUT(stats.count(record::Result::Ok), answered + 1, Patience);
+        }
+        const auto& modules = m_tool->session().modules().modules();
+        QCOMPARE(modules.size(), 2u);
+        QCOMPARE(modules.at({QStringLiteral("COM1"), 1}).statistics.count(record::Result::Ok), 2u);
+        QCOMPARE(modules.at({QStringLiteral("COM1"), 2}).statistics.count(record::Result::Ok), 3u);
+        auto* choice = m_tool->recordWindow().window()->findChild<QComboBox*>(QStringLiteral("moduleBox"));
+        QTRY_COMPARE_WITH_TIMEOUT(choice->count(), 3, Patience);
+        QCOMPARE(choice->itemText(1), QStringLiteral("COM1 地址 1"));
+        QCOMPARE(choice->itemText(2), QStringLiteral("COM1 地址 2"));
     }
 };
 

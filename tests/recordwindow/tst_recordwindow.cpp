@@ -574,17 +574,24 @@ private slots:
         QVERIFY2(lines[8].contains(",1.250,1,12.3,45.6,ok,"), lines[8].constData());
     }
 
-    // The window says when the port is closed or its device went away; the history has a row for
-    // the loss and the return. Hints have their whole text as tooltip.
+    // The window says when the port is closed or its device went away, and when the link the port
+    // was opened by leads to a device again; the history has a row for the loss and the return.
+    // Hints have their whole text as tooltip.
     void lineState() {
-        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        const QString link = m_home.filePath("sensor");
+        QVERIFY(QFile::link("/dev/null", link));
+        m_session->lineOpened(link, "9600,N,8,1");
         poll(123, 456);
         m_session->lineClosed(serial::LineEnd::Lost);
+        QVERIFY(QFile::remove(link));
         QTRY_COMPARE_WITH_TIMEOUT(label("lineState"), QStringLiteral("设备已断开，串口已关闭"), Patience);
         QAbstractItemModel* model = child<QTableView>("historyTable")->model();
         QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 2, Patience);
         QCOMPARE(model->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("line-lost"));
-        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        QVERIFY(QFile::link("/dev/null", link));
+        QTRY_COMPARE_WITH_TIMEOUT(label("lineState"),
+                                  QStringLiteral("设备已重新接入（/dev/null），按“打开串口”即可重新打开"), Patience);
+        m_session->lineOpened(link, "9600,N,8,1");
         QTRY_COMPARE_WITH_TIMEOUT(label("lineState"), QString(), Patience);
         QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 3, Patience);
         QCOMPARE(model->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("line-back"));
@@ -593,6 +600,7 @@ private slots:
         const QModelIndex hint = model->index(0, 5);
         QCOMPARE(hint.data(Qt::ToolTipRole).toString(), hint.data().toString());
         QVERIFY(!hint.data().toString().isEmpty());
+        QFile::remove(link);
     }
 
     // The folder chosen is where the records go, remembered for the next run; a note and the serial
@@ -763,6 +771,32 @@ private slots:
         QCOMPARE(cell(0, 0), QStringLiteral("/dev/pts/9 地址 1"));
         QVERIFY2(label("spreadRound").contains(QStringLiteral("PM2.5 10.0–30.0")), qPrintable(label("spreadRound")));
         QVERIFY2(label("spreadRound").contains(QStringLiteral("71 轮")), qPrintable(label("spreadRound")));
+    }
+
+    // Over a span drawn from a tier, several modules are drawn as each one's mean per column (their
+    // extents would be bands): a module alternating between 10.0 and 20.0 is a line at 15.0.
+    void severalModulesMeansFromATier() {
+        Clock::time_point at = m_session->history().start() + 1s;
+        m_fakeNow = at;
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        for (int i = 0; i < 6 * 24 * 900; ++i, at += 4s) { // 6 days: older than the samples kept
+            pollModuleAt(at, 1, 100, 200);
+            pollModuleAt(at + 1s, 1, 200, 300);
+            pollModuleAt(at + 2s, 2, 300, 400);
+        }
+        child<QComboBox>("spanBox")->setCurrentIndex(3); // all
+        QChartView* trend = trendView();
+        QTRY_VERIFY_WITH_TIMEOUT(!Pieces(trend, "/dev/pts/9 地址 1 PM2.5").isEmpty(), Patience);
+        QVERIFY(!trend->property("resolution").toString().isEmpty());
+        const std::pair<const char*, double> lines[] = {{"/dev/pts/9 地址 1 PM2.5", 15.0},
+                                                        {"/dev/pts/9 地址 1 PM10", 25.0},
+                                                        {"/dev/pts/9 地址 2 PM2.5", 30.0}};
+        for (const auto& [name, level] : lines) {
+            for (QLineSeries* piece : Pieces(trend, name)) {
+                for (const QPointF& point : piece->points())
+                    QCOMPARE(point.y(), level);
+            }
+        }
     }
 };
 

@@ -38,6 +38,8 @@ private slots:
     void namedDeviceKeepsItsDescription();
     void currentPortsReadTheEnvironmentAfresh();
     void symlinkNamesAListedDevice();
+    void deviceBehind_data();
+    void deviceBehind();
 };
 
 void TestPortMap::orderPorts_data() {
@@ -141,6 +143,39 @@ void TestPortMap::symlinkNamesAListedDevice() {
     QCOMPARE(current.first(), (PortDevice{link, ports.first().description()}));
     QVERIFY(!Paths(current).contains(ports.first().systemLocation()));
     QCOMPARE(current.size(), ports.size());
+}
+
+// A device that went away is found again by the path it was opened by when it has no stable name
+// (a link stays the link); that path is back once it leads to a character device.
+void TestPortMap::deviceBehind_data() {
+    QTest::addColumn<QString>("target"); // what the path is made as: "device", "file", "none"
+    QTest::addColumn<bool>("viaLink");
+    QTest::addColumn<bool>("back");
+    QTest::newRow("a device") << "device" << false << true;
+    QTest::newRow("a link to a device") << "device" << true << true;
+    QTest::newRow("a link to nothing") << "none" << true << false;
+    QTest::newRow("a link to a file") << "file" << true << false;
+    QTest::newRow("a file") << "file" << false << false;
+    QTest::newRow("nothing") << "none" << false << false;
+}
+
+void TestPortMap::deviceBehind() {
+    QFETCH(QString, target);
+    QFETCH(bool, viaLink);
+    QFETCH(bool, back);
+    QTemporaryDir scratch;
+    QString path = target == "device" ? QStringLiteral("/dev/null") : scratch.filePath(QStringLiteral("target"));
+    if (target == "file") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    if (viaLink) {
+        const QString link = scratch.filePath(QStringLiteral("sensor"));
+        QVERIFY(QFile::link(path, link));
+        path = link;
+    }
+    QCOMPARE(serial::ReturnPath(path), path);
+    QCOMPARE(serial::DeviceBehind(path), back ? QStringLiteral("/dev/null") : QString());
 }
 
 QTEST_GUILESS_MAIN(TestPortMap)
