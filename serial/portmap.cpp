@@ -8,7 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSerialPortInfo>
+
+#include "serial/systemports.h"
 
 namespace serial {
 
@@ -162,14 +163,8 @@ QList<PortDevice> CurrentPorts() {
             namedCanonical.append({canonical, path});
         }
     }
-    QList<PortDevice> available;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : ports) {
-        PortDevice device(info.systemLocation(), info.description());
-        if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
-            device.vendorId = info.vendorIdentifier();
-            device.productId = info.productIdentifier();
-        }
+    QList<PortDevice> available = SystemPorts();
+    for (PortDevice& device : available) {
         const QString canonical = QFileInfo(device.path).canonicalFilePath();
         for (const auto& [named, asNamed] : namedCanonical) {
             if (!canonical.isEmpty() && canonical == named) {
@@ -177,7 +172,6 @@ QList<PortDevice> CurrentPorts() {
                 break;
             }
         }
-        available.append(device);
     }
     QList<PortDevice> ordered = OrderPorts(fromEnvironment, available);
     const QHash<QString, QString> stableNames = StableNames();

@@ -21,7 +21,10 @@ void MultiLineBox::replaceText(const QString& text) {
     if (text.isEmpty() && isVisible()) {
         if (!m_emptyPending && !document()->isEmpty()) {
             m_emptyPending = true;
-            viewport()->update();
+            // A queued call runs before the window's next repaint, which Qt posts at a lower
+            // priority, so the emptied box is painted in that same pass. Emptied while painting, it
+            // would ask for a pass of its own.
+            QMetaObject::invokeMethod(this, &MultiLineBox::emptyNow, Qt::QueuedConnection);
         }
         return;
     }
@@ -49,9 +52,16 @@ void MultiLineBox::edit(const QString& text) {
     cursor.endEditBlock();
 }
 
+void MultiLineBox::emptyNow() {
+    if (m_emptyPending) {
+        m_emptyPending = false;
+        edit(QString());
+    }
+}
+
 void MultiLineBox::catchUp(const QEvent* event) {
     switch (event->type()) {
-    case QEvent::Paint: // then the paint shows the empty box
+    case QEvent::Paint: // should a paint come first, it shows the empty box
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::ContextMenu:
@@ -59,8 +69,7 @@ void MultiLineBox::catchUp(const QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
     case QEvent::InputMethod:
-        m_emptyPending = false;
-        edit(QString());
+        emptyNow();
         break;
     default:
         break;

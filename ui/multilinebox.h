@@ -12,9 +12,9 @@ public:
     MultiLineBox(const QString& text, QWidget* parent);
 
     // The program's writes: the text replaced, skipped when the box already holds it (each poll
-    // writes the same request into the send box). Emptying a shown box takes effect when the box is
-    // next painted, unless a new text comes first: each poll empties the receive box and its reply
-    // fills it again, mostly before anything is painted, and so the box is edited once a poll.
+    // writes the same request into the send box). Emptying a shown box takes effect at the next turn
+    // of the event loop, before the box is next painted, unless a new text comes first: a reply
+    // handled in the same turn as its request then fills the box in one edit.
     void replaceText(const QString& text);
     // The text as the program last wrote it (or the operator typed it): empty while an emptying waits.
     QString text() const { return m_emptyPending ? QString() : toPlainText(); }
@@ -25,6 +25,8 @@ protected:
 
 private:
     void edit(const QString& text);
+    // Does a waiting emptying.
+    void emptyNow();
     // Does the waiting emptying before an event that shows or uses the box's text.
     void catchUp(const QEvent* event);
 

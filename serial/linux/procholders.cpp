@@ -17,6 +17,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -29,8 +30,12 @@ namespace serial {
 namespace {
 // The search's threads: at most this many, each with at least so many processes to look at, as a
 // thread costs about what looking at a few dozen processes does.
-constexpr std::size_t MaxSearchThreads = 4;
-constexpr std::size_t MinProcessesPerThread = 64;
+constexpr std::size_t MaxSearchThreads = 8;
+constexpr std::size_t MinProcessesPerThread = 32;
+// The threads take the processes in runs of this many from one counter. The costly processes
+// (those with many descriptors) gather among the higher pids, the kernel's threads among the
+// lowest, so fixed shares would leave one thread with most of the work.
+constexpr std::size_t ProcessesPerTake = 8;
 // The slave sides /dev/pts/N have majors 136 to 143, 256 minors each.
 constexpr unsigned PtySlaveFirstMajor = 136;
 constexpr unsigned PtySlaveMajors = 8;
@@ -130,6 +135,16 @@ struct Sighting {
     bool otherEnd = false;       // the process holds the line's master side too
     std::vector<NodeLock> locks; // held through this descriptor
 };
+
+// The processors this process may run on: more threads than these would only wait for each other.
+std::size_t UsableProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        return static_cast<std::size_t>(std::max(CPU_COUNT(&allowed), 1));
+    }
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
 
 // Whether a stat of /proc/PID/fd gives the number of descriptors the process has open as its size
 // (kernels since 6.2). This process always has some open, so a size of 0 for its own table means the
@@ -295,23 +310,27 @@ std::vector<Sighting> FindDescriptors(const QList<Wanted>& wanted, bool& unseen)
     std::sort(pids.begin(), pids.end());
 
     const bool countsShown = DescriptorCountsShown(proc);
-    // A few threads share the processes, each a run of neighbouring pids, and all stop once one has
-    // found a locking holder for every device. Their parts, joined in order, keep the lowest pids first.
+    // A few threads share the processes, taking runs of them in turn, and all stop once one has found
+    // a locking holder for every device. Their parts, joined and ordered by pid, keep the lowest first.
     const std::size_t workers =
-        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), MaxSearchThreads),
-                                1, std::max<std::size_t>(pids.size() / MinProcessesPerThread, 1));
+        std::clamp<std::size_t>(std::min(UsableProcessors(), MaxSearchThreads), 1,
+                                std::max<std::size_t>(pids.size() / MinProcessesPerThread, 1));
     std::vector<std::vector<Sighting>> parts(workers);
     std::vector<char> hidden(workers, 0);
     std::atomic<bool> found{false};
+    std::atomic<std::size_t> next{0};
     const auto scan = [&](std::size_t part) {
-        const std::size_t from = pids.size() * part / workers;
-        const std::size_t to = pids.size() * (part + 1) / workers;
         bool partHidden = false;
-        for (std::size_t i = from; i < to && !found.load(std::memory_order_relaxed); ++i) {
-            const std::size_t before = parts[part].size();
-            ScanProcess(proc, pids[i], countsShown, devices, parts[part], partHidden);
-            if (parts[part].size() > before && EveryDeviceLocked(devices, parts[part])) {
-                found = true;
+        for (std::size_t from = 0;
+             !found.load(std::memory_order_relaxed) &&
+             (from = next.fetch_add(ProcessesPerTake, std::memory_order_relaxed)) < pids.size();) {
+            const std::size_t to = std::min(from + ProcessesPerTake, pids.size());
+            for (std::size_t i = from; i < to && !found.load(std::memory_order_relaxed); ++i) {
+                const std::size_t before = parts[part].size();
+                ScanProcess(proc, pids[i], countsShown, devices, parts[part], partHidden);
+                if (parts[part].size() > before && EveryDeviceLocked(devices, parts[part])) {
+                    found = true;
+                }
             }
         }
         hidden[part] = partHidden;
@@ -330,6 +349,9 @@ std::vector<Sighting> FindDescriptors(const QList<Wanted>& wanted, bool& unseen)
         unseen = unseen || hidden[part] != 0;
         std::move(parts[part].begin(), parts[part].end(), std::back_inserter(seen));
     }
+    // A process's descriptors stay in their order, as one thread looked at all of them.
+    std::stable_sort(seen.begin(), seen.end(),
+                     [](const Sighting& a, const Sighting& b) { return a.pid < b.pid; });
     return seen;
 }
 
