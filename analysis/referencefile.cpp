@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace analysis {
 
@@ -445,6 +446,14 @@ std::variant<ReferenceFile, QString> ReadReferenceFile(const QString& path, cons
     if (auto* error = std::get_if<QString>(&result))
         *error = QStringLiteral("%1: %2").arg(path, *error);
     return result;
+}
+
+Quantity QuantityNamed(const QString& column) {
+    QString name = column.toLower();
+    name.remove(QRegularExpression(QStringLiteral("[^a-z0-9]")));
+    return name.startsWith(QStringLiteral("pm10")) && !name.startsWith(QStringLiteral("pm100"))
+               ? Quantity::Pm10
+               : Quantity::Pm25;
 }
 
 } // namespace analysis

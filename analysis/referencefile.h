@@ -42,6 +42,9 @@ struct ReferenceFile {
     QStringList notes;
 };
 
+// The reading a column's name says: PM10 for "PM10", "pm10 (ug/m3)" and the like, else PM2.5.
+Quantity QuantityNamed(const QString& column);
+
 // Reads an instrument's CSV file: '#' lines and a few leading lines skipped, the separator (',',
 // ';', tab or '|') and the decimal mark found unless given, the columns by name or number, times in
 // the common forms. Values are converted to ug/m3. The error says which line and why, or what to give.

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTemporaryDir>
 
@@ -110,6 +111,15 @@ struct RunShape {
     std::string of() const { return modules > 1 ? ", " + std::to_string(modules) + " modules" : std::string(); }
 };
 
+// The splitter that the trend's pane stands in.
+QSplitter* SplitterOf(QWidget* trend) {
+    for (QWidget* w = trend; w; w = w->parentWidget()) {
+        if (auto* splitter = qobject_cast<QSplitter*>(w->parentWidget()))
+            return splitter;
+    }
+    return nullptr;
+}
+
 void LongRun(long exchanges, const RunShape& shape) {
     Clock::time_point now = Clock::now();
     record::Session session(QStringLiteral("bench-record"), [&now] { return now; });
@@ -169,7 +179,7 @@ void LongRun(long exchanges, const RunShape& shape) {
         window->resize(width, window->height());
         QCoreApplication::processEvents();
         // The splitter beside the trend keeps what it was given; the trend takes three quarters.
-        if (auto* beside = qobject_cast<QSplitter*>(trend->parentWidget()))
+        if (QSplitter* beside = SplitterOf(trend))
             beside->setSizes({width * 3 / 4, width / 4});
         QCoreApplication::processEvents();
         double paint = 0, change = 0;
@@ -198,6 +208,24 @@ void LongRun(long exchanges, const RunShape& shape) {
     bench::PrintRow(bench::JudgedRow("record: sliding-window switch, " + what + of, "ms", longestSwitch, 50,
                                      "limit (widest at " + std::to_string(switchAt) + " px)", "<= 50 ms",
                                      longestSwitch <= 50));
+    // The two markers set (Ctrl+click, Ctrl+right-click), drawn over the chart and their panel shown,
+    // at the widest window.
+    const QRectF plot = trend->chart()->plotArea();
+    for (const auto& [share, button] : {std::pair{0.3, Qt::LeftButton}, std::pair{0.7, Qt::RightButton}}) {
+        const QPoint at = trend->mapFromScene(QPointF(plot.left() + share * plot.width(), plot.center().y()));
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, trend->viewport()->mapToGlobal(at), button,
+                              type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::ControlModifier);
+            QApplication::sendEvent(trend->viewport(), &event);
+        }
+    }
+    QCoreApplication::processEvents();
+    double markedPaint = 0;
+    for (int i = 0; i < 10; ++i)
+        markedPaint = std::max(markedPaint, repaint());
+    std::printf("# two markers set: repaint up to %.2f ms (trend %d px wide)\n", markedPaint, trend->width());
+    bench::PrintRow(bench::JudgedRow("record: trend repaint with two markers, " + what + ", on all", "ms",
+                                     markedPaint, 16, "limit (at 3840 px)", "<= 16 ms", markedPaint <= 16));
 }
 
 void CsvWriting(long lines) {

@@ -1,7 +1,6 @@
 #include "recordwindow/pastrunview.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -9,16 +8,15 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSplitter>
-#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "recordwindow/historytable.h"
+#include "recordwindow/markerpanel.h"
+#include "recordwindow/modulepanel.h"
 #include "recordwindow/pasthistorymodel.h"
-#include "recordwindow/spreadview.h"
-#include "recordwindow/statspanel.h"
+#include "recordwindow/referencetools.h"
 #include "recordwindow/trendview.h"
 
 namespace recordwindow {
@@ -88,13 +86,6 @@ void PastRunView::sayTexts() {
     }
     m_follow->setText(tr("跟随"));
     m_follow->setToolTip(tr("文件仍在写入时，每秒读入新写的行"));
-    m_moduleCaption->setText(tr("模块"));
-    m_module->setItemText(0, tr("全部模块"));
-    for (std::size_t i = 0; i < m_modules.size(); ++i)
-        m_module->setItemText(int(i) + 1, moduleName(m_modules[i]));
-    m_side->setTabText(m_side->indexOf(m_stats), tr("统计与检查"));
-    if (const int spread = m_side->indexOf(m_spread); spread >= 0)
-        m_side->setTabText(spread, tr("模块间比较"));
 }
 
 void PastRunView::changeEvent(QEvent* event) {
@@ -180,12 +171,21 @@ void PastRunView::buildRun() {
 
     auto* vertical = new QSplitter(Qt::Vertical, this);
     auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
-    m_trend = new TrendView(*run->history(), wall, horizontal);
+    // The trend with the markers' panel under it, their range written from the file.
+    auto* trendPane = new QWidget(horizontal);
+    auto* trendLayout = new QVBoxLayout(trendPane);
+    trendLayout->setContentsMargins(0, 0, 0, 0);
+    m_trend = new TrendView(*run->history(), wall, trendPane);
     m_trend->setObjectName(QStringLiteral("pastTrend"));
     m_trend->setMinimumSize(360, 240);
     m_trend->setAcceptDrops(false); // files dropped on the trend go to the window
     m_trend->setSpan(std::chrono::seconds(0));
-    horizontal->addWidget(buildSide());
+    m_markers = new MarkerPanel(*m_trend, trendPane);
+    m_markers->setRangeSource(this);
+    trendLayout->addWidget(m_trend, 1);
+    trendLayout->addWidget(m_markers);
+    m_modules = new ModulePanel([this] { showModules(); }, horizontal);
+    horizontal->addWidget(m_modules);
     horizontal->setStretchFactor(0, 3);
     horizontal->setStretchFactor(1, 1);
     horizontal->setSizes({640, 400});
@@ -202,6 +202,10 @@ void PastRunView::buildRun() {
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bottom->addWidget(m_message, 1);
+    // A reference added to the run: its line on the trend, the comparison of this file against it.
+    auto* reference = new ReferenceTools(*m_trend, [this] { return std::variant<QStringList, QString>(QStringList{m_path}); },
+                                         m_message, this);
+    reference->addButtons(bottom);
     m_follow = new QCheckBox(this);
     m_follow->setObjectName(QStringLiteral("followBox"));
     m_follow->hide();
@@ -214,86 +218,19 @@ void PastRunView::buildRun() {
     sayTexts();
 }
 
-QWidget* PastRunView::buildSide() {
-    // As in the live run: a selector of the modules from two on, the figures and the checks, and
-    // the page comparing the modules.
-    auto* side = new QWidget(this);
-    auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    m_moduleRow = new QWidget(side);
-    auto* moduleLayout = new QHBoxLayout(m_moduleRow);
-    moduleLayout->setContentsMargins(0, 0, 0, 0);
-    m_moduleCaption = new QLabel(m_moduleRow);
-    moduleLayout->addWidget(m_moduleCaption);
-    m_module = new QComboBox(m_moduleRow);
-    m_module->setObjectName(QStringLiteral("moduleBox"));
-    m_module->addItem(QString());
-    moduleLayout->addWidget(m_module, 1);
-    m_moduleRow->hide();
-    sideLayout->addWidget(m_moduleRow);
-    m_side = new QTabWidget(side);
-    m_side->setObjectName(QStringLiteral("sideTabs"));
-    m_side->setTabBarAutoHide(true);
-    m_side->setDocumentMode(true);
-    m_stats = new StatsPanel(m_side);
-    m_side->addTab(m_stats, QString());
-    m_spread = new SpreadView(m_side);
-    m_spread->hide();
-    sideLayout->addWidget(m_side, 1);
-    connect(m_module, &QComboBox::currentIndexChanged, this, [this] { showModules(); });
-    return side;
-}
-
-QString PastRunView::moduleName(const record::ModuleKey& key) const {
-    return tr("%1 地址 %2").arg(key.port).arg(key.address);
-}
-
-void PastRunView::updateModules() {
-    const auto& modules = m_run->modules().modules();
-    if (modules.size() == m_modules.size())
-        return; // modules are only ever added
-    const QSignalBlocker quiet(m_module);
-    m_modules.clear();
-    while (m_module->count() > 1)
-        m_module->removeItem(1);
-    for (const auto& [key, module] : modules) {
-        m_module->addItem(moduleName(key));
-        m_modules.push_back(key);
-    }
-    const bool several = m_modules.size() >= 2;
-    m_moduleRow->setVisible(several);
-    if (several && m_side->count() == 1)
-        m_side->addTab(m_spread, tr("模块间比较"));
-}
-
 // The figures and the trend of the module chosen, or of all of them; with one module those of the
 // line, as live.
 void PastRunView::showModules() {
     const record::PastRecord* run = m_run.get();
-    const auto wall = [run](record::Clock::time_point at) { return run->clock().ms(at); };
-    const int chosen = m_modules.size() >= 2 ? m_module->currentIndex() : 0;
-    const auto& modules = run->modules().modules();
-    std::vector<TrendView::Source> sources;
-    std::vector<const record::Checks*> checks;
-    if (chosen > 0) {
-        const record::ModuleKey& key = m_modules[std::size_t(chosen - 1)];
-        m_stats->show(modules.at(key).statistics, {&modules.at(key).checks}, wall);
-        sources.push_back({run->moduleHistory(key), moduleName(key), chosen - 1});
-    } else if (m_modules.size() >= 2) {
-        for (std::size_t i = 0; i < m_modules.size(); ++i) {
-            checks.push_back(&modules.at(m_modules[i]).checks);
-            sources.push_back({run->moduleHistory(m_modules[i]), moduleName(m_modules[i]), int(i)});
-        }
-        m_stats->show(run->statistics(), checks, wall);
-    } else {
-        m_stats->show(run->statistics(), {&run->checks()}, wall);
-        sources.push_back({run->history(), {}, 0});
-    }
-    m_trend->setSources(sources);
-    if (m_modules.size() >= 2)
-        m_spread->show(run->rounds(), [this, run](std::uint8_t address) {
-            return moduleName(record::ModuleKey{run->portKey(), address});
-        });
+    const RunFigures figures{run->statistics(),
+                             run->checks(),
+                             run->history(),
+                             run->modules(),
+                             [run](const record::ModuleKey& key) { return run->moduleHistory(key); },
+                             [run](const QString&) { return run->rounds(); },
+                             run->portKey()};
+    m_trend->setSources(m_modules->show(figures, [run](record::Clock::time_point at) { return run->clock().ms(at); }));
+    m_markers->refresh();
 }
 
 void PastRunView::readNewLines() {
@@ -309,10 +246,11 @@ void PastRunView::showRun() {
     const record::PastRecord* run = m_run.get();
     m_shownGeneration = run->generation();
     m_shownStopped = run->stopped();
-    updateModules();
+    m_modules->updateModules(m_run->modules());
     showModules();
     m_model->refresh();
     m_trend->redraw();
+    m_markers->refresh();
     QStringList modules;
     for (const auto& [key, module] : run->modules().modules())
         modules << QString::number(key.address);

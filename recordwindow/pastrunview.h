@@ -13,8 +13,6 @@
 #include "recordwindow/rangesource.h"
 
 class QCheckBox;
-class QComboBox;
-class QTabWidget;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -22,9 +20,9 @@ class QTableView;
 
 namespace recordwindow {
 
+class MarkerPanel;
+class ModulePanel;
 class PastHistoryModel;
-class SpreadView;
-class StatsPanel;
 class TrendView;
 
 // A past run: a record file read into its own trend, statistics, checks and history, with the live
@@ -63,9 +61,6 @@ private:
     void sayTexts();
     void buildRun();
     // The modules' selector, the figures and checks, the page comparing the modules.
-    QWidget* buildSide();
-    QString moduleName(const record::ModuleKey& key) const;
-    void updateModules();
     void showModules();
     void poll();
     void finishLoading();
@@ -93,14 +88,9 @@ private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_loadingWhat = nullptr;
     QPushButton* m_cancelButton = nullptr;
-    QLabel* m_moduleCaption = nullptr;
     TrendView* m_trend = nullptr;
-    StatsPanel* m_stats = nullptr;
-    QWidget* m_moduleRow = nullptr;
-    QComboBox* m_module = nullptr;
-    QTabWidget* m_side = nullptr;
-    SpreadView* m_spread = nullptr;
-    std::vector<record::ModuleKey> m_modules; // as the selector lists them, after "全部模块"
+    MarkerPanel* m_markers = nullptr;
+    ModulePanel* m_modules = nullptr;
     PastHistoryModel* m_model = nullptr;
     QTableView* m_table = nullptr;
     QLabel* m_info = nullptr;

@@ -18,7 +18,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
-#include <QTabWidget>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -26,10 +25,12 @@
 #include "app/languagemenu.h"
 #include "recordwindow/historymodel.h"
 #include "recordwindow/historytable.h"
+#include "recordwindow/liverangesource.h"
+#include "recordwindow/markerpanel.h"
+#include "recordwindow/modulepanel.h"
 #include "recordwindow/placement.h"
+#include "recordwindow/referencetools.h"
 #include "recordwindow/runswitch.h"
-#include "recordwindow/spreadview.h"
-#include "recordwindow/statspanel.h"
 #include "recordwindow/trendview.h"
 
 namespace recordwindow {
@@ -115,9 +116,17 @@ void RecordWindow::buildControls() {
     bar->addWidget(exportButton);
     auto* vertical = new QSplitter(Qt::Vertical, this);
     auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
-    m_trend = new TrendView(m_session.history(), wall, horizontal);
+    auto* trendPane = new QWidget(horizontal);
+    auto* trendLayout = new QVBoxLayout(trendPane);
+    trendLayout->setContentsMargins(0, 0, 0, 0);
+    m_trend = new TrendView(m_session.history(), wall, trendPane);
     m_trend->setMinimumSize(360, 240);
-    buildSide(horizontal);
+    m_markers = new MarkerPanel(*m_trend, trendPane);
+    m_range = std::make_unique<LiveRangeSource>(m_session);
+    m_markers->setRangeSource(m_range.get());
+    trendLayout->addWidget(m_trend, 1);
+    trendLayout->addWidget(m_markers);
+    m_modules = new ModulePanel([this] { showModules(); }, horizontal);
     horizontal->setStretchFactor(0, 3);
     horizontal->setStretchFactor(1, 1);
     horizontal->setSizes({640, 400});
@@ -136,8 +145,10 @@ void RecordWindow::buildControls() {
     // A path in a message can be copied.
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_message);
+    m_reference = new ReferenceTools(
+        *m_trend, [this] { return liveRecordFiles(); }, m_message, this);
+    m_reference->addButtons(bar);
 
-    connect(m_module, &QComboBox::currentIndexChanged, this, [this] { showModules(); });
     connect(m_span, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_trend->setSpan(Spans[std::clamp(index, 0, int(std::size(Spans)) - 1)].span);
     });
@@ -164,46 +175,6 @@ QWidget* RecordWindow::buildRunSwitch(QHBoxLayout* liveBar, QWidget* liveRun) {
     liveLayout->addWidget(liveRun, 1);
     m_runs = new RunSwitch(live, this);
     return m_runs;
-}
-
-// The module selector above the statistics and checks, and the page comparing the modules beside
-// them; both are hidden while there is one module.
-QWidget* RecordWindow::buildSide(QWidget* parent) {
-    auto* side = new QWidget(parent);
-    auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    m_moduleRow = new QWidget(side);
-    auto* moduleLayout = new QHBoxLayout(m_moduleRow);
-    moduleLayout->setContentsMargins(0, 0, 0, 0);
-    auto* moduleCaption = new QLabel(m_moduleRow);
-    moduleLayout->addWidget(moduleCaption);
-    m_module = new QComboBox(m_moduleRow);
-    m_module->setObjectName(QStringLiteral("moduleBox"));
-    m_module->addItem(QString());
-    moduleLayout->addWidget(m_module, 1);
-    m_moduleRow->hide();
-    sideLayout->addWidget(m_moduleRow);
-    // One page as long as there is one module: the tab bar only comes with the comparison.
-    m_side = new QTabWidget(side);
-    m_side->setObjectName(QStringLiteral("sideTabs"));
-    m_side->setTabBarAutoHide(true);
-    m_side->setDocumentMode(true);
-    m_stats = new StatsPanel(m_side);
-    m_side->addTab(m_stats, QString());
-    m_spread = new SpreadView(m_side);
-    m_spread->hide();
-    sideLayout->addWidget(m_side, 1);
-    // The selector's entries and the pages' names; the comparison's page comes with a second module.
-    m_texts.add([this, moduleCaption] {
-        moduleCaption->setText(tr("模块"));
-        m_module->setItemText(0, tr("全部模块"));
-        for (std::size_t i = 0; i < m_modules.size(); ++i)
-            m_module->setItemText(int(i) + 1, moduleName(m_modules[i]));
-        m_side->setTabText(m_side->indexOf(m_stats), tr("统计与检查"));
-        if (const int spread = m_side->indexOf(m_spread); spread >= 0)
-            m_side->setTabText(spread, tr("模块间比较"));
-    });
-    return side;
 }
 
 QHBoxLayout* RecordWindow::buildFileRow() {
@@ -318,74 +289,31 @@ void RecordWindow::refresh() {
     const std::uint64_t generation = m_session.generation();
     if (generation != m_shownGeneration) {
         m_shownGeneration = generation;
-        updateModules();
+        m_modules->updateModules(m_session.modules());
         showModules();
         m_model->refresh();
         m_trendStale = true;
     }
     if (m_trendStale && !m_pause->isChecked()) {
         m_trend->redraw();
+        m_markers->refresh();
         m_trendStale = false;
     }
-}
-
-QString RecordWindow::moduleName(const record::ModuleKey& key) const {
-    return key.port.isEmpty() ? tr("地址 %1").arg(key.address) : tr("%1 地址 %2").arg(key.port).arg(key.address);
-}
-
-void RecordWindow::updateModules() {
-    const auto& modules = m_session.modules().modules();
-    if (modules.size() == m_modules.size())
-        return; // modules are only ever added
-    const int chosen = m_module->currentIndex();
-    const std::optional<record::ModuleKey> kept =
-        chosen > 0 ? std::optional(m_modules[std::size_t(chosen - 1)]) : std::nullopt;
-    m_modules.clear();
-    const QSignalBlocker quiet(m_module);
-    while (m_module->count() > 1)
-        m_module->removeItem(1);
-    for (const auto& [key, module] : modules) {
-        m_module->addItem(moduleName(key));
-        m_modules.push_back(key);
-        if (kept && !(key < *kept) && !(*kept < key))
-            m_module->setCurrentIndex(m_module->count() - 1);
-    }
-    const bool several = m_modules.size() >= 2;
-    m_moduleRow->setVisible(several);
-    if (several && m_side->count() == 1)
-        m_side->addTab(m_spread, tr("模块间比较"));
 }
 
 // The figures and the trend of the module chosen, or of all of them; with one module those of the
 // line, as without a selector.
 void RecordWindow::showModules() {
-    auto wall = [this](auto at) { return wallMs(at); };
-    const int chosen = m_modules.size() >= 2 ? m_module->currentIndex() : 0;
-    const auto& modules = m_session.modules().modules();
-    std::vector<TrendView::Source> sources;
-    if (chosen > 0) {
-        const record::ModuleKey& key = m_modules[std::size_t(chosen - 1)];
-        const record::ModuleRecords::Module& module = modules.at(key);
-        m_stats->show(module.statistics, {&module.checks}, wall);
-        sources.push_back({m_session.moduleHistory(key), moduleName(key), chosen - 1});
-    } else if (m_modules.size() >= 2) {
-        std::vector<const record::Checks*> checks;
-        for (std::size_t i = 0; i < m_modules.size(); ++i) {
-            checks.push_back(&modules.at(m_modules[i]).checks);
-            sources.push_back({m_session.moduleHistory(m_modules[i]), moduleName(m_modules[i]), int(i)});
-        }
-        m_stats->show(m_session.statistics(), checks, wall);
-    } else {
-        m_stats->show(m_session.statistics(), {&m_session.checks()}, wall);
-        sources.push_back({&m_session.history(), {}, 0});
-    }
-    m_trend->setSources(sources);
-    if (m_modules.size() >= 2) {
-        const QString port = chosen > 0 ? m_modules[std::size_t(chosen - 1)].port : m_session.port();
-        m_spread->show(m_session.rounds(port), [this, &port](std::uint8_t address) {
-            return moduleName(record::ModuleKey{port, address});
-        });
-    }
+    const record::Session& session = m_session;
+    const RunFigures run{session.statistics(),
+                         session.checks(),
+                         &session.history(),
+                         session.modules(),
+                         [&session](const record::ModuleKey& key) { return session.moduleHistory(key); },
+                         [&session](const QString& port) { return session.rounds(port); },
+                         session.port()};
+    m_trend->setSources(m_modules->show(run, [this](auto at) { return wallMs(at); }));
+    m_markers->refresh();
 }
 
 void RecordWindow::showRecordState() {
@@ -430,6 +358,12 @@ void RecordWindow::showRecordState() {
         m_lineState->setStyleSheet(m_session.deviceBackAt().isEmpty() ? QStringLiteral("color: #a00000;")
                                                                        : QStringLiteral("color: #006000;"));
     }
+}
+
+std::variant<QStringList, QString> RecordWindow::liveRecordFiles() const {
+    if (QFileInfo(m_session.recordPath()).isFile())
+        return QStringList{m_session.recordPath()};
+    return tr("对比按记录文件计算：请先“开始记录”，记录一段时间后再对比。");
 }
 
 void RecordWindow::openFolder() {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <variant>
 
 #include <QTimer>
 #include <QCoreApplication>
@@ -17,14 +18,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QTabWidget;
 
 namespace recordwindow {
 
 class HistoryModel;
+class LiveRangeSource;
+class MarkerPanel;
+class ModulePanel;
+class ReferenceTools;
 class RunSwitch;
-class SpreadView;
-class StatsPanel;
 class TrendView;
 
 // "测量记录": the trend, the statistics and checks, and the exchange history of the session, with the
@@ -68,7 +70,6 @@ protected:
 
 private:
     void buildControls();
-    QWidget* buildSide(QWidget* parent);
     // The record file, its folder and the line's state; the note to write into the record.
     QHBoxLayout* buildFileRow();
     QHBoxLayout* buildNotesRow();
@@ -80,9 +81,7 @@ private:
     void tell(std::function<QString()> text);
     void warn(std::function<QString()> text);
     // The selector's modules as the session has them now; the figures and the trend of the choice.
-    void updateModules();
     void showModules();
-    QString moduleName(const record::ModuleKey& key) const;
     void exportStep();
     void chooseExport();
     void choosePicture();
@@ -90,6 +89,8 @@ private:
     void openFolder();
     void addNote(const QString& kind);
     qint64 wallMs(record::Clock::time_point at) const;
+    // The live run's record file, for the comparison; why there is none.
+    std::variant<QStringList, QString> liveRecordFiles() const;
 
     record::Session& m_session;
     QWidget* m_beside;
@@ -100,12 +101,10 @@ private:
     bool m_trendStale = true;
 
     TrendView* m_trend = nullptr;
-    StatsPanel* m_stats = nullptr;
-    QWidget* m_moduleRow = nullptr;
-    QComboBox* m_module = nullptr;
-    QTabWidget* m_side = nullptr;
-    SpreadView* m_spread = nullptr;
-    std::vector<record::ModuleKey> m_modules; // the selector's, after "全部模块"
+    MarkerPanel* m_markers = nullptr;
+    std::unique_ptr<LiveRangeSource> m_range;
+    ReferenceTools* m_reference = nullptr;
+    ModulePanel* m_modules = nullptr;
     HistoryModel* m_model = nullptr;
     QTableView* m_table = nullptr;
     QComboBox* m_span = nullptr;

@@ -1,9 +1,12 @@
 #include "recordwindow/trendview.h"
 
 #include "record/localtime.h"
+#include "recordwindow/trendreference.h"
+#include "recordwindow/trendzoom.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -142,6 +145,19 @@ TrendView::TrendView(const record::History& history, std::function<qint64(record
         if (!m_held && m_drawnWidth >= 0 && int(area.width()) != m_drawnWidth)
             redraw();
     });
+    m_mouse = new TrendZoom(this);
+}
+
+TrendView::~TrendView() {
+    // The viewport outlives this part of the view: what it is sent while the widgets go is not ours.
+    viewport()->removeEventFilter(m_mouse);
+}
+
+QString TrendView::IntervalText(std::chrono::milliseconds interval) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(interval).count();
+    return seconds >= 3600 ? tr("%n 小时", nullptr, int(seconds / 3600))
+           : seconds >= 60 ? tr("%n 分钟", nullptr, int(seconds / 60))
+                           : tr("%n 秒", nullptr, int(seconds));
 }
 
 void TrendView::showResolution() {
@@ -150,13 +166,8 @@ void TrendView::showResolution() {
         setProperty("resolution", m_resolutionText);
         return;
     }
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             record::History::TierShapes[std::size_t(m_shownTier)].interval)
-                             .count();
-    const QString interval = seconds >= 3600 ? tr("%n 小时", nullptr, int(seconds / 3600))
-                             : seconds >= 60 ? tr("%n 分钟", nullptr, int(seconds / 60))
-                                             : tr("%n 秒", nullptr, int(seconds));
-    m_resolutionText = tr("分辨率：%1").arg(interval);
+    m_resolutionText =
+        tr("分辨率：%1").arg(IntervalText(record::History::TierShapes[std::size_t(m_shownTier)].interval));
     setProperty("resolution", m_resolutionText);
 }
 
@@ -212,8 +223,19 @@ void TrendView::setSources(const std::vector<Source>& sources) {
     redraw();
 }
 
+std::vector<TrendView::Source> TrendView::sources() const {
+    std::vector<Source> sources;
+    for (const Line& line : m_lines)
+        sources.push_back(line.source);
+    return sources;
+}
+
 void TrendView::setSpan(std::chrono::seconds span) {
     m_span = span;
+    // A span chosen is followed again, whatever was zoomed into.
+    m_zoom.reset();
+    m_zoomValues.reset();
+    setProperty("zoomed", false);
     redraw();
 }
 
@@ -236,7 +258,9 @@ void TrendView::redraw() {
     const qint64 newestMs = m_wallMs(newest);
     qint64 beginMs = 0;
     qint64 endMs = 0;
-    if (m_span.count() > 0) {
+    if (m_zoom) {
+        std::tie(beginMs, endMs) = *m_zoom;
+    } else if (m_span.count() > 0) {
         const qint64 spanMs = std::chrono::duration_cast<milliseconds>(m_span).count();
         const qint64 step = spanMs / 10;
         endMs = (newestMs / step + 1) * step;
@@ -247,6 +271,9 @@ void TrendView::redraw() {
         endMs = beginMs + qint64(std::ceil(double(newestMs - beginMs + 1) / step) * step);
     }
     const record::Clock::time_point begin = newest - milliseconds(newestMs - beginMs);
+    // A zoom into the past ends before the newest exchange: those after its end stay out.
+    m_endsAtNewest = endMs > newestMs;
+    m_endAt = begin + milliseconds(endMs - beginMs);
     // Several modules share the pixels: a column is as many pixels wide as there are modules, so that
     // all their lines together are as many points as one module's pair alone (a module chosen alone
     // is drawn to the pixel).
@@ -274,6 +301,8 @@ void TrendView::redraw() {
     }
     record::History::Extent both = all[0];
     both.include(all[1]);
+    if (m_reference)
+        both.include(m_reference->show(beginMs, endMs, columns));
     if (beginMs != m_shownBeginMs || endMs != m_shownEndMs || columns != m_shownColumns) {
         setTimeAxis(beginMs, endMs);
         m_shownColumns = columns;
@@ -292,12 +321,17 @@ void TrendView::drawForeground(QPainter* painter, const QRectF& rect) {
     QChartView::drawForeground(painter, rect);
     // Scene coordinates are the chart's.
     const QRectF plot = chart()->plotArea();
-    if (!m_resolutionText.isEmpty()) {
+    QString corner = m_resolutionText;
+    if (m_zoom)
+        corner +=
+            (corner.isEmpty() ? QString() : QStringLiteral("\n")) + tr("已缩放：不随新读数移动，双击复原");
+    if (!corner.isEmpty()) {
         painter->save();
         painter->setPen(QColor(96, 96, 96));
-        painter->drawText(plot.adjusted(4, 2, -4, -2), Qt::AlignTop | Qt::AlignRight, m_resolutionText);
+        painter->drawText(plot.adjusted(4, 2, -4, -2), Qt::AlignTop | Qt::AlignRight, corner);
         painter->restore();
     }
+    drawMarkers(painter, plot);
     if (m_failureMarks.isEmpty() || m_shownEndMs <= m_shownBeginMs)
         return;
     // A short red tick above the time axis for each mark.
@@ -333,23 +367,25 @@ int TrendView::buildPieces(Line& line, qint64 beginMs, double msPerColumn, int f
     const record::History& history = *line.source.history;
     Pieces pieces(line.built);
     const std::size_t first = history.lowerBound(begin);
+    const std::size_t last =
+        std::max(first, m_endsAtNewest ? history.size() : history.lowerBound(m_endAt + milliseconds(1)));
     const int tier = history.size() > 0 ? TierFor(history, begin) : -1;
     if (tier >= 0)
         buildFromTier(history, pieces, history.tier(std::size_t(tier)), beginMs, msPerColumn, filled, begin, all);
-    else if (history.size() - first <= std::size_t(2 * filled))
-        buildSamples(history, pieces, first, all);
+    else if (last - first <= std::size_t(2 * filled))
+        buildSamples(history, pieces, first, last, all);
     else
-        buildColumns(history, pieces, first, beginMs, msPerColumn, filled, begin, all);
+        buildColumns(history, pieces, first, last, beginMs, msPerColumn, filled, begin, all);
     for (int which : {0, 1})
         line.pieces[which] = int(pieces.count[which]);
     return tier;
 }
 
-void TrendView::buildSamples(const record::History& history, Pieces& pieces, std::size_t first,
+void TrendView::buildSamples(const record::History& history, Pieces& pieces, std::size_t first, std::size_t last,
                              record::History::Extent* all) {
     GapCursor gaps(history.gaps());
     double lastMs = -1;
-    for (std::size_t i = first; i < history.size(); ++i) {
+    for (std::size_t i = first; i < last; ++i) {
         const record::History::Sample& s = history.sample(i);
         const double x = double(m_wallMs(history.timeOf(i)));
         if (record::History::Failed(s))
@@ -366,8 +402,8 @@ void TrendView::buildSamples(const record::History& history, Pieces& pieces, std
     }
 }
 
-void TrendView::buildColumns(const record::History& history, Pieces& pieces, std::size_t first, qint64 beginMs,
-                             double msPerColumn, int filled, record::Clock::time_point begin,
+void TrendView::buildColumns(const record::History& history, Pieces& pieces, std::size_t first, std::size_t last,
+                             qint64 beginMs, double msPerColumn, int filled, record::Clock::time_point begin,
                              record::History::Extent* all) {
     GapCursor gaps(history.gaps());
     std::size_t from = first;
@@ -377,7 +413,8 @@ void TrendView::buildColumns(const record::History& history, Pieces& pieces, std
                                              std::chrono::duration<double, std::milli>(msPerColumn * c));
         const auto columnEnd = begin + std::chrono::duration_cast<record::Clock::duration>(
                                            std::chrono::duration<double, std::milli>(msPerColumn * (c + 1)));
-        const std::size_t to = c + 1 == filled ? history.size() : history.lowerBound(columnEnd);
+        const std::size_t to =
+            std::max(from, c + 1 == filled ? last : std::min(last, history.lowerBound(columnEnd)));
         const double x = double(beginMs) + msPerColumn * (c + 0.5);
         const record::History::Span span = history.span(from, to);
         from = to;
@@ -398,6 +435,8 @@ void TrendView::buildFromTier(const record::History& history, Pieces& pieces, co
     GapCursor gaps(history.gaps());
     // The span's start in ms since the history's start, before it when the span reaches further back.
     const double beginHistoryMs = std::chrono::duration<double, std::milli>(begin - history.start()).count();
+    const double endHistoryMs = m_endsAtNewest ? std::numeric_limits<double>::infinity()
+                                               : std::chrono::duration<double, std::milli>(m_endAt - history.start()).count();
     const auto interval = double(tier.intervalMs());
     // A column holds the buckets that start in it: the gaps are looked for between the buckets' ends.
     double lastBucketEndMs = -1;
@@ -425,6 +464,8 @@ void TrendView::buildFromTier(const record::History& history, Pieces& pieces, co
         if (bucket.empty() && bucket.failures == 0)
             continue;
         const double bucketMs = double(n) * interval;
+        if (bucketMs > endHistoryMs)
+            break;
         const int c = std::clamp(int(std::floor((bucketMs - beginHistoryMs) / msPerColumn)), 0, filled - 1);
         if (c != column) {
             if (column >= 0)
@@ -497,21 +538,31 @@ void TrendView::setTimeAxis(qint64 beginMs, qint64 endMs) {
 }
 
 void TrendView::setValueAxis(const record::History::Extent& shown) {
-    const double low = shown.empty() ? 0.0 : shown.min / 10.0;
-    const double high = shown.empty() ? 100.0 : shown.max / 10.0;
-    const double step = NiceStep(std::max((high - low) / 5, 0.5));
-    // A margin: no reading lies on the plot's frame, a constant one (a frozen module) least of all.
-    double shownLow = std::floor(low / step) * step;
-    if (shownLow >= low && low > 0)
-        shownLow -= step;
-    shownLow = std::max(0.0, shownLow);
-    double shownHigh = std::ceil(high / step) * step;
-    if (shownHigh <= high)
-        shownHigh += step;
+    double shownLow = 0, shownHigh = 0, step = 0;
+    if (m_zoomValues) {
+        // The rectangle dragged, as it was: its edges are where the operator put them.
+        shownLow = std::max(0.0, m_zoomValues->first);
+        shownHigh = std::max(shownLow + 0.01, m_zoomValues->second);
+        step = NiceStep((shownHigh - shownLow) / 5);
+    } else {
+        const double low = shown.empty() ? 0.0 : shown.min / 10.0;
+        const double high = shown.empty() ? 100.0 : shown.max / 10.0;
+        step = NiceStep(std::max((high - low) / 5, 0.5));
+        // A margin: no reading lies on the plot's frame, a constant one (a frozen module) least of all.
+        shownLow = std::floor(low / step) * step;
+        if (shownLow >= low && low > 0)
+            shownLow -= step;
+        shownLow = std::max(0.0, shownLow);
+        shownHigh = std::ceil(high / step) * step;
+        if (shownHigh <= high)
+            shownHigh += step;
+    }
     if (shownLow != m_shownLow || shownHigh != m_shownHigh) {
         m_value->setRange(shownLow, shownHigh);
         m_value->setTickInterval(step);
-        m_value->setLabelFormat(step < 1 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
+        m_value->setLabelFormat(step < 0.1 ? QStringLiteral("%.2f")
+                                : step < 1 ? QStringLiteral("%.1f")
+                                           : QStringLiteral("%.0f"));
         m_shownLow = shownLow;
         m_shownHigh = shownHigh;
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <QCoreApplication>
@@ -7,11 +10,18 @@
 
 #include "record/history.h"
 
+namespace analysis {
+struct Series;
+}
+
 class QCategoryAxis;
 class QLineSeries;
 class QValueAxis;
 
 namespace recordwindow {
+
+class TrendReference;
+class TrendZoom;
 
 // The trend of PM2.5 and PM10 against time over a sliding window (or the whole history). However long
 // the history, each series gets at most two points per pixel column, the lowest and highest reading
@@ -22,7 +32,9 @@ namespace recordwindow {
 // closed), so that nothing looks measured that was not; failed exchanges are marked on the time axis.
 // The axes tick at round values, the y-axis fitted to what is in view with a margin. Several
 // histories of one start (one per module) are drawn side by side, a pair of lines each in colours of
-// its own, named in the legend.
+// its own, named in the legend. The operator can zoom into a range (TrendZoom), which then stays put
+// while readings come in, and set two markers, drawn as vertical lines; a reference instrument's
+// series can be drawn beside the modules'.
 class TrendView : public QChartView {
     Q_DECLARE_TR_FUNCTIONS(TrendView)
 
@@ -39,17 +51,43 @@ public:
     // wallMs: wall-clock milliseconds since the epoch of a monotonic time.
     TrendView(const record::History& history, std::function<qint64(record::Clock::time_point)> wallMs,
               QWidget* parent = nullptr);
+    ~TrendView() override;
 
     // The histories drawn, all of the same start; redraws when they changed.
     void setSources(const std::vector<Source>& sources);
+    std::vector<Source> sources() const;
 
-    // The span shown, ending at the newest exchange; zero: all of the history.
+    // The span shown, ending at the newest exchange; zero: all of the history. Ends a zoom.
     void setSpan(std::chrono::seconds span);
     std::chrono::seconds span() const { return m_span; }
     // Redraws from the history as it stands; also by itself when the plot area changes width, unless
     // held (paused: the trend stays as drawn).
     void redraw();
     void setHeld(bool held) { m_held = held; }
+
+    qint64 wallMs(record::Clock::time_point at) const { return m_wallMs(at); }
+
+    // The zoom (its members in trendzoom.cpp, with the mouse that drives it). Shows [beginMs, endMs]
+    // (ms since the epoch), and the values [low, high] when given, until resetZoom(): a zoomed trend
+    // no longer follows the run. Spans under a second are widened to one.
+    void zoomTo(qint64 beginMs, qint64 endMs, std::optional<std::pair<double, double>> values = std::nullopt);
+    void resetZoom();
+    bool zoomed() const { return m_zoom.has_value(); }
+    // The values a rectangle zoomed into, if it did; else they are fitted to what is in view.
+    std::optional<std::pair<double, double>> zoomedValues() const { return m_zoomValues; }
+    // A point of the viewport as time (ms since the epoch) and value, when it lies in the plot.
+    std::optional<QPointF> valueAt(QPoint viewportPoint) const;
+
+    // The markers (in trendmarkers.cpp, with their figures): 0 the first, 1 the second, at ms since
+    // the epoch; nullopt clears one.
+    void setMarker(int which, std::optional<qint64> ms);
+    std::optional<qint64> marker(int which) const { return m_markers[which]; }
+    // Called whenever a marker is set or cleared.
+    void onMarkersChanged(std::function<void()> changed) { m_markersChanged = std::move(changed); }
+
+    // A reference instrument's readings (ug/m3), drawn in a colour of their own and named in the
+    // legend (trendreference.cpp); an empty series takes it away.
+    void setReference(const analysis::Series& series, const QString& name);
 
     // The time range shown, in ms since the epoch.
     std::pair<qint64, qint64> shownRange() const { return {m_shownBeginMs, m_shownEndMs}; }
@@ -58,6 +96,8 @@ public:
     // The label of a tier's resolution, as painted in the plot's corner; empty with the samples. Also
     // the view's "resolution" property.
     QString resolutionText() const { return m_resolutionText; }
+    // "10 秒", "1 分钟", "1 小时": a tier's interval as the trend names it.
+    static QString IntervalText(std::chrono::milliseconds interval);
 
 protected:
     // The failure marks and the resolution's label, painted over the chart: a series of markers or a
@@ -78,10 +118,11 @@ private:
     // pixel column; the tier it was drawn from, or -1.
     int buildPieces(Line& line, qint64 beginMs, double msPerColumn, int filled, record::Clock::time_point begin,
                     record::History::Extent* all);
-    void buildSamples(const record::History& history, Pieces& pieces, std::size_t first,
+    // The exchanges [first, last) sample by sample, or per pixel column.
+    void buildSamples(const record::History& history, Pieces& pieces, std::size_t first, std::size_t last,
                       record::History::Extent* all);
-    void buildColumns(const record::History& history, Pieces& pieces, std::size_t first, qint64 beginMs,
-                      double msPerColumn, int filled, record::Clock::time_point begin,
+    void buildColumns(const record::History& history, Pieces& pieces, std::size_t first, std::size_t last,
+                      qint64 beginMs, double msPerColumn, int filled, record::Clock::time_point begin,
                       record::History::Extent* all);
     // From a tier: its buckets from begin on, each in the column where it starts.
     void buildFromTier(const record::History& history, Pieces& pieces, const record::HistoryTier& tier,
@@ -95,6 +136,7 @@ private:
     void setValueAxis(const record::History::Extent& shown);
     QLineSeries* addLine(Line& line, int which);
     void removeLines();
+    void drawMarkers(QPainter* painter, const QRectF& plot) const;
 
     std::function<qint64(record::Clock::time_point)> m_wallMs;
     std::chrono::seconds m_span{60};
@@ -109,6 +151,16 @@ private:
     int m_drawnWidth = -1; // the plot area's at the last redraw
     bool m_held = false;
     double m_shownLow = -1, m_shownHigh = -1;
+    // Where the span ends, as the histories count time: before their newest exchange when zoomed
+    // into the past.
+    record::Clock::time_point m_endAt{};
+    bool m_endsAtNewest = true;
+    std::optional<std::pair<qint64, qint64>> m_zoom;
+    std::optional<std::pair<double, double>> m_zoomValues;
+    std::optional<qint64> m_markers[2];
+    std::function<void()> m_markersChanged;
+    std::unique_ptr<TrendReference> m_reference;
+    TrendZoom* m_mouse = nullptr;
 };
 
 } // namespace recordwindow

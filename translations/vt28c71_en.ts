@@ -2,6 +2,219 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>ComparisonView</name>
+    <message>
+        <source>1 分钟</source>
+        <translation>1 minute</translation>
+    </message>
+    <message>
+        <source>1 小时</source>
+        <translation>1 hour</translation>
+    </message>
+    <message>
+        <source>24 小时</source>
+        <translation>24 hours</translation>
+    </message>
+    <message>
+        <source>与参比仪器对比</source>
+        <translation>Comparison with the reference instrument</translation>
+    </message>
+    <message>
+        <source>判定所用的平均</source>
+        <translation>Averaging judged</translation>
+    </message>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>平均</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>配对数</source>
+        <translation>Pairs</translation>
+    </message>
+    <message>
+        <source>斜率</source>
+        <translation>Slope</translation>
+    </message>
+    <message>
+        <source>截距</source>
+        <translation>Intercept</translation>
+    </message>
+    <message>
+        <source>偏差</source>
+        <translation>Bias</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Hint</translation>
+    </message>
+    <message>
+        <source>无法对比：%1</source>
+        <translation>No comparison: %1</translation>
+    </message>
+    <message>
+        <source>%1：%2 个模块对比参比 %3；%4 平均判定：%5</source>
+        <translation>%1: %2 modules against the reference %3; judged on %4 means: %5</translation>
+    </message>
+    <message>
+        <source>全部达标</source>
+        <translation>every target met</translation>
+    </message>
+    <message>
+        <source>有指标未达标或无法计算（—）</source>
+        <translation>a target missed or not computable (—)</translation>
+    </message>
+    <message>
+        <source> 达标</source>
+        <translation> met</translation>
+    </message>
+    <message>
+        <source> 未达标</source>
+        <translation> missed</translation>
+    </message>
+    <message>
+        <source>（判定）</source>
+        <translation> (deciding)</translation>
+    </message>
+    <message>
+        <source>模块间</source>
+        <translation>Between modules</translation>
+    </message>
+    <message>
+        <source>%1（%2 平均，%3 对）</source>
+        <translation>%1 (%2 means, %3 pairs)</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>Means</translation>
+    </message>
+    <message>
+        <source>拟合 y = %1x %2 %3</source>
+        <translation>Fit y = %1x %2 %3</translation>
+    </message>
+    <message>
+        <source>参比 %1 (ug/m³)</source>
+        <translation>Reference %1 (ug/m³)</translation>
+    </message>
+    <message>
+        <source>模块 (ug/m³)</source>
+        <translation>Module (ug/m³)</translation>
+    </message>
+</context>
+<context>
+    <name>MarkerPanel</name>
+    <message>
+        <source>导出区间…</source>
+        <translation>Export range…</translation>
+    </message>
+    <message>
+        <source>把两个标记之间的交换保存为记录文件</source>
+        <translation>Saves the exchanges between the two markers as a record file</translation>
+    </message>
+    <message>
+        <source>清除标记</source>
+        <translation>Clear markers</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>标记 1</source>
+        <translation>Marker 1</translation>
+    </message>
+    <message>
+        <source>标记 2</source>
+        <translation>Marker 2</translation>
+    </message>
+    <message>
+        <source>差值 (2−1)</source>
+        <translation>Difference (2−1)</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>最小</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>平均</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>标记 %1：%2</source>
+        <translation>Marker %1: %2</translation>
+    </message>
+    <message>
+        <source>（Ctrl+%1设置）</source>
+        <translation>(Ctrl+%1 to set)</translation>
+    </message>
+    <message>
+        <source>单击</source>
+        <translation>click</translation>
+    </message>
+    <message>
+        <source>右击</source>
+        <translation>right-click</translation>
+    </message>
+    <message>
+        <source>区间较早的部分已不逐条保留：那里的数量、最小、最大和平均来自每 %1 的汇总，按整段计入</source>
+        <translation>The range&apos;s earlier part is no longer kept exchange by exchange: its count, min, max and mean there come from the %1 summaries, each counted whole</translation>
+    </message>
+    <message>
+        <source>导出区间</source>
+        <translation>Export range</translation>
+    </message>
+    <message>
+        <source>记录文件 (*.csv)</source>
+        <translation>Record files (*.csv)</translation>
+    </message>
+    <message>
+        <source>已导出区间到 %1</source>
+        <translation>Range exported to %1</translation>
+    </message>
+    <message>
+        <source>无法导出区间到 %1（%2）。请选择可写的文件夹。</source>
+        <translation>Cannot export the range to %1 (%2). Choose a writable folder.</translation>
+    </message>
+</context>
+<context>
+    <name>ModulePanel</name>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>全部模块</source>
+        <translation>All modules</translation>
+    </message>
+    <message>
+        <source>统计与检查</source>
+        <translation>Statistics and checks</translation>
+    </message>
+    <message>
+        <source>模块间比较</source>
+        <translation>Between modules</translation>
+    </message>
+    <message>
+        <source>地址 %1</source>
+        <translation>address %1</translation>
+    </message>
+    <message>
+        <source>%1 地址 %2</source>
+        <translation>%1 address %2</translation>
+    </message>
+</context>
+<context>
     <name>PastRunView</name>
     <message>
         <source>正在读取 %1…</source>
@@ -18,22 +231,6 @@
     <message>
         <source>文件仍在写入时，每秒读入新写的行</source>
         <translation>While the file is still being written, reads the new lines every second</translation>
-    </message>
-    <message>
-        <source>模块</source>
-        <translation>Module</translation>
-    </message>
-    <message>
-        <source>全部模块</source>
-        <translation>All modules</translation>
-    </message>
-    <message>
-        <source>统计与检查</source>
-        <translation>Statistics and checks</translation>
-    </message>
-    <message>
-        <source>模块间比较</source>
-        <translation>Between modules</translation>
     </message>
     <message>
         <source>已取消读取 %1。</source>
@@ -54,10 +251,6 @@
     <message>
         <source>%1 的文件头不完整，无法读取（%2）。</source>
         <translation>The header of %1 is incomplete; it cannot be read (%2).</translation>
-    </message>
-    <message>
-        <source>%1 地址 %2</source>
-        <translation>%1 address %2</translation>
     </message>
     <message>
         <source>文件：%1    串口：%2    模块：%3    开始：%4    共 %5 条交换</source>
@@ -581,36 +774,55 @@ Check that the folder exists and is writable and that the disk is not full, or c
         <translation>frozen %1</translation>
     </message>
     <message>
-        <source>模块</source>
-        <translation>Module</translation>
-    </message>
-    <message>
-        <source>全部模块</source>
-        <translation>All modules</translation>
-    </message>
-    <message>
-        <source>统计与检查</source>
-        <translation>Statistics and checks</translation>
-    </message>
-    <message>
-        <source>地址 %1</source>
-        <translation>address %1</translation>
-    </message>
-    <message>
-        <source>%1 地址 %2</source>
-        <translation>%1 address %2</translation>
-    </message>
-    <message>
-        <source>模块间比较</source>
-        <translation>Between modules</translation>
-    </message>
-    <message>
         <source>本程序不认识的结果，按文件原样显示</source>
         <translation>A result this program does not know, shown as the file has it</translation>
     </message>
     <message>
         <source>设备已重新接入（%1），按“打开串口”即可重新打开</source>
         <translation>The device is back (%1): press &quot;Open&quot; to open it again</translation>
+    </message>
+    <message>
+        <source>对比按记录文件计算：请先“开始记录”，记录一段时间后再对比。</source>
+        <translation>The comparison is computed from the record files: &quot;Start recording&quot; first, record for a while, then compare.</translation>
+    </message>
+</context>
+<context>
+    <name>ReferenceTools</name>
+    <message>
+        <source>添加参比…</source>
+        <translation>Add reference…</translation>
+    </message>
+    <message>
+        <source>参比仪器的 CSV 文件：其读数画在趋势图上，并可与各模块对比</source>
+        <translation>The reference instrument&apos;s CSV file: its readings are drawn on the trend and can be compared with each module</translation>
+    </message>
+    <message>
+        <source>对比…</source>
+        <translation>Compare…</translation>
+    </message>
+    <message>
+        <source>各模块对参比的散点图、拟合线和指标（按记录文件计算，与 vt28c71 compare 相同）</source>
+        <translation>Each module against the reference: scatter plot, fit and metrics (computed from the record files, as vt28c71 compare does)</translation>
+    </message>
+    <message>
+        <source>添加参比仪器的文件</source>
+        <translation>Add the reference instrument&apos;s file</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv *.txt);;所有文件 (*)</source>
+        <translation>CSV files (*.csv *.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法读取参比文件 %1：%2</source>
+        <translation>The reference file %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>参比 %1</source>
+        <translation>Reference %1</translation>
+    </message>
+    <message>
+        <source>已添加参比 %1：%2 个读数（%3 列“%4”，%5）</source>
+        <translation>Reference %1 added: %2 readings (%3 column &quot;%4&quot;, %5)</translation>
     </message>
 </context>
 <context>
@@ -725,6 +937,10 @@ Check that the folder exists and is writable and that the disk is not full, or c
     <message>
         <source>分辨率：%1</source>
         <translation>Resolution: %1</translation>
+    </message>
+    <message>
+        <source>已缩放：不随新读数移动，双击复原</source>
+        <translation>Zoomed: stays put as readings come; double-click to go back</translation>
     </message>
 </context>
 <context>

@@ -12,10 +12,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
+#include <QtCharts/QChartView>
 
 #include "record/session.h"
 #include "recordwindow/loader.h"
@@ -205,6 +207,48 @@ private slots:
         QCOMPARE(Shown(window, "count-no-reply"), QStringLiteral("1"));
         window->findChild<QPushButton*>("closeRunButton")->click();
         QTRY_COMPARE(runs->count(), 1);
+        delete window;
+    }
+
+    // On a past run's trend as on the live one: Ctrl+click and Ctrl+right-click set the markers, and
+    // "导出区间…" writes the file's lines between them, header and all; a reference can be added.
+    void pastRunMarkersAndRange() {
+        const QString file = write(Head + Lines(0, 120));
+        QWidget* window = Viewer({file});
+        QVERIFY(WaitForRun(window));
+        auto* trend = window->findChild<QChartView*>("pastTrend");
+        QVERIFY(trend);
+        auto at = [trend](double share) {
+            const QRectF plot = trend->chart()->plotArea();
+            return trend->mapFromScene(QPointF(plot.left() + share * plot.width(), plot.center().y()));
+        };
+        const int height = trend->height();
+        QTest::mouseClick(trend->viewport(), Qt::LeftButton, Qt::ControlModifier, at(0.25));
+        QTRY_VERIFY(trend->height() < height); // the panel came, the trend laid out again
+        QTest::mouseClick(trend->viewport(), Qt::RightButton, Qt::ControlModifier, at(0.75));
+        auto* panel = window->findChild<QWidget*>("markerPanel");
+        QVERIFY(panel && panel->isVisible());
+        auto* table = panel->findChild<QTableWidget*>("markerTable");
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("12.3"));
+        const int between = table->item(0, 4)->text().toInt();
+        QVERIFY2(between > 30 && between < 90, qPrintable(table->item(0, 4)->text()));
+        const QString range = m_home.filePath("past-range.csv");
+        QTimer::singleShot(0, [range] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->selectFile(range);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        panel->findChild<QPushButton*>("exportRangeButton")->click();
+        QFile written(range);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = written.readAll().split('\n');
+        QVERIFY2(lines.first() == "# VT28C71-DS record", lines.first().constData());
+        int exchanges = 0;
+        for (const QByteArray& line : lines)
+            exchanges += line.contains(",ok,") ? 1 : 0;
+        QCOMPARE(exchanges, between);
+        QVERIFY(window->findChild<QPushButton*>("addReferenceButton"));
         delete window;
     }
 

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
@@ -572,6 +573,72 @@ private slots:
                                                                 "and the statistics' aggregates"),
                  lines[7].constData());
         QVERIFY2(lines[8].contains(",1.250,1,12.3,45.6,ok,"), lines[8].constData());
+    }
+
+    // In the window: Ctrl+click and Ctrl+right-click on the trend set the markers and show their
+    // panel; "导出区间…" writes the exchanges between them; "添加参比…" and "对比…" compare the record
+    // file being written against a reference, and say that one must be recorded first.
+    void markersRangeAndReference() {
+        const Clock::time_point start = m_session->history().start() + 1s;
+        m_fakeNow = start;
+        m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
+        for (int i = 0; i < 120; ++i)
+            pollAt(start + std::chrono::seconds(i), 100 + i, 300);
+        m_fakeNow = start + 122s;
+        m_session->bytesSent(Poll, *m_fakeNow);
+        child<QComboBox>("spanBox")->setCurrentIndex(3); // all
+        QChartView* trend = trendView();
+        QTRY_VERIFY_WITH_TIMEOUT(!Pieces(trend, "PM2.5").isEmpty(), Patience);
+        auto* panel = m_window->findChild<QWidget*>("markerPanel");
+        QVERIFY(panel && !panel->isVisible());
+        // The plot as it is laid out at each click: the panel that appears takes room from it.
+        auto at = [&](double share) {
+            const QRectF plot = trend->chart()->plotArea();
+            return trend->mapFromScene(QPointF(plot.left() + share * plot.width(), plot.center().y()));
+        };
+        const int height = trend->height();
+        QTest::mouseClick(trend->viewport(), Qt::LeftButton, Qt::ControlModifier, at(0.2));
+        QVERIFY(panel->isVisible());
+        QTRY_VERIFY(trend->height() < height); // laid out again
+        QTest::mouseClick(trend->viewport(), Qt::RightButton, Qt::ControlModifier, at(0.6));
+        QVERIFY(label("markerTimes").contains(QStringLiteral("Δt = ")));
+        const QString range = m_home.filePath("range.csv");
+        answerFileDialog(range);
+        child<QPushButton>("exportRangeButton")->click();
+        QVERIFY2(label("markerMessage").contains(range), qPrintable(label("markerMessage")));
+        QFile file(range);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const qsizetype lines = file.readAll().count('\n') - 7;
+        QVERIFY2(lines > 20 && lines < 100, qPrintable(QString::number(lines)));
+
+        const QString reference = m_home.filePath("reference.csv");
+        QFile referenceFile(reference);
+        QVERIFY(referenceFile.open(QIODevice::WriteOnly));
+        for (int m = -5; m < 60; ++m)
+            referenceFile.write(QDateTime::fromMSecsSinceEpoch(m_session->wallMs(start) + m * 60'000LL)
+                                    .toOffsetFromUtc(3600)
+                                    .toString(Qt::ISODate)
+                                    .toUtf8() +
+                                ",12.5\n");
+        referenceFile.close();
+        QVERIFY(!child<QPushButton>("compareButton")->isEnabled());
+        answerFileDialog(reference);
+        child<QPushButton>("addReferenceButton")->click();
+        QVERIFY2(label("recordMessage").startsWith(QStringLiteral("已添加参比")),
+                 qPrintable(label("recordMessage")));
+        child<QPushButton>("compareButton")->click();
+        QVERIFY2(label("recordMessage").contains(QStringLiteral("开始记录")),
+                 qPrintable(label("recordMessage")));
+        child<QPushButton>("recordButton")->click();
+        for (int i = 0; i < 5; ++i)
+            pollAt(start + std::chrono::seconds(130 + i), 123, 456);
+        child<QPushButton>("compareButton")->click();
+        auto* view = m_window->findChild<QWidget*>("comparisonView");
+        QVERIFY(view && view->isVisible());
+        QVERIFY2(view->findChild<QLabel*>("comparisonSummary")
+                     ->text()
+                     .contains(QStringLiteral("参比 reference.csv")),
+                 qPrintable(view->findChild<QLabel*>("comparisonSummary")->text()));
     }
 
     // The window says when the port is closed or its device went away, and when the link the port
