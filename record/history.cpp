@@ -140,7 +140,9 @@ bool History::Failed(const Sample& sample) {
 }
 
 std::size_t History::lowerBound(Clock::time_point at) const {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - m_start).count();
+    // Rounded up: a sample kept to the millisecond lies before a time later within that millisecond
+    // (a pixel column's end rarely falls on a whole one).
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(at - m_start).count();
     if (ms <= 0)
         return firstSample();
     std::size_t low = firstSample();

@@ -15,8 +15,12 @@ void PollRounds::add(std::uint8_t address, const Exchange& exchange) {
 }
 
 void PollRounds::close() {
-    if (auto round = m_spread.add(m_at, m_readings))
+    // The last round's buffers take the next one.
+    if (m_last) {
+        m_spread.add(m_at, m_readings, *m_last);
+    } else if (auto round = m_spread.add(m_at, m_readings)) {
         m_last = std::move(round);
+    }
     m_asked.clear();
     m_readings.clear();
 }

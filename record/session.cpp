@@ -133,7 +133,7 @@ std::optional<std::uint8_t> Session::ModuleAddress(const Exchange& exchange) {
 void Session::exchangeClosed(Exchange exchange) {
     const std::optional<std::uint8_t> address = ModuleAddress(exchange);
     if (address && !m_severalModules)
-        noteModule(ModuleKey{m_port, *address});
+        noteModule(*address);
     m_checks.apply(exchange);
     if (m_severalModules)
         addToModules(exchange, address);
@@ -144,12 +144,15 @@ void Session::exchangeClosed(Exchange exchange) {
     ++m_generation;
 }
 
-void Session::noteModule(const ModuleKey& key) {
+void Session::noteModule(std::uint8_t address) {
+    // Every exchange of a single module comes here: the port is its own string as long as the line
+    // stays open, so the comparison is mostly of one pointer, and no key is made for it.
     if (!m_onlyModule) {
-        m_onlyModule = key;
+        m_onlyModule = ModuleKey{m_port, address};
         return;
     }
-    if (m_onlyModule->address == key.address && m_onlyModule->port == key.port)
+    if (m_onlyModule->address == address &&
+        (m_onlyModule->port.constData() == m_port.constData() || m_onlyModule->port == m_port))
         return;
     ModuleRecords::Module& first = m_modules.module(*m_onlyModule);
     first.statistics = m_statistics;

@@ -109,9 +109,9 @@ private:
     QString portText(const QString& device) const;
     // The exchange's module, or none: noise, the line's own rows, the address request and broadcasts.
     static std::optional<std::uint8_t> ModuleAddress(const Exchange& exchange);
-    // Before the line's checks judge an exchange of the module at key: a second module makes the first
-    // one's figures and trend from the line's as they stand.
-    void noteModule(const ModuleKey& key);
+    // Before the line's checks judge an exchange of the module at address on the line's port: a
+    // second module makes the first one's figures and trend from the line's as they stand.
+    void noteModule(std::uint8_t address);
     void addToModules(Exchange& exchange, std::optional<std::uint8_t> address);
 
     QString m_program;

@@ -48,6 +48,9 @@ public:
 
     // One round's ok readings at at; with fewer than two there is nothing to compare.
     std::optional<Round> add(Clock::time_point at, const std::vector<Reading>& readings);
+    // The same into round, whose buffers are kept from one round to the next; false, round left as
+    // it was, with fewer than two.
+    bool add(Clock::time_point at, const std::vector<Reading>& readings, Round& round);
 
     const std::map<std::uint8_t, Module>& modules() const { return m_modules; }
     std::uint64_t rounds() const { return m_rounds; }
@@ -57,7 +60,11 @@ public:
     static double Limit(double medianUg) { return AllowanceUg + Share * medianUg; }
 
 private:
+    // A module's deviation in its running figures and its warning.
+    void note(Clock::time_point at, const Deviation& deviation);
+
     std::map<std::uint8_t, Module> m_modules;
+    std::vector<double> m_sorted[2]; // the round's readings in order, kept for the next round
     std::uint64_t m_rounds = 0;
     double m_widest[2]{};
 };

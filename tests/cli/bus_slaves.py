@@ -5,8 +5,8 @@ answers a read (function 03) with its own readings, and nothing else (PM2.5 10.0
 twice that); "silent" never answers, "twice" answers each request two times, as two modules at one
 address would one after the other. Prints "ready PATH..." once the buses are open, then one line
 per request (any whole frame): "request BUS ADDRESS ARRIVED LAST_LINE_ACTIVITY" (monotonic seconds), where the last
-activity is when the line last carried a frame (the previous reply written, or the previous
-request)."""
+activity is when the line last carried a frame (the moment before the previous reply was written,
+or the previous request's arrival)."""
 
 import os
 import select
@@ -77,8 +77,10 @@ def main(argv):
                     continue
                 answers = 2 if kind == "twice" else 1
                 for _ in range(answers):
+                    # Taken before the write: no reader can see the reply earlier, however late this
+                    # process runs again after it.
+                    last_activity[index] = time.monotonic()
                     os.write(fd, reply(address))
-                last_activity[index] = time.monotonic()
 
 
 if __name__ == "__main__":

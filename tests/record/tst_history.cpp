@@ -200,6 +200,8 @@ private slots:
         QCOMPARE(history.lowerBound(Origin - 1s), 0u);
         QCOMPARE(history.lowerBound(Origin + 50ms), 1u);
         QCOMPARE(history.lowerBound(Origin + 51ms), 2u);
+        QCOMPARE(history.lowerBound(Origin + 49ms + 999us), 1u);
+        QCOMPARE(history.lowerBound(Origin + 50ms + 1us), 2u);
         QCOMPARE(history.lowerBound(Origin + 100h), history.size());
         // The oldest rows have lost their bytes, and only those.
         QVERIFY(!history.full(9));

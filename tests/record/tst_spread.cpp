@@ -13,6 +13,8 @@ class SpreadTest : public QObject {
     Q_OBJECT
 private slots:
     void deviationFromTheOthersMedian();
+    void othersMedianOfAnyRound_data();
+    void othersMedianOfAnyRound();
     void warnsAfterAMinuteOutside_data();
     void warnsAfterAMinuteOutside();
     void modulesKeptApart();
@@ -41,6 +43,45 @@ void SpreadTest::deviationFromTheOthersMedian() {
     // Module 2: PM2.5 12 against 15 is inside (-3), PM10 20 against 35 is not (-15, beyond 13.5).
     QCOMPARE(round->deviations.at(1).ug[0], -3.0);
     QVERIFY(round->deviations.at(1).outside);
+}
+
+void SpreadTest::othersMedianOfAnyRound_data() {
+    QTest::addColumn<QList<int>>("pm25"); // tenths, a module each; PM10 is the same reversed
+    QTest::newRow("two") << QList<int>{100, 300};
+    QTest::newRow("equal readings") << QList<int>{200, 100, 200, 200, 100};
+    QTest::newRow("eight, some equal") << QList<int>{90, 410, 90, 250, 0, 410, 333, 12};
+    QTest::newRow("seven in order") << QList<int>{1, 2, 3, 4, 5, 6, 7};
+}
+
+// Each module's deviation is from the median of the others' readings, however many there are and
+// however many read the same; a round kept for the next one holds that one's modules only.
+void SpreadTest::othersMedianOfAnyRound() {
+    QFETCH(QList<int>, pm25);
+    std::vector<Spread::Reading> readings;
+    for (qsizetype i = 0; i < pm25.size(); ++i)
+        readings.push_back({std::uint8_t(i + 1), std::uint16_t(pm25[i]), std::uint16_t(pm25[pm25.size() - 1 - i])});
+    Spread spread;
+    Spread::Round round;
+    QVERIFY(spread.add(Clock::time_point{}, {{1, 5, 5}, {2, 6, 6}, {3, 7, 7}, {4, 8, 8}, {5, 9, 9}, {6, 1, 1}, {7, 2, 2},
+                                              {8, 3, 3}, {9, 4, 4}},
+                       round));
+    QVERIFY(spread.add(Clock::time_point{}, readings, round));
+    QCOMPARE(round.deviations.size(), readings.size());
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        for (int which = 0; which < 2; ++which) {
+            std::vector<double> others;
+            for (std::size_t k = 0; k < readings.size(); ++k) {
+                if (k != i)
+                    others.push_back((which ? readings[k].pm10 : readings[k].pm25) / 10.0);
+            }
+            std::sort(others.begin(), others.end());
+            const std::size_t n = others.size();
+            const double median = n % 2 ? others[n / 2] : (others[n / 2 - 1] + others[n / 2]) / 2;
+            const double own = (which ? readings[i].pm10 : readings[i].pm25) / 10.0;
+            QCOMPARE(round.deviations[i].address, readings[i].address);
+            QCOMPARE(round.deviations[i].ug[which], own - median);
+        }
+    }
 }
 
 void SpreadTest::warnsAfterAMinuteOutside_data() {

@@ -190,9 +190,12 @@ private slots:
 
     void followsTheRun() {
         m_session->lineOpened("/dev/pts/9", "9600,N,8,1");
-        poll(123, 456);
-        poll(-1, -1);
-        poll(500, 400); // PM2.5 above PM10; also closes the unanswered one
+        // On the test's own clock: a reply stamped a second after its request (a stalled test, on a
+        // busy machine) would rightly count as late.
+        Clock::time_point at = Clock::now();
+        pollAt(at, 123, 456);
+        pollAt(at += 100ms, -1, -1);
+        pollAt(at += 100ms, 500, 400); // PM2.5 above PM10; also closes the unanswered one
         QTRY_COMPARE_WITH_TIMEOUT(label("count-ok"), QStringLiteral("2"), Patience);
         QCOMPARE(label("count-no-reply"), QStringLiteral("1"));
         QCOMPARE(label("replyRate"), QStringLiteral("66.7 %"));
@@ -218,17 +221,18 @@ private slots:
         QCOMPARE(model->index(2, 2).data().toString(), QStringLiteral("01 03 04 00 7B 01 C8 8A 2C"));
 
         // An exception reply, spelled out.
-        m_session->bytesSent(Poll, Clock::now());
-        m_session->bytesReceived(testsupport::WithReferenceCrc(testsupport::Bytes({1, 0x83, 0x02})),
-                                 Clock::now());
+        m_fakeNow = at += 100ms;
+        m_session->bytesSent(Poll, at);
+        m_session->bytesReceived(testsupport::WithReferenceCrc(testsupport::Bytes({1, 0x83, 0x02})), at + 5ms);
         QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4, Patience);
         QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("异常 02"));
         QVERIFY(model->index(0, 5).data().toString().contains(QStringLiteral("非法数据地址")));
         QCOMPARE(label("count-exception"), QStringLiteral("1"));
 
         // The address request's row gives the address found, not the 250 it went to.
-        m_session->bytesSent(QByteArray::fromHex("FA 03 00 00 00 01 91 81"), Clock::now());
-        m_session->bytesReceived(QByteArray::fromHex("11 03 02 00 11 B9 8B"), Clock::now());
+        m_fakeNow = at += 100ms;
+        m_session->bytesSent(QByteArray::fromHex("FA 03 00 00 00 01 91 81"), at);
+        m_session->bytesReceived(QByteArray::fromHex("11 03 02 00 11 B9 8B"), at + 5ms);
         QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 5, Patience);
         QVERIFY2(model->index(0, 5).data().toString().startsWith(QStringLiteral("模块地址 17")),
                  qPrintable(model->index(0, 5).data().toString()));
