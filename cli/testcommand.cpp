@@ -1,12 +1,14 @@
 // A batch of modules tested by the plan: every port at once, PASS or FAIL for each unit on standard
 // output, its report and its line in the station log.
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSysInfo>
 
+#include "app/translations.h"
 #include "cli/commands.h"
 #include "cli/exitcode.h"
 #include "cli/report.h"
@@ -115,6 +117,8 @@ int RunTest(const Invocation& invocation, app::StopSignals& stop) {
     batch.start(units);
     done.exec();
 
+    // The reports in the language the windows were given; what this program says stays English.
+    app::UseChosenLanguageForReports(*QCoreApplication::instance());
     const QList<report::JudgedUnit> judged = report::JudgeBatch(judging, outcomes);
     QString out;
     QJsonArray json;

@@ -124,13 +124,14 @@ void frmMain::SendAddressRequest(const protocol::RequestFrame& frame) {
     }
 }
 
-void frmMain::ShowMessage(const QString& text) {
+// The messages are kept as written and said in the language in use when shown.
+void frmMain::ShowMessage(const char* text) {
     MainView::Message message;
-    message.text = text; // no title of its own, no icon
+    message.text = tr(text); // no title of its own, no icon
     m_view.showMessage(message);
 }
 
-void frmMain::ShowSingleReadMessage(const QString& text) {
+void frmMain::ShowSingleReadMessage(const char* text) {
     const bool wasOpen = m_singleReadMessageOpen;
     m_singleReadMessageOpen = true;
     ShowMessage(text);
@@ -140,8 +141,8 @@ void frmMain::ShowSingleReadMessage(const QString& text) {
 void frmMain::ReportOpenFailure(const QString& reason, bool opening) {
     m_view.showLamp(Lamp::imgNotConnected);
     MainView::Message message;
-    message.text = QStringLiteral("串口已打开或被占用！");
-    message.title = QStringLiteral("出错提示");
+    message.text = tr("串口已打开或被占用！");
+    message.title = tr("出错提示");
     message.icon = MainView::Icon::Warning;
     // Why the open failed, in the window's words, where the component gives the facts; else the
     // failing step's own reason.
@@ -150,7 +151,7 @@ void frmMain::ReportOpenFailure(const QString& reason, bool opening) {
         const QString port = failure->device.isEmpty()
                                  ? QStringLiteral("COM%1").arg(CommNum)
                                  : QStringLiteral("COM%1 (%2)").arg(CommNum).arg(failure->device);
-        message.detail = port + QStringLiteral("：") + OpenFailureText(*failure);
+        message.detail = tr("%1：%2").arg(port, OpenFailureText(*failure));
     } else {
         message.detail = reason;
     }
@@ -204,7 +205,7 @@ void frmMain::Combo1_Click() {
 
     const int index = m_view.listIndex(List::Combo1);
     if (index < 0) {
-        ShowMessage(QStringLiteral("请选择端口"));
+        ShowMessage(QT_TR_NOOP("请选择端口"));
         return;
     }
 
@@ -291,45 +292,45 @@ void frmMain::comDoOnce_Click() {
     SingleRead(ReadTrigger::Button);
 }
 
-std::optional<QString> frmMain::FailedValidation() const {
+const char* frmMain::FailedValidation() const {
     const struct {
         Field field;
-        const char16_t* message;
+        const char* message;
     } numericChecks[] = {
-        {Field::txtStationID, u"你输入的设备地址格式有误!"},
-        {Field::txtFunID, u"你输入的功能码格式有误!"},
-        {Field::txtDataLength, u"你输入的数据长度格式有误!"},
-        {Field::txtStartID, u"你输入的起始地址格式有误!"},
+        {Field::txtStationID, QT_TR_NOOP("你输入的设备地址格式有误!")},
+        {Field::txtFunID, QT_TR_NOOP("你输入的功能码格式有误!")},
+        {Field::txtDataLength, QT_TR_NOOP("你输入的数据长度格式有误!")},
+        {Field::txtStartID, QT_TR_NOOP("你输入的起始地址格式有误!")},
     };
     for (const auto& check : numericChecks) {
         if (!IsNumericText(m_view.text(check.field))) {
-            return QString::fromUtf16(check.message);
+            return check.message;
         }
     }
     if (IntPart(TextToNumber(m_view.text(Field::txtDataLength)).value_or(0)) > 9) {
-        return QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-9!");
+        return QT_TR_NOOP("你输入的数据长度格式有误,正确的值应该为1-9!");
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 void frmMain::SingleRead(ReadTrigger trigger) {
     SendText.clear();
 
-    if (const std::optional<QString> failed = FailedValidation()) {
+    if (const char* failed = FailedValidation()) {
         // At a short interval a box that every tick brought back would return before the operator
         // could reach the field or the stop button. A tick shows a failure once; the ticks after it
         // that fail in the same way stay silent, until a tick passes or cyclic reading starts anew.
         if (trigger == ReadTrigger::Tick) {
-            if (m_tickValidationFailure == failed) {
+            if (m_tickValidationFailure && qstrcmp(m_tickValidationFailure, failed) == 0) {
                 return;
             }
             m_tickValidationFailure = failed;
         }
-        ShowSingleReadMessage(*failed);
+        ShowSingleReadMessage(failed);
         return;
     }
     if (trigger == ReadTrigger::Tick) {
-        m_tickValidationFailure.reset();
+        m_tickValidationFailure = nullptr;
     }
 
     m_view.setText(Field::txtState, QString());
@@ -362,7 +363,7 @@ void frmMain::SingleRead(ReadTrigger trigger) {
         AppendEchoText(frame);
         m_view.setText(Field::txtCommand, SendText);
     } else {
-        ShowSingleReadMessage(QStringLiteral("打开串口出错，请确定串口是否已被占用"));
+        ShowSingleReadMessage(QT_TR_NOOP("打开串口出错，请确定串口是否已被占用"));
         m_view.showLamp(Lamp::imgNotConnected);
         PollEnabled = false;
     }
@@ -375,18 +376,18 @@ void frmMain::cmdOneM_Click() {
 
     const QString interval = m_view.text(Field::txtTimerSet);
     if (!IsNumericText(interval)) {
-        ShowMessage(QStringLiteral("你输入的定时时长格式有误，应该为数字，值范围为100-60000!"));
+        ShowMessage(QT_TR_NOOP("你输入的定时时长格式有误，应该为数字，值范围为100-60000!"));
         return;
     }
     const double number = TextToNumber(interval).value_or(0);
     const double v = IntPart(number);
     if (v > 60000 || v < 50) {
-        ShowMessage(QStringLiteral("你输入的定时时长格式有误，应该为数字，值范围为50-60000!"));
+        ShowMessage(QT_TR_NOOP("你输入的定时时长格式有误，应该为数字，值范围为50-60000!"));
         return;
     }
 
     PollEnabled = true;
-    m_tickValidationFailure.reset();
+    m_tickValidationFailure = nullptr;
     // The text rounded, not v: 60000.6 passes as 60000 and runs at 60001 ms.
     m_view.setTimerInterval(protocol::ToInt32(number).value_or(static_cast<std::int32_t>(v)));
     m_view.setTimerEnabled(true);
@@ -424,11 +425,11 @@ void frmMain::cmdChangeID_Click() {
     const QString currentText = m_view.text(Field::txtSetID0);
     const QString newText = m_view.text(Field::txtSetID1);
     if (!IsNumericText(currentText)) {
-        ShowMessage(QStringLiteral("你输入的原设备地址格式有误!"));
+        ShowMessage(QT_TR_NOOP("你输入的原设备地址格式有误!"));
         return;
     }
     if (!IsNumericText(newText)) {
-        ShowMessage(QStringLiteral("你输入的目标设备地址格式有误!"));
+        ShowMessage(QT_TR_NOOP("你输入的目标设备地址格式有误!"));
         return;
     }
     SendText.clear();
@@ -436,11 +437,11 @@ void frmMain::cmdChangeID_Click() {
     const double current = IntPart(TextToNumber(currentText).value_or(0));
     const double target = IntPart(TextToNumber(newText).value_or(0));
     if (current == 0 || target == 0) {
-        ShowMessage(QStringLiteral("请指定正确的设备地址，正确值范围为1-250"));
+        ShowMessage(QT_TR_NOOP("请指定正确的设备地址，正确值范围为1-250"));
         return;
     }
     if (target > protocol::MaxModuleAddress) {
-        ShowMessage(QStringLiteral("请指定正确的设备地址，正确值范围为1-250!"));
+        ShowMessage(QT_TR_NOOP("请指定正确的设备地址，正确值范围为1-250!"));
         return;
     }
     // Addresses that pass the tests above but do not fit the frame byte (negative, or a current
@@ -448,7 +449,7 @@ void frmMain::cmdChangeID_Click() {
     const std::optional<std::uint8_t> currentByte = protocol::ToByte(current);
     const std::optional<std::uint8_t> targetByte = protocol::ToByte(target);
     if (!currentByte || !targetByte) {
-        ShowMessage(QStringLiteral("请指定正确的设备地址，正确值范围为1-250!"));
+        ShowMessage(QT_TR_NOOP("请指定正确的设备地址，正确值范围为1-250!"));
         return;
     }
 

@@ -56,8 +56,9 @@ private:
     enum class ReadTrigger { Button, Tick };
     // The single read, from the button or from a tick of Timer2.
     void SingleRead(ReadTrigger trigger);
-    // The message of the first of the single read's field tests that fails; nullopt when all pass.
-    std::optional<QString> FailedValidation() const;
+    // The message (as written, untranslated) of the first of the single read's field tests that
+    // fails; nullptr when all pass.
+    const char* FailedValidation() const;
 
     void Crc16(const protocol::RequestFrame& cmdstring, std::int16_t j);
     serial::Status OpenOnComm();
@@ -80,9 +81,10 @@ private:
     void DecodeMeasurement(const QByteArray& bytes);
     void ShowAddress(std::optional<std::uint8_t> address);
 
-    void ShowMessage(const QString& text);
+    // A message box with the text (as written; shown in the language in use).
+    void ShowMessage(const char* text);
     // A message box of the single read; Timer2 ticks that fall due while it is open are dropped.
-    void ShowSingleReadMessage(const QString& text);
+    void ShowSingleReadMessage(const char* text);
     // The open button's failure report, also used by a baud selection whose reopen fails; opening:
     // the failing step was the open itself.
     void ReportOpenFailure(const QString& reason, bool opening);
@@ -91,7 +93,7 @@ private:
     serial::SerialPort& m_port;
     bool m_singleReadMessageOpen = false;
     // The validation message a tick showed last, while the ticks after it keep failing the same way.
-    std::optional<QString> m_tickValidationFailure;
+    const char* m_tickValidationFailure = nullptr;
 };
 
 } // namespace controller

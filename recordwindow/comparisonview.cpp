@@ -1,6 +1,7 @@
 #include "recordwindow/comparisonview.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,10 +54,10 @@ enum Column { Unit, Interval, Pairs, Slope, Intercept, R2, Rmse, Nrmse, Bias, Re
 
 ComparisonView::ComparisonView(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("comparisonView"));
-    setWindowTitle(tr("与参比仪器对比"));
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(tr("判定所用的平均"), this));
+    auto* caption = new QLabel(this);
+    bar->addWidget(caption);
     m_average = new QComboBox(this);
     m_average->setObjectName(QStringLiteral("averageBox"));
     for (const Averaging& averaging : Averagings)
@@ -79,9 +80,15 @@ ComparisonView::ComparisonView(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     m_table = new QTableWidget(0, Columns, this);
     m_table->setObjectName(QStringLiteral("metricsTable"));
-    m_table->setHorizontalHeaderLabels({tr("模块"), tr("平均"), tr("配对数"), tr("斜率"), tr("截距"),
-                                        QStringLiteral("R²"), QStringLiteral("RMSE"), QStringLiteral("NRMSE"),
-                                        tr("偏差"), tr("说明")});
+    m_texts.add([this, caption] {
+        setWindowTitle(tr("与参比仪器对比"));
+        caption->setText(tr("判定所用的平均"));
+        for (int i = 0; i < int(std::size(Averagings)); ++i)
+            m_average->setItemText(i, tr(Averagings[i].text));
+        m_table->setHorizontalHeaderLabels({tr("模块"), tr("平均"), tr("配对数"), tr("斜率"), tr("截距"),
+                                            QStringLiteral("R²"), QStringLiteral("RMSE"), QStringLiteral("NRMSE"),
+                                            tr("偏差"), tr("说明")});
+    });
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -94,6 +101,16 @@ ComparisonView::ComparisonView(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(m_notes);
     connect(m_average, &QComboBox::currentIndexChanged, this, [this] { recompare(); });
     resize(1100, 980);
+}
+
+// The captions in the new language, and the comparison said again (its summary, table and charts).
+void ComparisonView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        m_texts.sayAgain();
+        if (!m_request.records.isEmpty())
+            recompare();
+    }
+    QWidget::changeEvent(event);
 }
 
 bool ComparisonView::compare(const analysis::FileComparisonRequest& request) {

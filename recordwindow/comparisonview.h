@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include "app/saidtexts.h"
+
 #include "analysis/filecomparison.h"
 
 class QComboBox;
@@ -30,6 +32,9 @@ public:
     // The comparison shown, if one is.
     const std::optional<analysis::FileComparison>& shown() const { return m_shown; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void recompare();
     void showTable(const analysis::Comparison& comparison);
@@ -43,6 +48,7 @@ private:
     QTableWidget* m_table;
     QGridLayout* m_charts;
     QLabel* m_notes;
+    app::SaidTexts m_texts;
 };
 
 } // namespace recordwindow

@@ -112,6 +112,12 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
+void HistoryModel::retranslate() {
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (m_rows > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, ColumnCount - 1));
+}
+
 QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -121,17 +127,17 @@ QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int 
 QString HistoryModel::ColumnTitle(int section) {
     switch (section) {
     case Time:
-        return QStringLiteral("时间");
+        return QCoreApplication::translate("RecordWindow", "时间");
     case Request:
-        return QStringLiteral("请求");
+        return QCoreApplication::translate("RecordWindow", "请求");
     case Reply:
-        return QStringLiteral("应答");
+        return QCoreApplication::translate("RecordWindow", "应答");
     case RoundTrip:
-        return QStringLiteral("往返 (ms)");
+        return QCoreApplication::translate("RecordWindow", "往返 (ms)");
     case ResultColumn:
-        return QStringLiteral("结果");
+        return QCoreApplication::translate("RecordWindow", "结果");
     case Hint:
-        return QStringLiteral("说明");
+        return QCoreApplication::translate("RecordWindow", "说明");
     }
     return {};
 }

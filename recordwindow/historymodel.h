@@ -21,6 +21,8 @@ public:
 
     // Takes in what the history has gained since the last call.
     void refresh();
+    // The headers and the results' words in the language in use.
+    void retranslate();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -1,5 +1,6 @@
 #include "recordwindow/loader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -38,7 +39,8 @@ QFunctionPointer Loader::ResolveEntry(const QStringList& candidates, const char*
         }
     }
     if (path.isEmpty()) {
-        error = QStringLiteral("找不到 %1（查找位置：%2）").arg(ModuleFileName(), candidates.join(QStringLiteral("，")));
+        error = QCoreApplication::translate("recordwindow::Loader", "找不到 %1（查找位置：%2）")
+                    .arg(ModuleFileName(), candidates.join(QCoreApplication::translate("recordwindow::Loader", "，")));
         return nullptr;
     }
     QLibrary module(path);

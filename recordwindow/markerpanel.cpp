@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,20 +37,24 @@ MarkerPanel::MarkerPanel(TrendView& trend, QWidget* parent) : QWidget(parent), m
     m_times->setObjectName(QStringLiteral("markerTimes"));
     m_times->setTextInteractionFlags(Qt::TextSelectableByMouse);
     top->addWidget(m_times, 1);
-    m_export = new QPushButton(tr("导出区间…"), this);
+    m_export = new QPushButton(this);
     m_export->setObjectName(QStringLiteral("exportRangeButton"));
-    m_export->setToolTip(tr("把两个标记之间的交换保存为记录文件"));
     m_export->setEnabled(false);
     top->addWidget(m_export);
-    auto* clear = new QPushButton(tr("清除标记"), this);
+    auto* clear = new QPushButton(this);
     clear->setObjectName(QStringLiteral("clearMarkersButton"));
     top->addWidget(clear);
     layout->addLayout(top);
 
     m_table = new QTableWidget(0, 8, this);
     m_table->setObjectName(QStringLiteral("markerTable"));
-    m_table->setHorizontalHeaderLabels({tr("读数"), tr("标记 1"), tr("标记 2"), tr("差值 (2−1)"), tr("数量"),
-                                        tr("最小"), tr("最大"), tr("平均")});
+    m_texts.add([this, clear] {
+        m_export->setText(tr("导出区间…"));
+        m_export->setToolTip(tr("把两个标记之间的交换保存为记录文件"));
+        clear->setText(tr("清除标记"));
+        m_table->setHorizontalHeaderLabels({tr("读数"), tr("标记 1"), tr("标记 2"), tr("差值 (2−1)"), tr("数量"),
+                                            tr("最小"), tr("最大"), tr("平均")});
+    });
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -151,6 +156,15 @@ void MarkerPanel::refresh() {
     }
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
+}
+
+// The captions in the new language, and the markers' times and figures said again.
+void MarkerPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        m_texts.sayAgain();
+        refresh();
+    }
+    QWidget::changeEvent(event);
 }
 
 void MarkerPanel::chooseExport() {

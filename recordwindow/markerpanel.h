@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include "app/saidtexts.h"
+
 #include "record/localtime.h"
 
 class QLabel;
@@ -30,6 +32,9 @@ public:
     // Writes the exchanges between the markers to path; the panel's message says how it went.
     bool exportRange(const QString& path);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void chooseExport();
     void setCell(int row, int column, const QString& text);
@@ -42,6 +47,7 @@ private:
     QLabel* m_message; // how the range export went
     QPushButton* m_export;
     record::LocalTimeText m_time;
+    app::SaidTexts m_texts;
 };
 
 } // namespace recordwindow

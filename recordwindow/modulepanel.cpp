@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -21,9 +22,10 @@ ModulePanel::ModulePanel(std::function<void()> chosen, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* moduleLayout = new QHBoxLayout(m_moduleRow);
     moduleLayout->setContentsMargins(0, 0, 0, 0);
-    moduleLayout->addWidget(new QLabel(tr("模块"), m_moduleRow));
+    m_caption = new QLabel(m_moduleRow);
+    moduleLayout->addWidget(m_caption);
     m_module->setObjectName(QStringLiteral("moduleBox"));
-    m_module->addItem(tr("全部模块"));
+    m_module->addItem(QString());
     moduleLayout->addWidget(m_module, 1);
     m_moduleRow->hide();
     layout->addWidget(m_moduleRow);
@@ -31,10 +33,29 @@ ModulePanel::ModulePanel(std::function<void()> chosen, QWidget* parent)
     m_side->setObjectName(QStringLiteral("sideTabs"));
     m_side->setTabBarAutoHide(true);
     m_side->setDocumentMode(true);
-    m_side->addTab(m_stats, tr("统计与检查"));
+    m_side->addTab(m_stats, QString());
     m_spread->hide();
     layout->addWidget(m_side, 1);
     connect(m_module, &QComboBox::currentIndexChanged, this, [chosen = std::move(chosen)] { chosen(); });
+    sayTexts();
+}
+
+// The selector's caption and entries and the pages' names in the language in use; the run's owner
+// shows the figures again (show()) for the rest.
+void ModulePanel::sayTexts() {
+    m_caption->setText(tr("模块"));
+    m_module->setItemText(0, tr("全部模块"));
+    for (std::size_t i = 0; i < m_modules.size(); ++i)
+        m_module->setItemText(int(i) + 1, ModuleName(m_modules[i]));
+    m_side->setTabText(m_side->indexOf(m_stats), tr("统计与检查"));
+    if (const int spread = m_side->indexOf(m_spread); spread >= 0)
+        m_side->setTabText(spread, tr("模块间比较"));
+}
+
+void ModulePanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        sayTexts();
+    QWidget::changeEvent(event);
 }
 
 QString ModulePanel::ModuleName(const record::ModuleKey& key) {

@@ -10,6 +10,7 @@
 #include "recordwindow/trendview.h"
 
 class QComboBox;
+class QLabel;
 class QTabWidget;
 
 namespace record {
@@ -54,8 +55,14 @@ public:
     // "COM1 地址 1"; "地址 1" for a line without a port name.
     static QString ModuleName(const record::ModuleKey& key);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void sayTexts();
+
     QWidget* m_moduleRow;
+    QLabel* m_caption = nullptr;
     QComboBox* m_module;
     QTabWidget* m_side;
     StatsPanel* m_stats;

@@ -36,6 +36,14 @@ int PastHistoryModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
 }
 
+void PastHistoryModel::retranslate() {
+    m_blocks.clear();
+    m_order.clear();
+    emit headerDataChanged(Qt::Horizontal, 0, HistoryModel::ColumnCount - 1);
+    if (m_rows > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, HistoryModel::ColumnCount - 1));
+}
+
 int PastHistoryModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : HistoryModel::ColumnCount;
 }

@@ -20,6 +20,8 @@ public:
 
     // Takes in the lines the run has gained (a file that grows).
     void refresh();
+    // The rows' words in the language in use: the rows read are read again when next shown.
+    void retranslate();
     // Why the file could not be read back, when it could not; empty while all is well.
     const QString& error() const { return m_error; }
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,21 +59,44 @@ void PastRunView::buildLoading() {
     m_loadingPage = new QWidget(this);
     auto* column = new QVBoxLayout(m_loadingPage);
     column->addStretch(1);
-    auto* what = new QLabel(tr("正在读取 %1…").arg(QDir::toNativeSeparators(m_path)), m_loadingPage);
-    what->setWordWrap(true);
-    column->addWidget(what);
+    m_loadingWhat = new QLabel(m_loadingPage);
+    m_loadingWhat->setWordWrap(true);
+    column->addWidget(m_loadingWhat);
     auto* row = new QHBoxLayout;
     m_progress = new QProgressBar(m_loadingPage);
     m_progress->setObjectName(QStringLiteral("loadProgress"));
     m_progress->setRange(0, 1000);
     row->addWidget(m_progress, 1);
-    auto* cancelButton = new QPushButton(tr("取消"), m_loadingPage);
-    cancelButton->setObjectName(QStringLiteral("cancelLoadButton"));
-    row->addWidget(cancelButton);
+    m_cancelButton = new QPushButton(m_loadingPage);
+    m_cancelButton->setObjectName(QStringLiteral("cancelLoadButton"));
+    row->addWidget(m_cancelButton);
     column->addLayout(row);
     column->addStretch(2);
     layout()->addWidget(m_loadingPage);
-    connect(cancelButton, &QPushButton::clicked, this, &PastRunView::cancel);
+    connect(m_cancelButton, &QPushButton::clicked, this, &PastRunView::cancel);
+    sayTexts();
+}
+
+// The captions of the page shown, loading or loaded, in the language in use.
+void PastRunView::sayTexts() {
+    if (m_loadingPage) {
+        m_loadingWhat->setText(tr("正在读取 %1…").arg(QDir::toNativeSeparators(m_path)));
+        m_cancelButton->setText(tr("取消"));
+        return;
+    }
+    m_follow->setText(tr("跟随"));
+    m_follow->setToolTip(tr("文件仍在写入时，每秒读入新写的行"));
+}
+
+void PastRunView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        sayTexts();
+        if (m_loaded) {
+            m_model->retranslate();
+            showRun();
+        }
+    }
+    QWidget::changeEvent(event);
 }
 
 void PastRunView::cancel() {
@@ -111,6 +135,8 @@ void PastRunView::finishLoading() {
     delete m_loadingPage;
     m_loadingPage = nullptr;
     m_progress = nullptr;
+    m_loadingWhat = nullptr;
+    m_cancelButton = nullptr;
     m_seenSize = m_run->fileSize();
     buildRun();
     showRun();
@@ -180,9 +206,8 @@ void PastRunView::buildRun() {
     auto* reference = new ReferenceTools(*m_trend, [this] { return std::variant<QStringList, QString>(QStringList{m_path}); },
                                          m_message, this);
     reference->addButtons(bottom);
-    m_follow = new QCheckBox(tr("跟随"), this);
+    m_follow = new QCheckBox(this);
     m_follow->setObjectName(QStringLiteral("followBox"));
-    m_follow->setToolTip(tr("文件仍在写入时，每秒读入新写的行"));
     m_follow->hide();
     bottom->addWidget(m_follow);
     qobject_cast<QVBoxLayout*>(layout())->addLayout(bottom);
@@ -190,6 +215,7 @@ void PastRunView::buildRun() {
         if (on)
             readNewLines();
     });
+    sayTexts();
 }
 
 // The figures and the trend of the module chosen, or of all of them; with one module those of the
@@ -230,7 +256,7 @@ void PastRunView::showRun() {
         modules << QString::number(key.address);
     m_info->setText(tr("文件：%1    串口：%2    模块：%3    开始：%4    共 %5 条交换")
                         .arg(QDir::toNativeSeparators(m_path), run->port(),
-                             modules.isEmpty() ? QStringLiteral("—") : modules.join(QStringLiteral("、")),
+                             modules.isEmpty() ? QStringLiteral("—") : modules.join(tr("、")),
                              run->header().started.isEmpty() ? QStringLiteral("—") : run->header().started)
                         .arg(run->lines()));
     const QString said = problems();
@@ -257,7 +283,7 @@ QString PastRunView::problems() const {
             names << QString::fromStdString(name);
         said << tr("%1 行的结果本程序不认识（%2）：按原样显示在历史中，不计入统计和趋势。")
                     .arg(run.unknownResults())
-                    .arg(names.join(QStringLiteral("、")));
+                    .arg(names.join(tr("、")));
     }
     const bool following = m_follow && m_follow->isChecked();
     if (run.unfinishedLine() && !following)

@@ -53,8 +53,12 @@ public:
     // Lines read per slice when following: a small part of what the window can do in 50 ms.
     static constexpr std::size_t FollowSliceLines = 20'000;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void buildLoading();
+    void sayTexts();
     void buildRun();
     // The modules' selector, the figures and checks, the page comparing the modules.
     void showModules();
@@ -82,6 +86,8 @@ private:
 
     QWidget* m_loadingPage = nullptr;
     QProgressBar* m_progress = nullptr;
+    QLabel* m_loadingWhat = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     TrendView* m_trend = nullptr;
     MarkerPanel* m_markers = nullptr;
     ModulePanel* m_modules = nullptr;

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QSettings>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/languagemenu.h"
 #include "recordwindow/historymodel.h"
 #include "recordwindow/historytable.h"
 #include "recordwindow/liverangesource.h"
@@ -38,10 +40,10 @@ struct SpanChoice {
     const char* text;
     std::chrono::seconds span; // 0: all
 };
-constexpr SpanChoice Spans[] = {{"1 分钟", std::chrono::minutes(1)},
-                                {"10 分钟", std::chrono::minutes(10)},
-                                {"1 小时", std::chrono::hours(1)},
-                                {"全部", std::chrono::seconds(0)}};
+constexpr SpanChoice Spans[] = {{QT_TRANSLATE_NOOP("RecordWindow", "1 分钟"), std::chrono::minutes(1)},
+                                {QT_TRANSLATE_NOOP("RecordWindow", "10 分钟"), std::chrono::minutes(10)},
+                                {QT_TRANSLATE_NOOP("RecordWindow", "1 小时"), std::chrono::hours(1)},
+                                {QT_TRANSLATE_NOOP("RecordWindow", "全部"), std::chrono::seconds(0)}};
 constexpr int ExportSliceLines = 20'000;
 } // namespace
 
@@ -50,10 +52,13 @@ RecordWindow::RecordWindow(record::Session& session, QWidget* beside)
     setObjectName(QStringLiteral("recordWindow"));
     // The main window alone keeps the tool running: closing it ends the tool, this window with it.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("测量记录"));
+    m_texts.add([this] { setWindowTitle(tr("测量记录")); });
     if (beside)
         setWindowIcon(beside->windowIcon());
     buildControls();
+    // "语言 / Language" in its context menu, as in the main window's.
+    addAction(app::LanguageMenu(this)->menuAction());
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     m_refresh.setInterval(RefreshMs);
     connect(&m_refresh, &QTimer::timeout, this, &RecordWindow::refresh);
     m_exportTimer.setInterval(0);
@@ -72,28 +77,42 @@ void RecordWindow::buildControls() {
     auto* layout = new QVBoxLayout(this);
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("时间窗口")));
+    auto* spanCaption = new QLabel(this);
+    m_texts.add([spanCaption] { spanCaption->setText(tr("时间窗口")); });
+    bar->addWidget(spanCaption);
     m_span = new QComboBox(this);
     m_span->setObjectName(QStringLiteral("spanBox"));
     for (const SpanChoice& choice : Spans)
-        m_span->addItem(QString::fromUtf8(choice.text));
+        m_span->addItem(tr(choice.text));
+    m_texts.add([this] {
+        for (int i = 0; i < int(std::size(Spans)); ++i)
+            m_span->setItemText(i, tr(Spans[i].text));
+    });
     bar->addWidget(m_span);
-    m_pause = new QPushButton(QStringLiteral("暂停"), this);
+    m_pause = new QPushButton(this);
     m_pause->setObjectName(QStringLiteral("pauseButton"));
     m_pause->setCheckable(true);
+    m_texts.add([this] { m_pause->setText(m_pause->isChecked() ? tr("继续") : tr("暂停")); });
     bar->addWidget(m_pause);
-    auto* picture = new QPushButton(QStringLiteral("导出图片…"), this);
+    auto* picture = new QPushButton(this);
+    m_texts.add([picture] { picture->setText(tr("导出图片…")); });
     picture->setObjectName(QStringLiteral("pictureButton"));
     bar->addWidget(picture);
     bar->addStretch(1);
-    m_record = new QPushButton(QStringLiteral("开始记录"), this);
+    m_record = new QPushButton(this);
     m_record->setObjectName(QStringLiteral("recordButton"));
-    m_record->setToolTip(QStringLiteral("把此后的每次通信写入文档文件夹下的“VT28C71 records”(Ctrl+R)"));
+    m_texts.add([this] {
+        m_record->setText(m_session.isRecording() ? tr("停止记录") : tr("开始记录"));
+        m_record->setToolTip(tr("把此后的每次通信写入文档文件夹下的“VT28C71 records”(Ctrl+R)"));
+    });
     bar->addWidget(m_record);
-    auto* exportButton = new QPushButton(QStringLiteral("导出…"), this);
+    auto* exportButton = new QPushButton(this);
     exportButton->setObjectName(QStringLiteral("exportButton"));
-    exportButton->setToolTip(tr("把内存中完整保留的最近 %1 条交换保存为记录文件；更早的只保留为趋势和统计的汇总")
-                                  .arg(record::History::FullRows));
+    m_texts.add([exportButton] {
+        exportButton->setText(tr("导出…"));
+        exportButton->setToolTip(tr("把内存中完整保留的最近 %1 条交换保存为记录文件；更早的只保留为趋势和统计的汇总")
+                                     .arg(record::History::FullRows));
+    });
     bar->addWidget(exportButton);
     auto* vertical = new QSplitter(Qt::Vertical, this);
     auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
@@ -134,7 +153,7 @@ void RecordWindow::buildControls() {
         m_trend->setSpan(Spans[std::clamp(index, 0, int(std::size(Spans)) - 1)].span);
     });
     connect(m_pause, &QPushButton::toggled, this, [this](bool paused) {
-        m_pause->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+        m_pause->setText(paused ? tr("继续") : tr("暂停"));
         m_trend->setHeld(paused);
         if (!paused)
             refresh();
@@ -160,18 +179,26 @@ QWidget* RecordWindow::buildRunSwitch(QHBoxLayout* liveBar, QWidget* liveRun) {
 
 QHBoxLayout* RecordWindow::buildFileRow() {
     auto* status = new QHBoxLayout;
-    status->addWidget(new QLabel(QStringLiteral("记录文件：")));
-    m_recordPath = new QLabel(QStringLiteral("（未记录）"), this);
+    auto* fileCaption = new QLabel(this);
+    m_texts.add([fileCaption] { fileCaption->setText(tr("记录文件：")); });
+    status->addWidget(fileCaption);
+    m_recordPath = new QLabel(this);
+    // Until a file is made; showRecordState() shows it then.
+    m_texts.add([this] { m_recordPath->setText(tr("（未记录）")); });
     m_recordPath->setObjectName(QStringLiteral("recordPath"));
     m_recordPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
     status->addWidget(m_recordPath, 1);
-    m_openFolder = new QPushButton(QStringLiteral("打开文件夹"), this);
+    m_openFolder = new QPushButton(this);
+    m_texts.add([this] { m_openFolder->setText(tr("打开文件夹")); });
     m_openFolder->setObjectName(QStringLiteral("openFolderButton"));
     m_openFolder->setEnabled(false);
     status->addWidget(m_openFolder);
-    auto* folder = new QPushButton(QCoreApplication::translate("RecordWindow", "文件夹…"), this);
+    auto* folder = new QPushButton(this);
     folder->setObjectName(QStringLiteral("chooseFolderButton"));
-    folder->setToolTip(QCoreApplication::translate("RecordWindow", "选择记录文件所在的文件夹（会被记住）"));
+    m_texts.add([folder] {
+        folder->setText(tr("文件夹…"));
+        folder->setToolTip(tr("选择记录文件所在的文件夹（会被记住）"));
+    });
     status->addWidget(folder);
     m_lineState = new QLabel(this);
     m_lineState->setObjectName(QStringLiteral("lineState"));
@@ -185,21 +212,42 @@ QHBoxLayout* RecordWindow::buildFileRow() {
 QHBoxLayout* RecordWindow::buildNotesRow() {
     // A note or the module's serial number, typed in, goes into the record with its time.
     auto* notes = new QHBoxLayout;
-    notes->addWidget(new QLabel(QCoreApplication::translate("RecordWindow", "备注：")));
+    auto* noteCaption = new QLabel(this);
+    notes->addWidget(noteCaption);
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("noteEdit"));
-    m_note->setPlaceholderText(QCoreApplication::translate("RecordWindow", "备注或模块序列号，写入记录"));
     notes->addWidget(m_note, 1);
-    auto* noteButton = new QPushButton(QCoreApplication::translate("RecordWindow", "写入备注"), this);
+    auto* noteButton = new QPushButton(this);
     noteButton->setObjectName(QStringLiteral("noteButton"));
     notes->addWidget(noteButton);
-    auto* serialButton = new QPushButton(QCoreApplication::translate("RecordWindow", "写入序列号"), this);
+    auto* serialButton = new QPushButton(this);
+    m_texts.add([this, noteCaption, noteButton, serialButton] {
+        noteCaption->setText(tr("备注："));
+        m_note->setPlaceholderText(tr("备注或模块序列号，写入记录"));
+        noteButton->setText(tr("写入备注"));
+        serialButton->setText(tr("写入序列号"));
+    });
     serialButton->setObjectName(QStringLiteral("serialButton"));
     notes->addWidget(serialButton);
     connect(noteButton, &QPushButton::clicked, this, [this] { addNote(QStringLiteral("note")); });
     connect(m_note, &QLineEdit::returnPressed, this, [this] { addNote(QStringLiteral("note")); });
     connect(serialButton, &QPushButton::clicked, this, [this] { addNote(QStringLiteral("serial")); });
     return notes;
+}
+
+// The window's texts in the new language; the figures, the history and the trend are said anew at
+// once, not at the next refresh.
+void RecordWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        m_texts.sayAgain();
+        if (m_messageText)
+            m_message->setText(m_messageText());
+        m_model->retranslate();
+        m_shownGeneration = ~std::uint64_t(0);
+        m_trendStale = true;
+        refresh();
+    }
+    QWidget::changeEvent(event);
 }
 
 void RecordWindow::showEvent(QShowEvent* event) {
@@ -271,19 +319,20 @@ void RecordWindow::showModules() {
 void RecordWindow::showRecordState() {
     const bool recording = m_session.isRecording();
     if (m_wasRecording && !recording && !m_session.recordError().isEmpty()) {
-        warn(QStringLiteral("记录已停止：写入 %1 "
-                            "失败（%2）。\n轮询和历史不受影响；请检查磁盘空间或文件夹后重新开始记录。")
-                 .arg(QDir::toNativeSeparators(m_session.recordPath()), m_session.recordError()));
+        warn([path = QDir::toNativeSeparators(m_session.recordPath()), error = m_session.recordError()] {
+            return tr("记录已停止：写入 %1 失败（%2）。\n轮询和历史不受影响；请检查磁盘空间或文件夹后重新开始记录。")
+                .arg(path, error);
+        });
     }
     m_wasRecording = recording;
-    m_record->setText(recording ? QStringLiteral("停止记录") : QStringLiteral("开始记录"));
+    m_record->setText(recording ? tr("停止记录") : tr("开始记录"));
     // Only a file that was made is shown: a recording that could not start leaves none.
     const QString path = QFileInfo(m_session.recordPath()).isFile() ? m_session.recordPath() : QString();
     if (!path.isEmpty()) {
         const QString shown =
             QDir::toNativeSeparators(path) +
-            (recording ? QStringLiteral("（记录中，%1 条）").arg(m_session.recordedLines())
-                       : QStringLiteral("（已停止，%1 条）").arg(m_session.recordedLines()));
+            (recording ? tr("（记录中，%1 条）").arg(m_session.recordedLines())
+                       : tr("（已停止，%1 条）").arg(m_session.recordedLines()));
         if (m_recordPath->text() != shown)
             m_recordPath->setText(shown);
     }
@@ -291,14 +340,14 @@ void RecordWindow::showRecordState() {
     QString line;
     switch (m_session.lineState()) {
     case record::Session::LineState::Closed:
-        line = QCoreApplication::translate("RecordWindow", "串口已关闭");
+        line = tr("串口已关闭");
         break;
     case record::Session::LineState::Lost:
         // Looked at once a second: the device may be back while the port stays closed.
         if (const QString back = m_session.deviceBackAt(); !back.isEmpty())
             line = tr("设备已重新接入（%1），按“打开串口”即可重新打开").arg(back);
         else
-            line = QCoreApplication::translate("RecordWindow", "设备已断开，串口已关闭");
+            line = tr("设备已断开，串口已关闭");
         break;
     case record::Session::LineState::NeverOpened:
     case record::Session::LineState::Open:
@@ -322,9 +371,9 @@ void RecordWindow::openFolder() {
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
         return;
     // No file manager to open it: the path, to copy.
-    m_message->setStyleSheet({});
-    m_message->setText(QCoreApplication::translate("RecordWindow", "无法打开文件管理器。记录文件所在的文件夹：%1")
-                           .arg(QDir::toNativeSeparators(folder)));
+    tell([folder = QDir::toNativeSeparators(folder)] {
+        return tr("无法打开文件管理器。记录文件所在的文件夹：%1").arg(folder);
+    });
 }
 
 QString RecordWindow::RecordFolder() {
@@ -339,14 +388,11 @@ void RecordWindow::SetRecordFolder(const QString& folder) {
 }
 
 void RecordWindow::chooseFolder() {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QCoreApplication::translate("RecordWindow", "选择记录文件夹"), RecordFolder());
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("选择记录文件夹"), RecordFolder());
     if (folder.isEmpty())
         return;
     SetRecordFolder(folder);
-    m_message->setStyleSheet({});
-    m_message->setText(QCoreApplication::translate("RecordWindow", "新的记录文件将写入 %1")
-                           .arg(QDir::toNativeSeparators(folder)));
+    tell([folder = QDir::toNativeSeparators(folder)] { return tr("新的记录文件将写入 %1").arg(folder); });
 }
 
 void RecordWindow::addNote(const QString& kind) {
@@ -355,17 +401,22 @@ void RecordWindow::addNote(const QString& kind) {
         return;
     m_session.addNote(kind, text);
     m_note->clear();
-    m_message->setStyleSheet({});
-    m_message->setText(kind == QLatin1String("serial")
-                           ? QCoreApplication::translate("RecordWindow", "已写入序列号：%1").arg(text)
-                           : QCoreApplication::translate("RecordWindow", "已写入备注：%1").arg(text));
+    const bool serial = kind == QLatin1String("serial");
+    tell([serial, text] { return serial ? tr("已写入序列号：%1").arg(text) : tr("已写入备注：%1").arg(text); });
 }
 
-void RecordWindow::warn(const QString& text) {
-    m_message->setText(text);
+// The message is kept as how to say it, so that a new language says it again in its words.
+void RecordWindow::tell(std::function<QString()> text) {
+    m_messageText = std::move(text);
+    m_message->setText(m_messageText());
+    m_message->setStyleSheet({});
+}
+
+void RecordWindow::warn(std::function<QString()> text) {
+    tell(std::move(text));
     m_message->setStyleSheet(QStringLiteral("color: #a00000;"));
     // Not modal: polling, the history and this window go on while it is shown.
-    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), m_message->text(), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("recordMessageBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -375,16 +426,15 @@ void RecordWindow::warn(const QString& text) {
 void RecordWindow::toggleRecording() {
     if (m_session.isRecording()) {
         m_session.stopRecording();
-        m_message->setText(QStringLiteral("记录已停止。"));
-        m_message->setStyleSheet({});
+        tell([] { return tr("记录已停止。"); });
     } else if (m_session.startRecording(RecordFolder())) {
-        m_message->setText(QStringLiteral("正在记录：每次通信结束时写入一行。"));
-        m_message->setStyleSheet({});
+        tell([] { return tr("正在记录：每次通信结束时写入一行。"); });
     } else {
-        warn(QStringLiteral(
-                 "无法开始记录：不能创建 %1（%2）。\n请检查文件夹是否存在、是否可写，磁盘是否已满；"
-                 "也可以用“文件夹…”选择另一个文件夹。")
-                 .arg(QDir::toNativeSeparators(m_session.recordPath()), m_session.recordError()));
+        warn([path = QDir::toNativeSeparators(m_session.recordPath()), error = m_session.recordError()] {
+            return tr("无法开始记录：不能创建 %1（%2）。\n请检查文件夹是否存在、是否可写，磁盘是否已满；"
+                      "也可以用“文件夹…”选择另一个文件夹。")
+                .arg(path, error);
+        });
     }
     m_wasRecording = m_session.isRecording();
     showRecordState();
@@ -394,8 +444,7 @@ void RecordWindow::chooseExport() {
     const QString suggested = QDir(record::Session::DefaultFolder())
                                   .filePath(QDateTime::currentDateTime().toString(
                                       QStringLiteral("'vt28c71-export-'yyyyMMdd-HHmmss'.csv'")));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出测量记录"), suggested,
-                                                      QStringLiteral("记录文件 (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("导出测量记录"), suggested, tr("记录文件 (*.csv)"));
     if (!path.isEmpty())
         exportTo(path);
 }
@@ -404,13 +453,13 @@ bool RecordWindow::exportTo(const QString& path) {
     m_export = std::make_unique<record::HistoryExport>(m_session.history(), m_session.historyHeader());
     m_exportPath = path;
     if (!m_export->open(path)) {
-        warn(QStringLiteral("无法导出到 %1（%2）。请选择可写的文件夹。")
-                 .arg(QDir::toNativeSeparators(path), m_export->error()));
+        warn([path = QDir::toNativeSeparators(path), error = m_export->error()] {
+            return tr("无法导出到 %1（%2）。请选择可写的文件夹。").arg(path, error);
+        });
         m_export.reset();
         return false;
     }
-    m_message->setStyleSheet({});
-    m_message->setText(QStringLiteral("正在导出 %1 条…").arg(m_export->total()));
+    tell([total = m_export->total()] { return tr("正在导出 %1 条…").arg(total); });
     m_exportTimer.start();
     return true;
 }
@@ -424,15 +473,17 @@ void RecordWindow::exportStep() {
         return;
     m_exportTimer.stop();
     if (m_export->failed()) {
-        warn(QStringLiteral("导出到 %1 失败（%2）。")
-                 .arg(QDir::toNativeSeparators(m_exportPath), m_export->error()));
+        warn([path = QDir::toNativeSeparators(m_exportPath), error = m_export->error()] {
+            return tr("导出到 %1 失败（%2）。").arg(path, error);
+        });
     } else {
-        QString text = QStringLiteral("已导出 %1 条到 %2")
-                           .arg(m_export->written())
-                           .arg(QDir::toNativeSeparators(m_exportPath));
-        if (m_export->leftOut() > 0)
-            text += tr("；更早的 %1 条只保留为趋势和统计的汇总").arg(m_export->leftOut());
-        m_message->setText(text);
+        tell([written = m_export->written(), leftOut = m_export->leftOut(),
+              path = QDir::toNativeSeparators(m_exportPath)] {
+            QString text = tr("已导出 %1 条到 %2").arg(written).arg(path);
+            if (leftOut > 0)
+                text += tr("；更早的 %1 条只保留为趋势和统计的汇总").arg(leftOut);
+            return text;
+        });
     }
     m_export.reset();
 }
@@ -441,10 +492,9 @@ void RecordWindow::choosePicture() {
     const QString suggested = QDir(record::Session::DefaultFolder())
                                   .filePath(QDateTime::currentDateTime().toString(
                                       QStringLiteral("'vt28c71-trend-'yyyyMMdd-HHmmss'.png'")));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出趋势图"), suggested,
-                                                      QStringLiteral("PNG 图片 (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("导出趋势图"), suggested, tr("PNG 图片 (*.png)"));
     if (!path.isEmpty() && !saveTrendPicture(path))
-        warn(QStringLiteral("无法保存图片 %1。请选择可写的文件夹。").arg(QDir::toNativeSeparators(path)));
+        warn([path = QDir::toNativeSeparators(path)] { return tr("无法保存图片 %1。请选择可写的文件夹。").arg(path); });
 }
 
 bool RecordWindow::saveTrendPicture(const QString& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include "app/saidtexts.h"
 #include "record/historyexport.h"
 #include "record/session.h"
 
@@ -62,6 +64,7 @@ public:
     static constexpr int RefreshMs = 1000;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -74,7 +77,9 @@ private:
     QWidget* buildRunSwitch(QHBoxLayout* liveBar, QWidget* liveRun);
     void placeBesideMainWindow();
     void showRecordState();
-    void warn(const QString& text);
+    // The message under the window's rows; warn() also shows it in a box and in red.
+    void tell(std::function<QString()> text);
+    void warn(std::function<QString()> text);
     // The selector's modules as the session has them now; the figures and the trend of the choice.
     void showModules();
     void exportStep();
@@ -110,6 +115,8 @@ private:
     QLabel* m_lineState = nullptr;
     QLineEdit* m_note = nullptr;
     QLabel* m_message = nullptr;
+    std::function<QString()> m_messageText;
+    app::SaidTexts m_texts;
     RunSwitch* m_runs = nullptr;
 
     record::LocalTimeText m_time;

@@ -1,7 +1,10 @@
 #include "recordwindow/referencetools.h"
 
+#include <QEvent>
+
 #include <QBoxLayout>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -17,15 +20,16 @@ ReferenceTools::ReferenceTools(TrendView& trend, RecordFiles recordFiles, QLabel
       m_parent(parent) {}
 
 void ReferenceTools::addButtons(QBoxLayout* bar) {
-    auto* add = new QPushButton(tr("添加参比…"), m_parent);
+    auto* add = new QPushButton(m_parent);
     add->setObjectName(QStringLiteral("addReferenceButton"));
-    add->setToolTip(tr("参比仪器的 CSV 文件：其读数画在趋势图上，并可与各模块对比"));
     bar->addWidget(add);
-    m_compare = new QPushButton(tr("对比…"), m_parent);
+    m_add = add;
+    m_compare = new QPushButton(m_parent);
     m_compare->setObjectName(QStringLiteral("compareButton"));
-    m_compare->setToolTip(
-        tr("各模块对参比的散点图、拟合线和指标（按记录文件计算，与 vt28c71 compare 相同）"));
     m_compare->setEnabled(false);
+    sayTexts();
+    // A new language reaches the buttons: their words are said again then.
+    add->installEventFilter(this);
     bar->addWidget(m_compare);
     connect(add, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getOpenFileName(m_parent, tr("添加参比仪器的文件"), QString(),
@@ -34,6 +38,19 @@ void ReferenceTools::addButtons(QBoxLayout* bar) {
             addReference(path);
     });
     connect(m_compare, &QPushButton::clicked, this, &ReferenceTools::openComparison);
+}
+
+void ReferenceTools::sayTexts() {
+    m_add->setText(tr("添加参比…"));
+    m_add->setToolTip(tr("参比仪器的 CSV 文件：其读数画在趋势图上，并可与各模块对比"));
+    m_compare->setText(tr("对比…"));
+    m_compare->setToolTip(tr("各模块对参比的散点图、拟合线和指标（按记录文件计算，与 vt28c71 compare 相同）"));
+}
+
+bool ReferenceTools::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_add && event->type() == QEvent::LanguageChange)
+        sayTexts();
+    return QObject::eventFilter(watched, event);
 }
 
 void ReferenceTools::say(const QString& text, bool problem) {

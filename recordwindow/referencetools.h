@@ -39,13 +39,17 @@ public:
     ComparisonView* openComparison();
     const std::optional<analysis::ReferenceFile>& reference() const { return m_reference; }
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void sayTexts();
     void say(const QString& text, bool problem);
 
     TrendView& m_trend;
     RecordFiles m_recordFiles;
     QLabel* m_message;
     QWidget* m_parent;
+    QPushButton* m_add = nullptr;
     QPushButton* m_compare = nullptr;
     std::optional<analysis::ReferenceFile> m_reference;
     analysis::Quantity m_quantity = analysis::Quantity::Pm25;

@@ -9,25 +9,25 @@ namespace recordwindow {
 QString ExceptionMeaning(std::uint8_t code) {
     switch (code) {
     case 0x01:
-        return QStringLiteral("非法功能码（模块不支持该功能）");
+        return QCoreApplication::translate("RecordWindow", "非法功能码（模块不支持该功能）");
     case 0x02:
-        return QStringLiteral("非法数据地址（寄存器不存在，请检查起始地址和数据长度）");
+        return QCoreApplication::translate("RecordWindow", "非法数据地址（寄存器不存在，请检查起始地址和数据长度）");
     case 0x03:
-        return QStringLiteral("非法数据值（请检查数据长度或写入的值）");
+        return QCoreApplication::translate("RecordWindow", "非法数据值（请检查数据长度或写入的值）");
     case 0x04:
-        return QStringLiteral("从站设备故障");
+        return QCoreApplication::translate("RecordWindow", "从站设备故障");
     case 0x05:
-        return QStringLiteral("已确认，正在处理");
+        return QCoreApplication::translate("RecordWindow", "已确认，正在处理");
     case 0x06:
-        return QStringLiteral("从站设备忙，请稍后重试");
+        return QCoreApplication::translate("RecordWindow", "从站设备忙，请稍后重试");
     case 0x08:
-        return QStringLiteral("存储奇偶性差错");
+        return QCoreApplication::translate("RecordWindow", "存储奇偶性差错");
     case 0x0A:
-        return QStringLiteral("网关路径不可用");
+        return QCoreApplication::translate("RecordWindow", "网关路径不可用");
     case 0x0B:
-        return QStringLiteral("网关目标设备无响应");
+        return QCoreApplication::translate("RecordWindow", "网关目标设备无响应");
     default:
-        return QStringLiteral("未知异常码");
+        return QCoreApplication::translate("RecordWindow", "未知异常码");
     }
 }
 
@@ -35,21 +35,21 @@ QString ResultWords(record::Result result, std::uint8_t exceptionCode) {
     using record::Result;
     switch (result) {
     case Result::Ok:
-        return QStringLiteral("正常");
+        return QCoreApplication::translate("RecordWindow", "正常");
     case Result::NoReply:
-        return QStringLiteral("无应答");
+        return QCoreApplication::translate("RecordWindow", "无应答");
     case Result::CrcError:
-        return QStringLiteral("CRC 错误");
+        return QCoreApplication::translate("RecordWindow", "CRC 错误");
     case Result::Exception:
-        return QStringLiteral("异常 %1").arg(protocol::FormatHex(exceptionCode));
+        return QCoreApplication::translate("RecordWindow", "异常 %1").arg(protocol::FormatHex(exceptionCode));
     case Result::Short:
-        return QStringLiteral("应答不完整");
+        return QCoreApplication::translate("RecordWindow", "应答不完整");
     case Result::WrongAddress:
-        return QStringLiteral("地址不符");
+        return QCoreApplication::translate("RecordWindow", "地址不符");
     case Result::WrongFunction:
-        return QStringLiteral("功能码不符");
+        return QCoreApplication::translate("RecordWindow", "功能码不符");
     case Result::Noise:
-        return QStringLiteral("噪声");
+        return QCoreApplication::translate("RecordWindow", "噪声");
     case Result::LateReply:
         return QCoreApplication::translate("RecordWindow", "迟到的应答");
     case Result::LineLost:
@@ -68,17 +68,17 @@ QString ResultHint(record::Result result, std::uint8_t exceptionCode, bool withR
     case Result::Ok:
         return {};
     case Result::NoReply:
-        return QStringLiteral("请检查设备地址、波特率和 A/B 接线");
+        return QCoreApplication::translate("RecordWindow", "请检查设备地址、波特率和 A/B 接线");
     case Result::CrcError:
-        return QStringLiteral("请检查接线、终端电阻和波特率");
+        return QCoreApplication::translate("RecordWindow", "请检查接线、终端电阻和波特率");
     case Result::Exception:
         return ExceptionMeaning(exceptionCode);
     case Result::Short:
-        return QStringLiteral("应答中断：请检查波特率和接线，轮询间隔是否过短");
+        return QCoreApplication::translate("RecordWindow", "应答中断：请检查波特率和接线，轮询间隔是否过短");
     case Result::WrongAddress:
-        return QStringLiteral("应答来自其他地址：请检查设备地址，总线上是否有其他设备");
+        return QCoreApplication::translate("RecordWindow", "应答来自其他地址：请检查设备地址，总线上是否有其他设备");
     case Result::WrongFunction:
-        return QStringLiteral("应答的功能码与请求不符：请检查总线上的设备");
+        return QCoreApplication::translate("RecordWindow", "应答的功能码与请求不符：请检查总线上的设备");
     case Result::Noise:
         if (!withRequest)
             return QCoreApplication::translate(
@@ -103,15 +103,15 @@ QString CheckTitle(record::Flag flag) {
     const QString name = QLatin1String(record::FlagName(flag));
     switch (flag) {
     case record::FlagPm25AbovePm10:
-        return QStringLiteral("PM2.5 不大于 PM10 (%1)").arg(name);
+        return QCoreApplication::translate("RecordWindow", "PM2.5 不大于 PM10 (%1)").arg(name);
     case record::FlagRange:
-        return QStringLiteral("读数在量程内 (%1)").arg(name);
+        return QCoreApplication::translate("RecordWindow", "读数在量程内 (%1)").arg(name);
     case record::FlagFrozen:
-        return QStringLiteral("读数在变化 (%1)").arg(name);
+        return QCoreApplication::translate("RecordWindow", "读数在变化 (%1)").arg(name);
     case record::FlagWarmUp:
-        return QStringLiteral("预热 (%1)").arg(name);
+        return QCoreApplication::translate("RecordWindow", "预热 (%1)").arg(name);
     case record::FlagInterval:
-        return QStringLiteral("轮询间隔够长 (%1)").arg(name);
+        return QCoreApplication::translate("RecordWindow", "轮询间隔够长 (%1)").arg(name);
     }
     return name;
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -37,17 +38,16 @@ RunSwitch::RunSwitch(QWidget* live, QWidget* parent) : QWidget(parent), m_live(l
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(tr("运行"), this));
+    auto* caption = new QLabel(this);
+    bar->addWidget(caption);
     m_choice = new QComboBox(this);
     m_choice->setObjectName(QStringLiteral("runBox"));
     m_choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_choice->setToolTip(tr("实时运行，或打开的记录文件（每个文件单独显示，不与实时数据混合）"));
     bar->addWidget(m_choice);
-    auto* openButton = new QPushButton(tr("打开记录…"), this);
+    auto* openButton = new QPushButton(this);
     openButton->setObjectName(QStringLiteral("openRecordButton"));
-    openButton->setToolTip(tr("打开一个或多个记录文件（也可以把文件拖到窗口上）"));
     bar->addWidget(openButton);
-    m_close = new QPushButton(tr("关闭文件"), this);
+    m_close = new QPushButton(this);
     m_close->setObjectName(QStringLiteral("closeRunButton"));
     m_close->setEnabled(false);
     bar->addWidget(m_close);
@@ -57,9 +57,9 @@ RunSwitch::RunSwitch(QWidget* live, QWidget* parent) : QWidget(parent), m_live(l
     m_pages = new QStackedWidget(this);
     if (m_live) {
         m_pages->addWidget(m_live);
-        m_choice->addItem(tr("实时"));
+        m_choice->addItem(QString());
     } else {
-        m_empty = new QLabel(tr("没有打开的记录。用“打开记录…”或把记录文件拖到这里。"), this);
+        m_empty = new QLabel(this);
         m_empty->setObjectName(QStringLiteral("noRunLabel"));
         m_empty->setAlignment(Qt::AlignCenter);
         m_pages->addWidget(m_empty);
@@ -72,6 +72,17 @@ RunSwitch::RunSwitch(QWidget* live, QWidget* parent) : QWidget(parent), m_live(l
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_message);
 
+    m_texts.add([this, caption, openButton] {
+        caption->setText(tr("运行"));
+        m_choice->setToolTip(tr("实时运行，或打开的记录文件（每个文件单独显示，不与实时数据混合）"));
+        openButton->setText(tr("打开记录…"));
+        openButton->setToolTip(tr("打开一个或多个记录文件（也可以把文件拖到窗口上）"));
+        m_close->setText(tr("关闭文件"));
+        if (m_live)
+            m_choice->setItemText(0, tr("实时")); // the live run stays first
+        else
+            m_empty->setText(tr("没有打开的记录。用“打开记录…”或把记录文件拖到这里。"));
+    });
     connect(openButton, &QPushButton::clicked, this, &RunSwitch::chooseFiles);
     connect(m_close, &QPushButton::clicked, this, &RunSwitch::closeShown);
     connect(m_choice, &QComboBox::currentIndexChanged, this, &RunSwitch::showChoice);
@@ -97,6 +108,12 @@ void RunSwitch::open(const QStringList& paths) {
         m_choice->setCurrentIndex(first);
         showChoice(first);
     }
+}
+
+void RunSwitch::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        m_texts.sayAgain();
+    QWidget::changeEvent(event);
 }
 
 void RunSwitch::chooseFiles() {

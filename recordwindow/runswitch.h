@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "app/saidtexts.h"
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -38,6 +40,7 @@ public:
     void say(const QString& text, bool warning);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -51,6 +54,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     QLabel* m_empty = nullptr;
     QLabel* m_message = nullptr;
+    app::SaidTexts m_texts;
 };
 
 } // namespace recordwindow

@@ -1,5 +1,6 @@
 #include "recordwindow/spreadview.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
@@ -26,27 +27,41 @@ QString DeviationText(const record::Spread::Deviation& deviation, int which) {
 SpreadView::SpreadView(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_round = new QLabel(tr("还没有一轮读数可以比较"), this);
+    m_round = new QLabel(this);
+    // Until the first round; show() says each round.
+    m_roundText = [] { return tr("还没有一轮读数可以比较"); };
+    m_texts.add([this] { m_round->setText(m_roundText()); });
     m_round->setObjectName(QStringLiteral("spreadRound"));
     m_round->setWordWrap(true);
     layout->addWidget(m_round);
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("spreadTable"));
-    m_table->setHorizontalHeaderLabels(
-        {tr("模块"), tr("PM2.5 偏差"), tr("PM10 偏差"), tr("平均偏差"), tr("一致 (spread)")});
+    m_texts.add([this] {
+        m_table->setHorizontalHeaderLabels(
+            {tr("模块"), tr("PM2.5 偏差"), tr("PM10 偏差"), tr("平均偏差"), tr("一致 (spread)")});
+    });
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(m_table, 1);
-    auto* note = new QLabel(tr("偏差：本轮读数减去其他模块的中位数，ug/m³ (%)。"
-                               "超出 ±(%1 ug/m³ + %2 %) 持续 %3 秒即警告。")
-                                .arg(record::Spread::AllowanceUg, 0, 'f', 0)
-                                .arg(record::Spread::Share * 100, 0, 'f', 0)
-                                .arg(std::chrono::seconds(record::Spread::Lasting).count()),
-                            this);
+    auto* note = new QLabel(this);
+    m_texts.add([note] {
+        note->setText(tr("偏差：本轮读数减去其他模块的中位数，ug/m³ (%)。"
+                         "超出 ±(%1 ug/m³ + %2 %) 持续 %3 秒即警告。")
+                          .arg(record::Spread::AllowanceUg, 0, 'f', 0)
+                          .arg(record::Spread::Share * 100, 0, 'f', 0)
+                          .arg(std::chrono::seconds(record::Spread::Lasting).count()));
+    });
     note->setWordWrap(true);
     layout->addWidget(note);
+}
+
+// The captions and the round in the new language; the rows are said again by the window's show().
+void SpreadView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        m_texts.sayAgain();
+    QWidget::changeEvent(event);
 }
 
 void SpreadView::setCell(int row, int column, const QString& text, const QColor& background) {
@@ -69,12 +84,16 @@ void SpreadView::show(const record::PollRounds* rounds, const std::function<QStr
         return;
     }
     const record::Spread::Round& last = *rounds->last();
-    m_round->setText(tr("本轮 PM2.5 %1–%2 ug/m³，PM10 %3–%4 ug/m³（共 %5 轮）")
-                         .arg(last.min[0], 0, 'f', 1)
-                         .arg(last.max[0], 0, 'f', 1)
-                         .arg(last.min[1], 0, 'f', 1)
-                         .arg(last.max[1], 0, 'f', 1)
-                         .arg(rounds->spread().rounds()));
+    m_roundText = [min25 = last.min[0], max25 = last.max[0], min10 = last.min[1], max10 = last.max[1],
+                   count = rounds->spread().rounds()] {
+        return tr("本轮 PM2.5 %1–%2 ug/m³，PM10 %3–%4 ug/m³（共 %5 轮）")
+            .arg(min25, 0, 'f', 1)
+            .arg(max25, 0, 'f', 1)
+            .arg(min10, 0, 'f', 1)
+            .arg(max10, 0, 'f', 1)
+            .arg(count);
+    };
+    m_round->setText(m_roundText());
     const auto& modules = rounds->spread().modules();
     m_table->setRowCount(int(modules.size()));
     int row = 0;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include "app/saidtexts.h"
 #include "record/pollrounds.h"
 
 class QLabel;
@@ -25,11 +26,16 @@ public:
     // rounds: the line's, or nullptr before its first round; name: a module's name by its address.
     void show(const record::PollRounds* rounds, const std::function<QString(std::uint8_t)>& name);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void setCell(int row, int column, const QString& text, const QColor& background = {});
 
     QLabel* m_round;
     QTableWidget* m_table;
+    std::function<QString()> m_roundText;
+    app::SaidTexts m_texts;
 };
 
 } // namespace recordwindow

@@ -1,6 +1,7 @@
 #include "recordwindow/statspanel.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,8 +25,15 @@ const char* const ReadingNames[] = {"pm2_5", "pm10"};
 const QString Count = QStringLiteral("0000000000");
 const QString RoundTrip = QStringLiteral("0000.00 ms");
 const char* const FigureRows[] = {"last", "min", "max", "mean", "mean1min", "mean15min", "mean1h"};
-const char* const FigureTitles[] = {"最新",       "最小",        "最大",      "平均",
-                                    "1 分钟均值", "15 分钟均值", "1 小时均值"};
+const char* const FigureTitles[] = {
+    QT_TRANSLATE_NOOP("RecordWindow", "最新"),       QT_TRANSLATE_NOOP("RecordWindow", "最小"),
+    QT_TRANSLATE_NOOP("RecordWindow", "最大"),       QT_TRANSLATE_NOOP("RecordWindow", "平均"),
+    QT_TRANSLATE_NOOP("RecordWindow", "1 分钟均值"), QT_TRANSLATE_NOOP("RecordWindow", "15 分钟均值"),
+    QT_TRANSLATE_NOOP("RecordWindow", "1 小时均值")};
+
+QString Words(const char* text) {
+    return QCoreApplication::translate("RecordWindow", text);
+}
 
 QString Tenths(std::optional<double> tenths) {
     return tenths ? QString::number(*tenths / 10.0, 'f', 1) : QStringLiteral("—");
@@ -48,64 +56,92 @@ StatsPanel::StatsPanel(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* counts = new QGroupBox(QStringLiteral("统计"), this);
+    auto* counts = new QGroupBox(this);
+    m_texts.add([counts] { counts->setTitle(tr("统计")); });
     auto* countGrid = new QGridLayout(counts);
+    const auto fixed = [](const QString& text) { return [text] { return QStringList{text}; }; };
     int row = 0;
     for (Result result : Results) {
-        countGrid->addWidget(
-            new QLabel(result == Result::Exception ? QStringLiteral("异常应答") : ResultWords(result)),
-            row / 2, (row % 2) * 2);
-        addValue(countGrid, row / 2, (row % 2) * 2 + 1, QStringLiteral("count-") + ResultKey(result), Count);
+        addCaption(countGrid, row / 2, (row % 2) * 2,
+                   [result] { return result == Result::Exception ? tr("异常应答") : ResultWords(result); });
+        addValue(countGrid, row / 2, (row % 2) * 2 + 1, QStringLiteral("count-") + ResultKey(result), fixed(Count));
         ++row;
     }
     row = (row + 1) / 2;
-    countGrid->addWidget(new QLabel(QStringLiteral("应答率")), row, 0);
-    addValue(countGrid, row, 1, QStringLiteral("replyRate"), QStringLiteral("100.0 %"));
-    countGrid->addWidget(new QLabel(QStringLiteral("请求数")), row, 2);
-    addValue(countGrid, row++, 3, QStringLiteral("requests"), Count);
-    countGrid->addWidget(new QLabel(QStringLiteral("往返中位数")), row, 0);
-    addValue(countGrid, row, 1, QStringLiteral("roundTripMedian"), RoundTrip);
-    countGrid->addWidget(new QLabel(QStringLiteral("往返 p99")), row, 2);
-    addValue(countGrid, row, 3, QStringLiteral("roundTripP99"), RoundTrip);
+    addCaption(countGrid, row, 0, [] { return tr("应答率"); });
+    addValue(countGrid, row, 1, QStringLiteral("replyRate"), fixed(QStringLiteral("100.0 %")));
+    addCaption(countGrid, row, 2, [] { return tr("请求数"); });
+    addValue(countGrid, row++, 3, QStringLiteral("requests"), fixed(Count));
+    addCaption(countGrid, row, 0, [] { return tr("往返中位数"); });
+    addValue(countGrid, row, 1, QStringLiteral("roundTripMedian"), fixed(RoundTrip));
+    addCaption(countGrid, row, 2, [] { return tr("往返 p99"); });
+    addValue(countGrid, row, 3, QStringLiteral("roundTripP99"), fixed(RoundTrip));
     layout->addWidget(counts);
 
-    auto* readings = new QGroupBox(QStringLiteral("读数 (ug/m³，预热期读数不计入均值)"), this);
+    auto* readings = new QGroupBox(this);
+    m_texts.add([readings] { readings->setTitle(tr("读数 (ug/m³，预热期读数不计入均值)")); });
     auto* readingGrid = new QGridLayout(readings);
     readingGrid->addWidget(new QLabel(QStringLiteral("PM2.5")), 0, 1, Qt::AlignRight);
     readingGrid->addWidget(new QLabel(QStringLiteral("PM10")), 0, 2, Qt::AlignRight);
     for (int r = 0; r < int(std::size(FigureRows)); ++r) {
-        readingGrid->addWidget(new QLabel(QString::fromUtf8(FigureTitles[r])), r + 1, 0);
+        addCaption(readingGrid, r + 1, 0, [r] { return Words(FigureTitles[r]); });
         for (int which : {0, 1})
-            addValue(
-                readingGrid, r + 1, which + 1,
-                QStringLiteral("%1-%2").arg(QLatin1String(ReadingNames[which]), QLatin1String(FigureRows[r])),
-                QStringLiteral("6553.5 (不完整)"))
+            addValue(readingGrid, r + 1, which + 1,
+                     QStringLiteral("%1-%2").arg(QLatin1String(ReadingNames[which]), QLatin1String(FigureRows[r])),
+                     [] { return QStringList{QStringLiteral("6553.5") + tr(" (不完整)")}; })
                 ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     layout->addWidget(readings);
 
-    auto* checks = new QGroupBox(QStringLiteral("检查"), this);
+    auto* checks = new QGroupBox(this);
+    m_texts.add([checks] { checks->setTitle(tr("检查")); });
     auto* checkGrid = new QGridLayout(checks);
     row = 0;
     for (record::Flag flag : Flags) {
         const QString name = QLatin1String(record::FlagName(flag));
-        checkGrid->addWidget(new QLabel(CheckTitle(flag)), row, 0);
-        QLabel* state =
-            addValue(checkGrid, row, 1, QStringLiteral("check-") + name, QStringLiteral("　通过　"));
+        addCaption(checkGrid, row, 0, [flag] { return CheckTitle(flag); });
+        // Each of the three states, with room either side.
+        QLabel* state = addValue(checkGrid, row, 1, QStringLiteral("check-") + name, [] {
+            QStringList states;
+            for (const char* text : {QT_TRANSLATE_NOOP("RecordWindow", "通过"), QT_TRANSLATE_NOOP("RecordWindow", "警告"),
+                                     QT_TRANSLATE_NOOP("RecordWindow", "失败")})
+                states << QStringLiteral("　") + Words(text) + QStringLiteral("　");
+            return states;
+        });
         state->setAlignment(Qt::AlignCenter);
-        addValue(checkGrid, row, 2, QStringLiteral("checkCount-") + name, Count + QStringLiteral(" 次"));
-        addValue(checkGrid, row++, 3, QStringLiteral("checkLast-") + name, QStringLiteral("最近 00:00:00"));
+        addValue(checkGrid, row, 2, QStringLiteral("checkCount-") + name,
+                 [] { return QStringList{tr("%1 次").arg(Count)}; });
+        addValue(checkGrid, row++, 3, QStringLiteral("checkLast-") + name, [] {
+            return QStringList{tr("最近 %1").arg(QStringLiteral("00:00:00"))};
+        });
     }
     layout->addWidget(checks);
     layout->addStretch(1);
 }
 
+void StatsPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        m_texts.sayAgain();
+    QWidget::changeEvent(event);
+}
+
+void StatsPanel::addCaption(QGridLayout* grid, int row, int column, std::function<QString()> text) {
+    auto* label = new QLabel;
+    grid->addWidget(label, row, column);
+    m_texts.add([label, text = std::move(text)] { label->setText(text()); });
+}
+
 QLabel* StatsPanel::addValue(QGridLayout* grid, int row, int column, const QString& name,
-                             const QString& widest) {
+                             std::function<QStringList()> widest) {
     auto* label = new QLabel(QStringLiteral("—"));
     label->setObjectName(name);
-    const QFontMetrics metrics = label->fontMetrics();
-    label->setFixedSize(metrics.horizontalAdvance(widest) + 6, metrics.height() + 2);
+    m_texts.add([label, widest = std::move(widest)] {
+        const QFontMetrics metrics = label->fontMetrics();
+        int width = 0;
+        for (const QString& text : widest())
+            width = std::max(width, metrics.horizontalAdvance(text));
+        label->setFixedSize(width + 6, metrics.height() + 2);
+    });
     // It paints its own background, so a new text repaints the label alone, not the box behind it.
     label->setAutoFillBackground(true);
     grid->addWidget(label, row, column);
@@ -155,7 +191,7 @@ void StatsPanel::show(const Statistics& statistics, const std::vector<const reco
             const auto mean = statistics.slidingMean(reading, w);
             QString text = Tenths(mean ? std::optional<double>(mean->value) : std::nullopt);
             if (mean && !mean->complete)
-                text += QStringLiteral(" (不完整)");
+                text += tr(" (不完整)");
             set(prefix + QLatin1String(FigureRows[4 + w]), text);
         }
     }
@@ -177,17 +213,17 @@ void StatsPanel::showChecks(const std::vector<const record::Checks*>& checks,
             state.active = state.active || fired.active;
             severity = std::max(severity, one->severity(flag));
         }
-        QString text = QStringLiteral("通过");
+        QString text = tr("通过");
         QColor colour(200, 240, 200);
         switch (severity) {
         case record::Checks::Severity::Pass:
             break;
         case record::Checks::Severity::Warning:
-            text = QStringLiteral("警告");
+            text = tr("警告");
             colour = QColor(255, 235, 160);
             break;
         case record::Checks::Severity::Fail:
-            text = QStringLiteral("失败");
+            text = tr("失败");
             colour = QColor(255, 190, 190);
             break;
         }
@@ -198,12 +234,12 @@ void StatsPanel::showChecks(const std::vector<const record::Checks*>& checks,
             palette.setColor(QPalette::Window, colour);
             label->setPalette(palette);
         }
-        set(QStringLiteral("checkCount-") + name, QStringLiteral("%1 次").arg(state.count));
+        set(QStringLiteral("checkCount-") + name, tr("%1 次").arg(state.count));
         QString last;
         if (state.last && flag == record::FlagFrozen && !state.active)
-            last = QCoreApplication::translate("RecordWindow", "冻结至 %1").arg(m_time.timeOfDay(wallMs(*state.last)));
+            last = tr("冻结至 %1").arg(m_time.timeOfDay(wallMs(*state.last)));
         else if (state.last)
-            last = QStringLiteral("最近 ") + m_time.timeOfDay(wallMs(*state.last));
+            last = tr("最近 %1").arg(m_time.timeOfDay(wallMs(*state.last)));
         set(QStringLiteral("checkLast-") + name, last);
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/stopsignals.h"
+#include "app/translations.h"
 #include "recordwindow/loader.h"
 #include "recordwindow/module.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char* argv[]) {
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Record files to open (none: an empty window)."),
                                  QStringLiteral("[FILE...]"));
     parser.process(app);
+    // The command line's help stays English; the window speaks the language chosen in any program.
+    app::UseChosenLanguage(app);
     app::StopSignals stopSignals;
     QObject::connect(&stopSignals, &app::StopSignals::stop, &app, &QCoreApplication::quit);
 

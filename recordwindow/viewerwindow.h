@@ -16,6 +16,9 @@ public:
     explicit ViewerWindow(const QStringList& files, QWidget* parent = nullptr);
     RunSwitch* runs() const { return m_runs; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     RunSwitch* m_runs;
 };

@@ -12,10 +12,6 @@ namespace report {
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("report::UnitReport", text);
-}
-
 QString E(const QString& text) {
     return text.toHtmlEscaped();
 }
@@ -31,19 +27,19 @@ constexpr const char* Style =
 
 QString CriterionTitle(const QString& name) {
     if (name == QLatin1String("reply_rate"))
-        return Tr("应答率");
+        return QCoreApplication::translate("report::UnitReport", "应答率");
     if (name == QLatin1String("crc_errors"))
-        return Tr("CRC 错误");
+        return QCoreApplication::translate("report::UnitReport", "CRC 错误");
     if (name == QLatin1String("pm25>pm10"))
-        return Tr("PM2.5 高于 PM10 的读数");
+        return QCoreApplication::translate("report::UnitReport", "PM2.5 高于 PM10 的读数");
     if (name == QLatin1String("range"))
-        return Tr("超出量程的读数");
+        return QCoreApplication::translate("report::UnitReport", "超出量程的读数");
     if (name == QLatin1String("frozen"))
-        return Tr("读数不变的最长时间");
+        return QCoreApplication::translate("report::UnitReport", "读数不变的最长时间");
     if (name == QLatin1String("reference_pm2_5"))
-        return Tr("PM2.5 平均值与参考");
+        return QCoreApplication::translate("report::UnitReport", "PM2.5 平均值与参考");
     if (name == QLatin1String("reference_pm10"))
-        return Tr("PM10 平均值与参考");
+        return QCoreApplication::translate("report::UnitReport", "PM10 平均值与参考");
     return name;
 }
 
@@ -81,18 +77,22 @@ QString Limit(const analysis::CriterionResult& criterion) {
 QString VerdictText(analysis::Outcome outcome) {
     switch (outcome) {
     case analysis::Outcome::Pass:
-        return Tr("通过");
+        return QCoreApplication::translate("report::UnitReport", "通过");
     case analysis::Outcome::Fail:
-        return Tr("失败");
+        return QCoreApplication::translate("report::UnitReport", "失败");
     case analysis::Outcome::Aborted:
-        return Tr("中止");
+        return QCoreApplication::translate("report::UnitReport", "中止");
     }
     return {};
 }
 
 QString CriteriaTable(const analysis::TestVerdict& verdict) {
     QString out = QStringLiteral("<table><tr><th>%1</th><th>%2</th><th>%3</th><th>%4</th><th>%5</th></tr>\n")
-                      .arg(Tr("检查项"), Tr("名称"), Tr("测量值"), Tr("限值"), Tr("结果"));
+                      .arg(QCoreApplication::translate("report::UnitReport", "检查项"),
+                           QCoreApplication::translate("report::UnitReport", "名称"),
+                           QCoreApplication::translate("report::UnitReport", "测量值"),
+                           QCoreApplication::translate("report::UnitReport", "限值"),
+                           QCoreApplication::translate("report::UnitReport", "结果"));
     // The criteria missed first, as the operator reads the report from the top.
     for (const bool met : {false, true}) {
         for (const analysis::CriterionResult& criterion : verdict.criteria) {
@@ -101,12 +101,18 @@ QString CriteriaTable(const analysis::TestVerdict& verdict) {
             }
             QString measured = criterion.measured ? Number(*criterion.measured, criterion.name) : QStringLiteral("—");
             if (criterion.reference) {
-                measured += QStringLiteral(" (%1 %2)").arg(Tr("参考"), Number(*criterion.reference, criterion.name));
+                measured += QStringLiteral(" (%1 %2)")
+                                .arg(QCoreApplication::translate("report::UnitReport", "参考"),
+                                     Number(*criterion.reference, criterion.name));
             }
-            QString result = met ? QStringLiteral("<td class=\"pass\">✓ %1</td>").arg(Tr("合格"))
-                                 : QStringLiteral("<td class=\"fail\">✗ %1</td>").arg(Tr("不合格"));
+            QString result = met ? QStringLiteral("<td class=\"pass\">✓ %1</td>")
+                                       .arg(QCoreApplication::translate("report::UnitReport", "合格"))
+                                 : QStringLiteral("<td class=\"fail\">✗ %1</td>")
+                                       .arg(QCoreApplication::translate("report::UnitReport", "不合格"));
             if (!criterion.why.isEmpty()) {
-                result = QStringLiteral("<td class=\"fail\">✗ %1: %2</td>").arg(Tr("无法计算"), E(criterion.why));
+                result =
+                    QStringLiteral("<td class=\"fail\">✗ %1: %2</td>")
+                        .arg(QCoreApplication::translate("report::UnitReport", "无法计算"), E(criterion.why));
             }
             out += QStringLiteral("<tr><td>%1</td><td><code>%2</code></td><td class=\"n\">%3</td><td class=\"n\">%4</td>%5</tr>\n")
                        .arg(E(CriterionTitle(criterion.name)), E(criterion.name), E(measured), E(Limit(criterion)), result);
@@ -133,7 +139,8 @@ QString TimeText(const QDateTime& time) {
 QString Trend(const UnitReport& report) {
     const record::TestTally& tally = report.unit.tally;
     if (tally.readings.empty()) {
-        return QStringLiteral("<p>%1</p>\n").arg(Tr("测试时间内没有读数。"));
+        return QStringLiteral("<p>%1</p>\n")
+            .arg(QCoreApplication::translate("report::UnitReport", "测试时间内没有读数。"));
     }
     ChartSeries pm25{QStringLiteral("PM2.5"), SeriesColour(0), {}, {}};
     ChartSeries pm10{QStringLiteral("PM10"), SeriesColour(1), {}, {}};
@@ -174,44 +181,59 @@ QString UnitReportHtml(const UnitReport& report) {
     const char* verdictClass = verdict.outcome == analysis::Outcome::Pass   ? "pass"
                                : verdict.outcome == analysis::Outcome::Fail ? "fail"
                                                                             : "aborted";
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1 %2</title><style>%3</style>"
-                                 "</head><body>\n")
-                      .arg(E(Tr("VT28C71-DS 测试报告")), E(unit.serial), QLatin1String(Style));
-    out += QStringLiteral("<h1>%1 <code>%2</code></h1>\n").arg(E(Tr("VT28C71-DS 测试报告")), E(unit.serial));
+    QString out =
+        QStringLiteral(
+            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1 %2</title><style>%3</style>"
+            "</head><body>\n")
+            .arg(E(QCoreApplication::translate("report::UnitReport", "VT28C71-DS 测试报告")), E(unit.serial),
+                 QLatin1String(Style));
+    out +=
+        QStringLiteral("<h1>%1 <code>%2</code></h1>\n")
+            .arg(E(QCoreApplication::translate("report::UnitReport", "VT28C71-DS 测试报告")), E(unit.serial));
     out += QStringLiteral("<p><span class=\"verdict %1\">%2 · %3</span></p>\n")
                .arg(QLatin1String(verdictClass), E(VerdictText(verdict.outcome)), analysis::OutcomeName(verdict.outcome));
     const QStringList failed = verdict.failed();
     if (!failed.isEmpty()) {
-        out += QStringLiteral("<p class=\"fail\">%1: %2</p>\n").arg(E(Tr("未通过")), E(failed.join(QStringLiteral("; "))));
+        out += QStringLiteral("<p class=\"fail\">%1: %2</p>\n")
+                   .arg(E(QCoreApplication::translate("report::UnitReport", "未通过")),
+                        E(failed.join(QStringLiteral("; "))));
     }
     if (verdict.aborted != analysis::AbortCause::None) {
-        out += QStringLiteral("<p class=\"fail\">%1: %2</p>\n").arg(E(Tr("测试中止")), E(verdict.abortDetail));
+        out += QStringLiteral("<p class=\"fail\">%1: %2</p>\n")
+                   .arg(E(QCoreApplication::translate("report::UnitReport", "测试中止")),
+                        E(verdict.abortDetail));
     }
     out += CriteriaTable(verdict);
-    out += QStringLiteral("<h2>%1</h2>\n").arg(E(Tr("趋势")));
+    out += QStringLiteral("<h2>%1</h2>\n").arg(E(QCoreApplication::translate("report::UnitReport", "趋势")));
     out += Trend(report);
-    out += QStringLiteral("<h2>%1</h2>\n<table>\n").arg(E(Tr("测试")));
-    out += Row(Tr("序列号"), unit.serial);
-    out += Row(Tr("端口"), unit.port);
-    out += Row(Tr("地址"), QString::number(unit.address));
-    out += Row(Tr("工位"), report.station);
-    out += Row(Tr("操作员"), report.operatorName);
-    out += Row(Tr("开始（预热）"), TimeText(unit.started));
-    out += Row(Tr("测试时间"), UtcText(unit.tally.startUtcMs, unit.started) + QStringLiteral(" – ") +
-                                    UtcText(unit.tally.endUtcMs, unit.started));
-    out += Row(Tr("结束"), TimeText(unit.ended));
-    out += Row(Tr("请求 / 应答"), QStringLiteral("%1 / %2").arg(unit.tally.requests).arg(unit.tally.answered));
+    out += QStringLiteral("<h2>%1</h2>\n<table>\n")
+               .arg(E(QCoreApplication::translate("report::UnitReport", "测试")));
+    out += Row(QCoreApplication::translate("report::UnitReport", "序列号"), unit.serial);
+    out += Row(QCoreApplication::translate("report::UnitReport", "端口"), unit.port);
+    out += Row(QCoreApplication::translate("report::UnitReport", "地址"), QString::number(unit.address));
+    out += Row(QCoreApplication::translate("report::UnitReport", "工位"), report.station);
+    out += Row(QCoreApplication::translate("report::UnitReport", "操作员"), report.operatorName);
+    out += Row(QCoreApplication::translate("report::UnitReport", "开始（预热）"), TimeText(unit.started));
+    out += Row(QCoreApplication::translate("report::UnitReport", "测试时间"),
+               UtcText(unit.tally.startUtcMs, unit.started) + QStringLiteral(" – ") +
+                   UtcText(unit.tally.endUtcMs, unit.started));
+    out += Row(QCoreApplication::translate("report::UnitReport", "结束"), TimeText(unit.ended));
+    out += Row(QCoreApplication::translate("report::UnitReport", "请求 / 应答"),
+               QStringLiteral("%1 / %2").arg(unit.tally.requests).arg(unit.tally.answered));
     const auto mean = [](const std::optional<double>& value) {
         return value ? QString::number(*value, 'f', 1) + QStringLiteral(" µg/m³") : QStringLiteral("—");
     };
-    out += Row(Tr("PM2.5 平均值"), mean(unit.tally.pm25Mean()));
-    out += Row(Tr("PM10 平均值"), mean(unit.tally.pm10Mean()));
+    out +=
+        Row(QCoreApplication::translate("report::UnitReport", "PM2.5 平均值"), mean(unit.tally.pm25Mean()));
+    out += Row(QCoreApplication::translate("report::UnitReport", "PM10 平均值"), mean(unit.tally.pm10Mean()));
     if (report.plan.reference) {
-        out += Row(Tr("参考"), report.reference.source);
+        out += Row(QCoreApplication::translate("report::UnitReport", "参考"), report.reference.source);
     }
-    out += Row(Tr("测试计划"), report.plan.source.isEmpty() ? Tr("内置计划") : report.plan.source);
+    out += Row(QCoreApplication::translate("report::UnitReport", "测试计划"),
+               report.plan.source.isEmpty() ? QCoreApplication::translate("report::UnitReport", "内置计划")
+                                            : report.plan.source);
     out += Row(QStringLiteral("sha256"), report.plan.sha256);
-    out += Row(Tr("记录文件"), unit.recordFile);
+    out += Row(QCoreApplication::translate("report::UnitReport", "记录文件"), unit.recordFile);
     out += QStringLiteral("</table>\n</body></html>\n");
     return out;
 }

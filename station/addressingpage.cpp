@@ -1,6 +1,7 @@
 #include "station/addressingpage.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,9 +40,10 @@ QString PortError(const master::OpenError& error) {
 AddressingPage::AddressingPage(QWidget* parent)
     : QWidget(parent), m_port(new QComboBox(this)), m_baud(new QComboBox(this)), m_start(new QSpinBox(this)),
       m_stationName(new QLineEdit(this)), m_operatorName(new QLineEdit(this)),
-      m_startButton(new QPushButton(tr("开始编址"), this)), m_stopButton(new QPushButton(tr("停止"), this)),
+      m_startButton(new QPushButton(this)), m_stopButton(new QPushButton(this)),
       m_address(new QLabel(QStringLiteral("—"), this)), m_state(new QLabel(this)),
-      m_given(new QListWidget(this)) {
+      m_given(new QListWidget(this)), m_form(new QFormLayout), m_givenCaption(new QLabel(this)),
+      m_addressCaption(new QLabel(this)) {
     m_port->setObjectName(QStringLiteral("port"));
     m_port->setEditable(true);
     for (int number = 1; number <= PortCount; ++number) {
@@ -75,25 +77,21 @@ AddressingPage::AddressingPage(QWidget* parent)
     // Room for a fault's words and the stop that may follow them, however they wrap.
     m_state->setMinimumHeight(m_state->fontMetrics().lineSpacing() * StateLines);
     m_state->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_state->setText(tr("一次只接一个新模块，然后按“开始编址”。"));
     m_given->setObjectName(QStringLiteral("givenAddresses"));
 
-    auto* form = new QFormLayout;
-    form->addRow(tr("端口"), m_port);
-    form->addRow(tr("波特率"), m_baud);
-    form->addRow(tr("起始地址"), m_start);
-    form->addRow(tr("工位"), m_stationName);
-    form->addRow(tr("操作员"), m_operatorName);
+    auto* form = m_form;
+    for (QWidget* field : fields())
+        form->addRow(QString(), field);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_startButton);
     buttons->addWidget(m_stopButton);
     form->addRow(buttons);
     auto* left = new QVBoxLayout;
     left->addLayout(form);
-    left->addWidget(new QLabel(tr("已分配的地址"), this));
+    left->addWidget(m_givenCaption);
     left->addWidget(m_given, 1);
     auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(tr("新地址"), this));
+    right->addWidget(m_addressCaption);
     right->addWidget(m_address, 1);
     right->addWidget(m_state);
     auto* layout = new QHBoxLayout(this);
@@ -102,6 +100,38 @@ AddressingPage::AddressingPage(QWidget* parent)
 
     connect(m_startButton, &QPushButton::clicked, this, &AddressingPage::start);
     connect(m_stopButton, &QPushButton::clicked, this, &AddressingPage::stop);
+    setState([] { return tr("一次只接一个新模块，然后按“开始编址”。"); });
+    retranslate();
+}
+
+QList<QWidget*> AddressingPage::fields() const {
+    return {m_port, m_baud, m_start, m_stationName, m_operatorName};
+}
+
+void AddressingPage::retranslate() {
+    m_startButton->setText(tr("开始编址"));
+    m_stopButton->setText(tr("停止"));
+    const QString captions[] = {tr("端口"), tr("波特率"), tr("起始地址"), tr("工位"), tr("操作员")};
+    const QList<QWidget*> rows = fields();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (auto* caption = qobject_cast<QLabel*>(m_form->labelForField(rows.at(i))))
+            caption->setText(captions[i]);
+    }
+    m_givenCaption->setText(tr("已分配的地址"));
+    m_addressCaption->setText(tr("新地址"));
+    m_state->setText(m_stateText());
+}
+
+void AddressingPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+// The state is kept as how to say it, so that a new language says it again in its words.
+void AddressingPage::setState(std::function<QString()> text) {
+    m_stateText = std::move(text);
+    m_state->setText(m_stateText());
 }
 
 AddressingPage::~AddressingPage() {
@@ -133,7 +163,7 @@ void AddressingPage::start() {
     options.baud = m_baud->currentData().toInt();
     m_line = std::make_unique<master::Session>(options);
     if (const std::optional<master::OpenError> error = m_line->open(options.baud)) {
-        m_state->setText(PortError(*error));
+        setState([error = *error] { return PortError(error); });
         m_line.reset();
         return;
     }
@@ -144,7 +174,7 @@ void AddressingPage::start() {
                                                                            m_stationName->text().trimmed(),
                                                                            m_operatorName->text().trimmed()});
     if (const std::optional<QString> problem = m_assigner->prepare()) {
-        m_state->setText(tr("站点记录不能用：%1").arg(*problem));
+        setState([problem = *problem] { return tr("站点记录不能用：%1").arg(problem); });
         m_line.reset();
         return;
     }
@@ -163,7 +193,7 @@ void AddressingPage::stop() {
 void AddressingPage::run() {
     while (m_running) {
         if (const std::optional<int> next = m_assigner->nextAddress()) {
-            m_state->setText(tr("请接上一个新模块（它将得到地址 %1）……").arg(*next));
+            setState([next = *next] { return tr("请接上一个新模块（它将得到地址 %1）……").arg(next); });
         }
         const master::AssignStep step = m_assigner->assignNext();
         show(step);
@@ -178,7 +208,8 @@ void AddressingPage::run() {
     }
     if (m_line && m_line->master().aborted()) {
         // What the last module came to stays in view.
-        m_state->setText(m_state->text() + u'\n' + tr("已停止。已分配的地址都记在站点记录中。"));
+        setState(
+            [last = m_stateText] { return last() + u'\n' + tr("已停止。已分配的地址都记在站点记录中。"); });
     }
     m_assigner.reset();
     m_log.reset();
@@ -191,22 +222,24 @@ void AddressingPage::show(const master::AssignStep& step) {
     if (step.fault == master::AssignFault::None) {
         m_address->setText(QString::number(step.given));
         m_session.append(step.given);
-        m_state->setText(
-            tr("地址 %1 → %2，读回正常（PM2.5 %3 ug/m3，PM10 %4 ug/m3）。请把 %2 写在标签上，然后取下模块。")
+        setState([step] {
+            return tr("地址 %1 → %2，读回正常（PM2.5 %3 ug/m3，PM10 %4 ug/m3）。请把 %2 "
+                      "写在标签上，然后取下模块。")
                 .arg(step.found)
                 .arg(step.given)
                 .arg(step.pm25Tenths / 10.0, 0, 'f', 1)
-                .arg(step.pm10Tenths / 10.0, 0, 'f', 1));
+                .arg(step.pm10Tenths / 10.0, 0, 'f', 1);
+        });
         emit addressGiven(port(), step.given);
         return;
     }
     if (step.fault != master::AssignFault::Aborted) {
         m_address->setText(QStringLiteral("—"));
-        m_state->setText(faultText(step));
+        setState([step] { return faultText(step); });
     }
 }
 
-QString AddressingPage::faultText(const master::AssignStep& step) const {
+QString AddressingPage::faultText(const master::AssignStep& step) {
     switch (step.fault) {
     case master::AssignFault::None:
     case master::AssignFault::Aborted:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "master/assigner.h"
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -46,10 +48,16 @@ signals:
     void stepDone(const master::AssignStep& step);
     void runningChanged(bool running);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    QList<QWidget*> fields() const;
+    void retranslate();
+    void setState(std::function<QString()> text);
     void run();
     void show(const master::AssignStep& step);
-    QString faultText(const master::AssignStep& step) const;
+    static QString faultText(const master::AssignStep& step);
     void setRunning(bool running);
     void refreshGiven();
 
@@ -63,6 +71,10 @@ private:
     QLabel* m_address;
     QLabel* m_state;
     QListWidget* m_given;
+    QFormLayout* m_form;
+    QLabel* m_givenCaption;
+    QLabel* m_addressCaption;
+    std::function<QString()> m_stateText;
 
     QString m_directory;
     std::unique_ptr<master::Session> m_line;

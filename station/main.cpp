@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "app/translations.h"
 #include "master/stationlog.h"
 #include "station/stationwindow.h"
 #include <QIcon>
@@ -21,6 +22,8 @@ int main(int argc, char* argv[]) {
                                        QStringLiteral("DIR"));
     parser.addOption(directory);
     parser.process(app);
+    // The command line's help stays English; the window speaks the language chosen in any program.
+    app::UseChosenLanguage(app);
     station::StationWindow window(parser.value(directory));
     window.show();
     return QApplication::exec();

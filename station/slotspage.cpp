@@ -1,6 +1,7 @@
 #include "station/slotspage.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,7 +41,7 @@ const char* const AbortedColour = "#ffd8a0";
 SlotsPage::SlotsPage(QWidget* parent)
     : QWidget(parent), m_count(new QSpinBox(this)), m_baud(new QComboBox(this)), m_plan(new QLineEdit(this)),
       m_reference(new QComboBox(this)), m_referenceValue(new QLineEdit(this)),
-      m_startButton(new QPushButton(tr("开始测试"), this)), m_stopButton(new QPushButton(tr("停止"), this)),
+      m_startButton(new QPushButton(this)), m_stopButton(new QPushButton(this)),
       m_message(new QLabel(this)), m_table(new QTableWidget(0, ColumnCount, this)), m_ticker(new QTimer(this)) {
     m_ticker->setInterval(TickEvery);
     connect(m_ticker, &QTimer::timeout, this, &SlotsPage::tick);
@@ -52,9 +53,8 @@ SlotsPage::SlotsPage(QWidget* parent)
     }
     m_baud->setCurrentText(QStringLiteral("9600"));
     m_plan->setObjectName(QStringLiteral("planFile"));
-    m_plan->setPlaceholderText(tr("内置计划"));
     m_reference->setObjectName(QStringLiteral("reference"));
-    m_reference->addItems({tr("无参考"), tr("批次中位数"), tr("总线上的参考模块（地址）"), tr("参考文件")});
+    m_reference->addItems({QString(), QString(), QString(), QString()});
     m_referenceValue->setObjectName(QStringLiteral("referenceValue"));
     m_referenceValue->setEnabled(false);
     m_startButton->setObjectName(QStringLiteral("startTest"));
@@ -62,23 +62,25 @@ SlotsPage::SlotsPage(QWidget* parent)
     m_stopButton->setEnabled(false);
     m_message->setObjectName(QStringLiteral("testMessage"));
     m_message->setWordWrap(true);
-    m_message->setText(tr("扫描或输入每个模块的序列号，回车后转到下一个槽位；然后按“开始测试”。"));
+    tell([] { return tr("扫描或输入每个模块的序列号，回车后转到下一个槽位；然后按“开始测试”。"); });
     m_table->setObjectName(QStringLiteral("slots"));
-    m_table->setHorizontalHeaderLabels(
-        {tr("端口"), tr("地址"), tr("序列号"), QStringLiteral("PM2.5"), QStringLiteral("PM10"), tr("剩余"), tr("结果"), {}});
     m_table->horizontalHeader()->setSectionResizeMode(VerdictColumn, QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(SerialColumn, QHeaderView::Interactive);
     m_table->setColumnWidth(SerialColumn, 180);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(tr("槽位数"), this));
+    auto* countCaption = new QLabel(this);
+    top->addWidget(countCaption);
     top->addWidget(m_count);
-    top->addWidget(new QLabel(tr("波特率"), this));
+    auto* baudCaption = new QLabel(this);
+    top->addWidget(baudCaption);
     top->addWidget(m_baud);
-    top->addWidget(new QLabel(tr("测试计划"), this));
+    auto* planCaption = new QLabel(this);
+    top->addWidget(planCaption);
     top->addWidget(m_plan, 1);
-    top->addWidget(new QLabel(tr("参考"), this));
+    auto* referenceCaption = new QLabel(this);
+    top->addWidget(referenceCaption);
     top->addWidget(m_reference);
     top->addWidget(m_referenceValue, 1);
     top->addWidget(m_startButton);
@@ -92,7 +94,47 @@ SlotsPage::SlotsPage(QWidget* parent)
             [this](int index) { m_referenceValue->setEnabled(index == ModuleReference || index == FileReference); });
     connect(m_startButton, &QPushButton::clicked, this, &SlotsPage::start);
     connect(m_stopButton, &QPushButton::clicked, this, &SlotsPage::stop);
+    m_texts.add([=, this] {
+        m_startButton->setText(tr("开始测试"));
+        m_stopButton->setText(tr("停止"));
+        m_plan->setPlaceholderText(tr("内置计划"));
+        const QString references[] = {tr("无参考"), tr("批次中位数"), tr("总线上的参考模块（地址）"), tr("参考文件")};
+        for (int i = 0; i < int(std::size(references)); ++i)
+            m_reference->setItemText(i, references[i]);
+        m_table->setHorizontalHeaderLabels({tr("端口"), tr("地址"), tr("序列号"), QStringLiteral("PM2.5"),
+                                            QStringLiteral("PM10"), tr("剩余"), tr("结果"), {}});
+        countCaption->setText(tr("槽位数"));
+        baudCaption->setText(tr("波特率"));
+        planCaption->setText(tr("测试计划"));
+        referenceCaption->setText(tr("参考"));
+    });
     m_count->setValue(DefaultSlots);
+}
+
+// The page's captions, each row's and each verdict in the new language; the time left is said at the
+// next tick.
+void SlotsPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        m_texts.sayAgain();
+        m_message->setText(m_messageText());
+        for (int row = 0; row < slotCount(); ++row) {
+            sayRow(row);
+            if (const auto state = m_stateTexts.constFind(row); state != m_stateTexts.cend())
+                m_table->item(row, VerdictColumn)->setText((*state)());
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+void SlotsPage::sayRow(int row) {
+    serialField(row)->setPlaceholderText(tr("扫描序列号"));
+    qobject_cast<QPushButton*>(m_table->cellWidget(row, RetestColumn))->setText(tr("重测"));
+}
+
+// The message is kept as how to say it, so that a new language says it again in its words.
+void SlotsPage::tell(std::function<QString()> text) {
+    m_messageText = std::move(text);
+    m_message->setText(m_messageText());
 }
 
 SlotsPage::~SlotsPage() = default;
@@ -104,6 +146,8 @@ int SlotsPage::slotCount() const {
 void SlotsPage::setSlotCount(int count) {
     const int before = m_table->rowCount();
     m_table->setRowCount(count);
+    for (int row = count; row < before; ++row)
+        m_stateTexts.remove(row);
     for (int row = before; row < count; ++row) {
         addRow(row);
     }
@@ -127,14 +171,14 @@ void SlotsPage::addRow(int row) {
     auto* field = new QLineEdit(m_table);
     field->setObjectName(QStringLiteral("serial%1").arg(row));
     field->setMaxLength(LongestSerial);
-    field->setPlaceholderText(tr("扫描序列号"));
     m_table->setCellWidget(row, SerialColumn, field);
     connect(field, &QLineEdit::returnPressed, this, [this, row] { entered(row); });
-    auto* again = new QPushButton(tr("重测"), m_table);
+    auto* again = new QPushButton(m_table);
     again->setObjectName(QStringLiteral("retest%1").arg(row));
     again->setEnabled(false);
     m_table->setCellWidget(row, RetestColumn, again);
     connect(again, &QPushButton::clicked, this, [this, row] { retest(row); });
+    sayRow(row);
 }
 
 void SlotsPage::setAddresses(const QString& port, const QList<int>& addresses) {
@@ -182,7 +226,7 @@ bool SlotsPage::prepare() {
     for (int row = 0; row < slotCount(); ++row) {
         const int at = address(row);
         if (serial(row).isEmpty() || at < 1 || at >= protocol::ReadAddressStation || port(row).isEmpty()) {
-            m_message->setText(tr("槽位 %1 缺少序列号、端口或有效地址（1-249）。").arg(row + 1));
+            tell([row] { return tr("槽位 %1 缺少序列号、端口或有效地址（1-249）。").arg(row + 1); });
             return false;
         }
         units.append({port(row), static_cast<std::uint8_t>(at), serial(row)});
@@ -191,7 +235,7 @@ bool SlotsPage::prepare() {
     if (!m_plan->text().trimmed().isEmpty()) {
         const auto read = analysis::ReadPlan(m_plan->text().trimmed());
         if (const auto* problem = std::get_if<analysis::PlanProblem>(&read)) {
-            m_message->setText(tr("测试计划有误：%1").arg(problem->text(m_plan->text().trimmed())));
+            tell([text = problem->text(m_plan->text().trimmed())] { return tr("测试计划有误：%1").arg(text); });
             return false;
         }
         plan = std::get<analysis::TestPlan>(read);
@@ -213,7 +257,7 @@ bool SlotsPage::prepare() {
     case ModuleReference: {
         const int reference = value.toInt();
         if (reference < 1 || reference >= protocol::ReadAddressStation) {
-            m_message->setText(tr("请输入参考模块的地址（1-249）。"));
+            tell([] { return tr("请输入参考模块的地址（1-249）。"); });
             return false;
         }
         m_judging.reference = report::ReferenceKind::Module;
@@ -222,7 +266,7 @@ bool SlotsPage::prepare() {
     }
     case FileReference:
         if (value.isEmpty()) {
-            m_message->setText(tr("请输入参考文件的路径。"));
+            tell([] { return tr("请输入参考文件的路径。"); });
             return false;
         }
         m_judging.reference = report::ReferenceKind::File;
@@ -249,9 +293,9 @@ void SlotsPage::start() {
         return;
     }
     for (int row = 0; row < slotCount(); ++row) {
-        setState(row, tr("预热中"), QLatin1String(TestingColour));
+        setState(row, [] { return tr("预热中"); }, QLatin1String(TestingColour));
     }
-    m_message->setText(tr("测试中……"));
+    tell([] { return tr("测试中……"); });
     setRunning(true);
 }
 
@@ -265,8 +309,8 @@ void SlotsPage::retest(int slot) {
     if (running() || !m_batch || !m_batch->retest(slot)) {
         return;
     }
-    setState(slot, tr("预热中"), QLatin1String(TestingColour));
-    m_message->setText(tr("槽位 %1 重测中……").arg(slot + 1));
+    setState(slot, [] { return tr("预热中"); }, QLatin1String(TestingColour));
+    tell([slot] { return tr("槽位 %1 重测中……").arg(slot + 1); });
     setRunning(true);
 }
 
@@ -286,7 +330,8 @@ void SlotsPage::tick() {
     for (auto it = m_deadlines.cbegin(); it != m_deadlines.cend(); ++it) {
         const qint64 seconds = (it->test.remainingTime() + 999) / 1000;
         m_table->item(it.key(), LeftColumn)->setText(tr("%1 秒").arg(seconds));
-        setState(it.key(), it->warmUp.hasExpired() ? tr("测试中") : tr("预热中"), QLatin1String(TestingColour));
+        const bool testing = it->warmUp.hasExpired();
+        setState(it.key(), [testing] { return testing ? tr("测试中") : tr("预热中"); }, QLatin1String(TestingColour));
     }
 }
 
@@ -299,13 +344,15 @@ void SlotsPage::showVerdict(const report::JudgedUnit& unit) {
     cell->setToolTip(unit.htmlPath.isEmpty() ? verdict.abortDetail : unit.htmlPath);
     switch (verdict.outcome) {
     case analysis::Outcome::Pass:
-        setState(slot, tr("通过"), QLatin1String(PassColour));
+        setState(slot, [] { return tr("通过"); }, QLatin1String(PassColour));
         break;
     case analysis::Outcome::Fail:
-        setState(slot, tr("失败：%1").arg(verdict.failed().join(QStringLiteral("; "))), QLatin1String(FailColour));
+        setState(slot, [failed = verdict.failed().join(QStringLiteral("; "))] { return tr("失败：%1").arg(failed); },
+                 QLatin1String(FailColour));
         break;
     case analysis::Outcome::Aborted:
-        setState(slot, tr("中止：%1").arg(verdict.abortDetail), QLatin1String(AbortedColour));
+        setState(slot, [detail = verdict.abortDetail] { return tr("中止：%1").arg(detail); },
+                 QLatin1String(AbortedColour));
         break;
     }
 }
@@ -325,15 +372,17 @@ void SlotsPage::finished(const QList<master::SlotOutcome>& outcomes) {
                                                    unit.report.verdict.failed(), context));
         }
     }
-    m_message->setText(problem ? tr("站点记录写不进去：%1").arg(*problem)
-                               : tr("测试完成。报告和站点记录在 %1。").arg(m_judging.directory));
+    tell([problem, directory = m_judging.directory] {
+        return problem ? tr("站点记录写不进去：%1").arg(*problem) : tr("测试完成。报告和站点记录在 %1。").arg(directory);
+    });
     setRunning(false);
     emit batchDone();
 }
 
-void SlotsPage::setState(int slot, const QString& text, const QString& colour) {
+void SlotsPage::setState(int slot, std::function<QString()> text, const QString& colour) {
     QTableWidgetItem* cell = m_table->item(slot, VerdictColumn);
-    cell->setText(text);
+    cell->setText(text());
+    m_stateTexts.insert(slot, std::move(text));
     cell->setBackground(QColor(colour));
 }
 

@@ -4,11 +4,13 @@
 #include <memory>
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QTimer>
 #include <QWidget>
 
+#include "app/saidtexts.h"
 #include "master/batchtest.h"
 #include "report/batchreport.h"
 
@@ -61,14 +63,21 @@ signals:
     void batchDone();
     void runningChanged(bool running);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // A row's own words: the serial number's hint, the retest button.
+    void sayRow(int row);
+    void tell(std::function<QString()> text);
     void addRow(int row);
     void entered(int slot);
     bool prepare();
     void showProgress(int slot, const master::SlotProgress& progress);
     void showVerdict(const report::JudgedUnit& unit);
     void finished(const QList<master::SlotOutcome>& outcomes);
-    void setState(int slot, const QString& text, const QString& colour);
+    // The verdict cell, kept as how to say it.
+    void setState(int slot, std::function<QString()> text, const QString& colour);
     void setRunning(bool running);
     void tick();
 
@@ -94,6 +103,9 @@ private:
     QMap<int, Deadlines> m_deadlines;
     QTimer* m_ticker;
     report::BatchJudging m_judging;
+    app::SaidTexts m_texts;
+    std::function<QString()> m_messageText;
+    QHash<int, std::function<QString()>> m_stateTexts;
 };
 
 } // namespace station

@@ -1,9 +1,11 @@
 #include "station/stationwindow.h"
 
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QSysInfo>
 #include <QTabWidget>
 
+#include "app/languagemenu.h"
 #include "station/addressingpage.h"
 #include "station/slotspage.h"
 
@@ -13,15 +15,16 @@ StationWindow::StationWindow(const QString& stationDirectory, QWidget* parent)
     : QMainWindow(parent), m_tabs(new QTabWidget(this)), m_addressing(new AddressingPage(m_tabs)),
       m_slots(new SlotsPage(m_tabs)) {
     setObjectName(QStringLiteral("stationWindow"));
-    setWindowTitle(tr("VT28C71-DS 测试工位"));
     m_addressing->setStationDirectory(stationDirectory);
     m_slots->setStationDirectory(stationDirectory);
     m_slots->setTester([this] { return std::pair(m_addressing->stationName(), m_addressing->operatorName()); });
     m_addressing->setStationName(QSysInfo::machineHostName());
     m_tabs->setObjectName(QStringLiteral("pages"));
-    m_tabs->addTab(m_addressing, tr("编址"));
-    m_tabs->addTab(m_slots, tr("批量测试"));
+    m_tabs->addTab(m_addressing, QString());
+    m_tabs->addTab(m_slots, QString());
     setCentralWidget(m_tabs);
+    menuBar()->addMenu(app::LanguageMenu(this));
+    retranslate();
     resize(900, 600);
     // The slots follow the addresses given in this session: the modules just addressed are the batch.
     connect(m_addressing, &AddressingPage::addressGiven, this, [this](const QString& port, int) {
@@ -34,6 +37,18 @@ StationWindow::StationWindow(const QString& stationDirectory, QWidget* parent)
     };
     connect(m_addressing, &AddressingPage::runningChanged, this, closeWhenDone);
     connect(m_slots, &SlotsPage::runningChanged, this, closeWhenDone);
+}
+
+void StationWindow::retranslate() {
+    setWindowTitle(tr("VT28C71-DS 测试工位"));
+    m_tabs->setTabText(m_tabs->indexOf(m_addressing), tr("编址"));
+    m_tabs->setTabText(m_tabs->indexOf(m_slots), tr("批量测试"));
+}
+
+void StationWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QMainWindow::changeEvent(event);
 }
 
 void StationWindow::closeEvent(QCloseEvent* event) {

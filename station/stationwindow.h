@@ -20,8 +20,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
     QTabWidget* m_tabs;
     AddressingPage* m_addressing;
     SlotsPage* m_slots;

@@ -1,5 +1,7 @@
 #include "ui/mainwindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,8 +31,14 @@ namespace ui {
 
 namespace {
 const QColor WindowBackground(224, 224, 224);
-const QString LampTooltip = QStringLiteral("数据采集通讯状态指示");
+// The window's own texts besides its table's, in the language in use through Translated().
+const char* const WindowTitle = QT_TRANSLATE_NOOP("frmMain", "VT28C71-DS粉尘传感器PM2.5及PM1.0测试软件");
+const char* const LampTooltip = QT_TRANSLATE_NOOP("frmMain", "数据采集通讯状态指示");
 using controller::MainView;
+
+QString Translated(const char* text) {
+    return QCoreApplication::translate("frmMain", text);
+}
 
 QString FieldName(MainView::Field field) {
     using F = MainView::Field;
@@ -64,6 +72,13 @@ QString FieldName(MainView::Field field) {
 QString CaptionName(MainView::Caption label) {
     return label == MainView::Caption::lblCounter ? QStringLiteral("lblCounter")
                                                   : QStringLiteral("lblErrCounter");
+}
+
+// The counts and the port and baud lists are the controller's; their texts are data, never captions.
+bool ControllerOwned(const QString& name) {
+    return name == CaptionName(MainView::Caption::lblCounter) ||
+           name == CaptionName(MainView::Caption::lblErrCounter) || name == QLatin1String("Combo1") ||
+           name == QLatin1String("Combo2");
 }
 
 QString ListName(MainView::List list) {
@@ -138,7 +153,6 @@ bool IsOpaque(const QImage& picture) {
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent), m_timer2(this), m_portDevices(&serial::CurrentPorts) {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("VT28C71-DS粉尘传感器PM2.5及PM1.0测试软件"));
     setWindowIcon(AppIcon());
     // Sizable, with system menu, minimise and close, but no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -159,6 +173,7 @@ MainWindow::MainWindow(QWidget* parent)
     fillLists();
     createLamp();
     applyTabOrder();
+    retranslate();
     // The port list's tooltips show only in the dropped-down list, so the ports are looked up each
     // time it drops down (plugged-in devices included), not here, where it would slow the start.
     connect(listBox(List::Combo1), &DropDownCombo::aboutToShowPopup, this, &MainWindow::refreshPortTooltips);
@@ -190,6 +205,8 @@ void MainWindow::createControls() {
     }
 }
 
+// Controls start with the table's texts as written; retranslate() says the captions, the lamp's
+// tooltip and the fixed lists in the language in use.
 QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
     const QString text = QString::fromUtf8(entry.text);
     const QRect place(toPixels(entry.left), toPixels(entry.top), toPixels(entry.width),
@@ -251,7 +268,6 @@ QWidget* MainWindow::createControl(const ControlEntry& entry, QWidget* parent) {
     case ControlKind::Image: {
         auto* image = new QLabel(parent);
         image->setScaledContents(true);
-        image->setToolTip(LampTooltip);
         widget = image;
         break;
     }
@@ -278,6 +294,68 @@ void MainWindow::fillLists() {
         box->setEditText(text);
         box->showTextStart();
     }
+}
+
+// Every caption of the table in the language in use, and the fixed lists' entries with them; the
+// window builds its texts here and says them anew here when the language changes.
+void MainWindow::retranslate() {
+    setWindowTitle(Translated(WindowTitle));
+    for (const ControlEntry& entry : ControlTable()) {
+        QWidget* widget = m_controls.value(QString::fromUtf8(entry.name));
+        if (ControllerOwned(widget->objectName()))
+            continue;
+        const QString text = Translated(entry.text);
+        switch (entry.kind) {
+        case ControlKind::Frame:
+            static_cast<QGroupBox*>(widget)->setTitle(text);
+            break;
+        case ControlKind::Label:
+            static_cast<QLabel*>(widget)->setText(text);
+            break;
+        case ControlKind::Button:
+            static_cast<QPushButton*>(widget)->setText(text);
+            break;
+        case ControlKind::Image:
+            widget->setToolTip(Translated(LampTooltip));
+            break;
+        default:
+            break;
+        }
+    }
+    for (const ListEntry& entry : ListTable()) {
+        auto* box = control<DropDownCombo>(QString::fromUtf8(entry.name));
+        if (!ControllerOwned(box->objectName()))
+            retranslateList(box, entry);
+    }
+}
+
+// A fixed list's entries and its text, which reads as the entry it selects; a list whose words stay
+// the same is left alone (at start-up in Chinese, all of them).
+void MainWindow::retranslateList(DropDownCombo* box, const ListEntry& entry) {
+    bool changed = false;
+    for (qsizetype i = 0; i < entry.items.size(); ++i) {
+        const QString item = Translated(entry.items.at(i).toUtf8().constData());
+        if (box->itemText(int(i)) != item) {
+            box->setItemText(int(i), item);
+            changed = true;
+        }
+    }
+    const auto given =
+        std::find_if(ControlTable().cbegin(), ControlTable().cend(), [box](const ControlEntry& control) {
+            return box->objectName() == QLatin1String(control.name);
+        });
+    const QString text = Translated(given->text);
+    if (!changed && box->currentText() == text)
+        return;
+    box->setCurrentIndex(box->findText(text));
+    box->setEditText(text);
+    box->showTextStart();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 void MainWindow::createLamp() {

@@ -20,6 +20,7 @@ namespace ui {
 
 class DropDownCombo;
 struct ControlEntry;
+struct ListEntry;
 
 // The tool's one window, frmMain. Its controls come from the control table (each carries its name
 // as object name); it shows the controller's fields and hands every event to the controller.
@@ -63,12 +64,17 @@ public:
     void setTimerInterval(int milliseconds) override;
     void setTimerEnabled(bool enabled) override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void createControls();
     QWidget* createControl(const ControlEntry& entry, QWidget* parent);
     void fillLists();
     void createLamp();
     void applyTabOrder();
+    void retranslate();
+    void retranslateList(DropDownCombo* box, const ListEntry& entry);
     void refreshPortTooltips();
     // Timer2 ticks once per interval while enabled with an interval above 0.
     void applyTimer();

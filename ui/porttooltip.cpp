@@ -19,7 +19,7 @@ QString UsbId(quint16 vendor, quint16 product) {
 
 QString PortTooltip(const PortDevice& device, const std::optional<PortHolder>& holder) {
     if (device.path.isEmpty()) {
-        return QStringLiteral("无设备");
+        return QCoreApplication::translate("ui::PortTooltip", "无设备");
     }
     QStringList lines{device.path};
     if (!device.stableName.isEmpty()) {

@@ -2,10 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLibraryInfo>
+#include <QMenu>
 #include <QMessageBox>
-#include <QTranslator>
 
+#include "app/languagemenu.h"
+#include "app/translations.h"
 #include "record/portdescription.h"
 #include "serial/portmap.h"
 #include "ui/portoptions.h"
@@ -13,6 +14,20 @@
 #include "ui/porttooltip.h"
 
 namespace ui {
+
+namespace {
+
+// The tool's entries in the main window's context menu, by object name, with their texts.
+const std::pair<const char*, const char*> ActionTexts[] = {
+    {"actRecord", QT_TRANSLATE_NOOP("ui::Tool", "测量记录…")},
+    {"actPortOptions", QT_TRANSLATE_NOOP("ui::Tool", "串口选项…")},
+};
+
+QString Translated(const char* text) {
+    return QCoreApplication::translate("ui::Tool", text);
+}
+
+} // namespace
 
 Tool::Tool()
     : m_session(QApplication::applicationName() + QStringLiteral(" " VT_VERSION)),
@@ -42,25 +57,28 @@ Tool::Tool()
                      });
     addRecordWindowAction();
     addPortOptionsAction();
+    m_window.addAction(app::LanguageMenu(&m_window)->menuAction());
+    retranslate();
     m_window.load(m_controller);
 }
 
 void Tool::addRecordWindowAction() {
-    auto* action = new QAction(QStringLiteral("测量记录…"), &m_window);
+    auto* action = new QAction(&m_window);
     action->setObjectName(QStringLiteral("actRecord"));
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     QObject::connect(action, &QAction::triggered, &m_window, [this] {
         if (!m_recordWindow.open())
             QMessageBox::warning(&m_window, m_window.windowTitle(),
-                                 QStringLiteral("无法打开测量记录窗口：%1").arg(m_recordWindow.error()));
+                                 Translated(QT_TRANSLATE_NOOP("ui::Tool", "无法打开测量记录窗口：%1"))
+                                     .arg(m_recordWindow.error()));
     });
     m_window.addAction(action);
     m_window.setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_window.installEventFilter(&m_closeWatch);
+    m_window.installEventFilter(&m_windowWatch);
 }
 
 void Tool::addPortOptionsAction() {
-    auto* action = new QAction(QCoreApplication::translate("Tool", "串口选项…"), &m_window);
+    auto* action = new QAction(&m_window);
     action->setObjectName(QStringLiteral("actPortOptions"));
     QObject::connect(action, &QAction::triggered, &m_window, [this] { editPortOptions(); });
     m_window.addAction(action);
@@ -75,7 +93,7 @@ void Tool::editPortOptions() {
                                : m_port.devicePath();
     if (device.isEmpty()) {
         QMessageBox::information(&m_window, m_window.windowTitle(),
-                                 QCoreApplication::translate("Tool", "该串口号没有对应的设备。"));
+                                 Translated(QT_TRANSLATE_NOOP("ui::Tool", "该串口号没有对应的设备。")));
         return;
     }
     PortOptionsDialog dialog(device, LoadPortOptions(device),
@@ -86,23 +104,29 @@ void Tool::editPortOptions() {
     m_port.setEchoMode(dialog.options().echo);
 }
 
+void Tool::retranslate() {
+    for (const auto& [name, text] : ActionTexts) {
+        if (auto* action =
+                m_window.findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
+            action->setText(Translated(text));
+    }
+}
+
 // Closing the main window ends the tool: the record window, which does not keep the tool running,
-// closes with it, shown or minimised.
-bool Tool::CloseWatch::eventFilter(QObject* watched, QEvent* event) {
+// closes with it, shown or minimised. A new language renames the tool's entries of the context menu.
+bool Tool::WindowWatch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close && m_tool.m_recordWindow.window())
         m_tool.m_recordWindow.window()->close();
+    if (event->type() == QEvent::LanguageChange)
+        m_tool.retranslate();
     return QObject::eventFilter(watched, event);
 }
 
 void Tool::prepare(QApplication& app) {
     app.setApplicationName(QStringLiteral("vt28c71-tester"));
-    // The toolkit's own texts (the message boxes' buttons, the text boxes' menus) in Chinese, like
-    // the window's. Without the catalogue they stay English, and the tool works on.
-    auto* toolkitTexts = new QTranslator(&app);
-    if (toolkitTexts->load(QStringLiteral("qtbase_zh_CN"),
-                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        app.installTranslator(toolkitTexts);
-    }
+    // The window's and the toolkit's texts (the message boxes' buttons, the text boxes' menus) in
+    // the language chosen, Chinese unless English was.
+    app::UseChosenLanguage(app);
 }
 
 void Tool::show() {

@@ -20,7 +20,8 @@ public:
     Tool(const Tool&) = delete;
     Tool& operator=(const Tool&) = delete;
 
-    // The application-wide settings of the tool: its name and the toolkit's texts in Chinese. Call
+    // The application-wide settings of the tool: its name and the language chosen (Chinese unless
+    // English was) for its windows and the toolkit's texts. Call
     // once, before a Tool is built.
     static void prepare(QApplication& app);
 
@@ -39,10 +40,11 @@ private:
     void addRecordWindowAction();
     void addPortOptionsAction();
     void editPortOptions();
+    void retranslate();
 
-    class CloseWatch : public QObject {
+    class WindowWatch : public QObject {
     public:
-        explicit CloseWatch(Tool& tool) : m_tool(tool) {}
+        explicit WindowWatch(Tool& tool) : m_tool(tool) {}
         bool eventFilter(QObject* watched, QEvent* event) override;
 
     private:
@@ -56,7 +58,7 @@ private:
     MainWindow m_window;
     controller::frmMain m_controller;
     recordwindow::Loader m_recordWindow;
-    CloseWatch m_closeWatch{*this};
+    WindowWatch m_windowWatch{*this};
 };
 
 } // namespace ui

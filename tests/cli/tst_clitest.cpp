@@ -90,6 +90,8 @@ private slots:
     void references_data();
     void references();
     void unsafeSerialNumbers();
+    void reportsInTheChosenLanguage_data();
+    void reportsInTheChosenLanguage();
     void usage_data();
     void usage();
 };
@@ -290,6 +292,43 @@ void CliTest::unsafeSerialNumbers() {
     QCOMPARE(run.log[2][Serial], serials[1]);
     QCOMPARE(run.log[3][Serial], serials[2]);
     QCOMPARE(run.log[4][Serial], u'\'' + serials[3]);
+}
+
+// The windows' language, chosen in any program, is the reports' too; what vt28c71 says stays English.
+void CliTest::reportsInTheChosenLanguage_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("says");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("nothing chosen") << QByteArray() << QStringList{"VT28C71-DS 测试报告", "应答率", "合格"} << true;
+    QTest::newRow("English chosen") << QByteArray("[General]\nlanguage=en\n")
+                                    << QStringList{"VT28C71-DS test report", "Reply rate", "met"} << false;
+}
+
+void CliTest::reportsInTheChosenLanguage() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, says);
+    QFETCH(bool, chinese);
+    testsupport::SimProcess sim;
+    QVERIFY2(sim.start({"--modules", "1"}), qPrintable(sim.error()));
+    QTemporaryDir config;
+    QDir(config.path()).mkpath(QStringLiteral("vt28c71"));
+    QFile file(config.filePath(QStringLiteral("vt28c71/vt28c71.conf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    Station station;
+    const StationRun run = station.finish(
+        testsupport::RunCli(station.arguments(sim.portPath(), {"-a", "1", "--serial", "L1"}), environment));
+    QVERIFY2(run.run.finished, qPrintable(Diagnose(run)));
+    QCOMPARE(run.run.exitCode, 0);
+    const QString page = Read(station.file(run.files.filter(u".html").first()));
+    for (const QString& words : says)
+        QVERIFY2(page.contains(words), qPrintable(words));
+    static const QRegularExpression han(QStringLiteral("[\\x{4E00}-\\x{9FFF}]"));
+    QCOMPARE(page.contains(han), chinese);
+    QVERIFY2(!han.match(QString::fromUtf8(run.run.out + run.run.err)).hasMatch(), qPrintable(Diagnose(run)));
 }
 
 void CliTest::usage_data() {

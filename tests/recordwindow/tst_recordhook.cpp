@@ -60,8 +60,10 @@ private slots:
         QTimer::singleShot(0, [&offered] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QVERIFY(menu);
-            QCOMPARE(menu->actions().size(), 2); // the record window and the port options
+            // the record window, the port options and the language
+            QCOMPARE(menu->actions().size(), 3);
             QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("串口选项…"));
+            QCOMPARE(menu->actions().at(2)->text(), QStringLiteral("语言 / Language"));
             offered = menu->actions().at(0)->text();
             menu->actions().at(0)->trigger();
             menu->close();

@@ -1,7 +1,7 @@
-// Every text the window shows fits the room its control gives it: each caption, the longest value
-// each text box is filled with, every list entry in the field and in the dropped-down list. The room
-// is what the style really leaves for the text (its content rectangles and margins), measured with
-// the fonts the window really uses.
+// Every text the window shows fits the room its control gives it, in Chinese and in English: each
+// caption, the longest value each text box is filled with, every list entry in the field and in the
+// dropped-down list. The room is what the style really leaves for the text (its content rectangles
+// and margins), measured with the fonts the window really uses.
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -16,8 +16,11 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include "app/translations.h"
 #include "ui/halfwidthblanklabel.h"
 #include "ui/mainwindow.h"
+
+Q_DECLARE_METATYPE(app::Language)
 
 namespace {
 
@@ -123,6 +126,10 @@ QString Echo(const QString& hex) {
     return hex + QLatin1Char(' ');
 }
 
+const char* LanguageName(app::Language language) {
+    return language == app::Language::English ? "en" : "zh";
+}
+
 } // namespace
 
 class TestTextFit : public QObject {
@@ -136,7 +143,10 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
-    void cleanup() { window.reset(); }
+    void cleanup() {
+        window.reset();
+        app::UseLanguage(*qApp, app::Language::Chinese);
+    }
 
     // Without them the toolkit substitutes wider faces, and the texts below cannot fit.
     void windowFontsAreInstalled() {
@@ -148,10 +158,30 @@ private slots:
     }
 
     void texts_data() {
+        QTest::addColumn<app::Language>("language");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("inOpenList");
+        for (const app::Language language : {app::Language::Chinese, app::Language::English}) {
+            app::UseLanguage(*qApp, language);
+            addTexts(language);
+        }
+        app::UseLanguage(*qApp, app::Language::Chinese);
+    }
 
+    void texts() {
+        QFETCH(app::Language, language);
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(bool, inOpenList);
+        app::UseLanguage(*qApp, language);
+        measure(control, text, inOpenList);
+    }
+
+private:
+    // The rows of one language: the window's captions in it, the values, the lists' entries.
+    void addTexts(app::Language language) {
+        const char* in = LanguageName(language);
         // The captions of the labels, buttons and frames, as the window has them.
         const ui::MainWindow shown;
         for (QWidget* widget : shown.findChildren<QWidget*>()) {
@@ -164,8 +194,8 @@ private slots:
                 text = frame->title();
             }
             if (!text.isEmpty() && !widget->objectName().isEmpty()) {
-                QTest::addRow("%s %s", qPrintable(widget->objectName()), qPrintable(text))
-                    << widget->objectName() << text << false;
+                QTest::addRow("%s %s %s", in, qPrintable(widget->objectName()), qPrintable(text))
+                    << language << widget->objectName() << text << false;
             }
         }
 
@@ -194,7 +224,8 @@ private slots:
             {"txtState", QStringLiteral(" FF").repeated(5 + 2 * 9)},
         };
         for (const auto& [name, text] : values) {
-            QTest::addRow("%s %s", name, qPrintable(text)) << QString::fromUtf8(name) << text << false;
+            QTest::addRow("%s %s %s", in, name, qPrintable(text))
+                << language << QString::fromUtf8(name) << text << false;
         }
 
         // Every list entry, in the field and in the open list; the baud list as start-up fills it.
@@ -211,18 +242,15 @@ private slots:
                 }
             }
             for (const QString& entry : entries) {
-                QTest::addRow("%s field %s", name, qPrintable(entry))
-                    << QString::fromUtf8(name) << entry << false;
-                QTest::addRow("%s list %s", name, qPrintable(entry))
-                    << QString::fromUtf8(name) << entry << true;
+                QTest::addRow("%s %s field %s", in, name, qPrintable(entry))
+                    << language << QString::fromUtf8(name) << entry << false;
+                QTest::addRow("%s %s list %s", in, name, qPrintable(entry))
+                    << language << QString::fromUtf8(name) << entry << true;
             }
         }
     }
 
-    void texts() {
-        QFETCH(QString, control);
-        QFETCH(QString, text);
-        QFETCH(bool, inOpenList);
+    void measure(const QString& control, const QString& text, bool inOpenList) {
         auto* widget = window->findChild<QWidget*>(control);
         QVERIFY(widget);
 
