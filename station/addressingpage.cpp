@@ -80,8 +80,10 @@ AddressingPage::AddressingPage(QWidget* parent)
     m_given->setObjectName(QStringLiteral("givenAddresses"));
 
     auto* form = m_form;
+    // Each field with a caption of its own, which retranslate() words (a row added with an empty
+    // text would get none).
     for (QWidget* field : fields())
-        form->addRow(QString(), field);
+        form->addRow(new QLabel(this), field);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_startButton);
     buttons->addWidget(m_stopButton);

@@ -1617,6 +1617,26 @@ Check that the folder exists and is writable and that the disk is not full, or c
         <source>批量测试</source>
         <translation>Batch test</translation>
     </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>工位文件夹…</source>
+        <translation>Station folder…</translation>
+    </message>
+    <message>
+        <source>工位文件夹：%1</source>
+        <translation>Station folder: %1</translation>
+    </message>
+    <message>
+        <source>编址或测试进行中：结束后再换工位文件夹</source>
+        <translation>Addressing or a test is running: change the station folder when it has ended</translation>
+    </message>
+    <message>
+        <source>工位文件夹</source>
+        <translation>Station folder</translation>
+    </message>
 </context>
 <context>
     <name>ui::PortOptionsDialog</name>

@@ -3,6 +3,7 @@
 // barcode scanner types them; the batch test on the slots page (verdicts, a retest, a stop).
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "master/stationlog.h"
 #include "station/addressingpage.h"
 #include "station/slotspage.h"
 #include "station/stationwindow.h"
@@ -29,10 +31,16 @@ constexpr int TurnMs = 60000;
 class TestStationWindow : public QObject {
     Q_OBJECT
 private slots:
+    // The test's own settings: the user's are never read or written.
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path())); }
     void addressing_data();
     void addressing();
     void scannerFillsTheSlots();
     void batchOnTheSlots();
+    void folderRemembered();
+
+private:
+    QTemporaryDir m_config;
 };
 
 void TestStationWindow::addressing_data() {
@@ -182,6 +190,39 @@ void TestStationWindow::batchOnTheSlots() {
         QVERIFY2(batch->verdictText(slot).startsWith(QStringLiteral("中止")), qPrintable(batch->verdictText(slot)));
     }
     QVERIFY(start->isEnabled());
+}
+
+// The folder chosen in the window is the next start's, unless the command line names another; the
+// window's foot says which folder is in use.
+void TestStationWindow::folderRemembered() {
+    QTemporaryDir chosen;
+    QTemporaryDir given;
+    {
+        station::StationWindow window({});
+        QCOMPARE(window.stationDirectory(), master::StationLog::defaultDirectory());
+        // The addressing page's fields are captioned.
+        auto* form = window.addressing()->findChild<QFormLayout*>();
+        QVERIFY(form);
+        QStringList captions;
+        for (int row = 0; row < form->rowCount(); ++row) {
+            if (auto* caption = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)
+                                                          ? form->itemAt(row, QFormLayout::LabelRole)->widget()
+                                                          : nullptr))
+                captions.append(caption->text());
+        }
+        QCOMPARE(captions, (QStringList{"端口", "波特率", "起始地址", "工位", "操作员"}));
+        QVERIFY(window.setStationDirectory(chosen.path()));
+        QVERIFY2(window.findChild<QLabel*>("stationDirectory")->text().contains(chosen.path()),
+                 qPrintable(window.findChild<QLabel*>("stationDirectory")->text()));
+    }
+    {
+        station::StationWindow window({});
+        QCOMPARE(window.stationDirectory(), chosen.path());
+    }
+    {
+        station::StationWindow window(given.path());
+        QCOMPARE(window.stationDirectory(), given.path());
+    }
 }
 
 QTEST_MAIN(TestStationWindow)
