@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include "record/session.h"
 #include "recordwindow/comparisonview.h"
 #include "recordwindow/loader.h"
+#include "tools/ctrlclick.h"
 
 namespace {
 
@@ -81,14 +81,6 @@ bool ShiftedReference(const QString& from, const QString& to, qint64 shiftMs) {
     return true;
 }
 
-void CtrlClick(QWidget* viewport, QPoint at, Qt::MouseButton button) {
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, viewport->mapToGlobal(at), button,
-                          type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::ControlModifier);
-        QApplication::sendEvent(viewport, &event);
-    }
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -137,13 +129,9 @@ int main(int argc, char* argv[]) {
         });
         window->findChild<QPushButton*>(QStringLiteral("addReferenceButton"))->click();
         auto* trend = window->findChild<QChartView*>(QStringLiteral("trend"));
-        auto at = [trend](double share) {
-            const QRectF plot = trend->chart()->plotArea();
-            return trend->mapFromScene(QPointF(plot.left() + share * plot.width(), plot.center().y()));
-        };
-        CtrlClick(trend->viewport(), at(0.3), Qt::LeftButton);
-        QTimer::singleShot(500, window, [&, trend, at] {
-            CtrlClick(trend->viewport(), at(0.7), Qt::RightButton);
+        CtrlClickTrend(trend, 0.3, Qt::LeftButton);
+        QTimer::singleShot(500, window, [&, trend] {
+            CtrlClickTrend(trend, 0.7, Qt::RightButton);
             QTimer::singleShot(1500, window, [&] {
                 trendSaved = window->grab().save(trendPicture, "PNG");
                 view = std::make_unique<recordwindow::ComparisonView>();

@@ -1,6 +1,6 @@
 // vt28c71-viewer-screenshot: the picture of a past run for the documentation. Opens the record
-// files in vt28c71-viewer's window, as the viewer does, waits until the first is read and drawn, and
-// saves the window as a PNG. Exit code 0 when the picture was written, 1 otherwise.
+// files in vt28c71-viewer's window, as the viewer does, waits until the first is read and drawn, sets
+// the two markers at 30 % and 70 % of the trend, and saves the window as a PNG. Exit code 0 when the picture was written, 1 otherwise.
 //   vt28c71-viewer-screenshot OUTPUT.png FILE...
 #include <QApplication>
 #include <QChartView>
@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "recordwindow/loader.h"
+#include "tools/ctrlclick.h"
 #include "recordwindow/module.h"
 
 int main(int argc, char* argv[]) {
@@ -48,8 +49,11 @@ int main(int argc, char* argv[]) {
             return;
         }
         poll.stop();
-        // A turn of the event loop or two, for the layout and the trend at its width.
-        QTimer::singleShot(500, [&] {
+        // A turn of the event loop or two, for the layout and the trend at its width, and for the
+        // marker panel after each marker.
+        QTimer::singleShot(500, [&, trend] { CtrlClickTrend(trend, 0.3, Qt::LeftButton); });
+        QTimer::singleShot(1000, [&, trend] { CtrlClickTrend(trend, 0.7, Qt::RightButton); });
+        QTimer::singleShot(1800, [&] {
             const bool saved = window->grab().save(path, "PNG");
             if (!saved)
                 std::fprintf(stderr, "vt28c71-viewer-screenshot: cannot write %s\n", qPrintable(path));
