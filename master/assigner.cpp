@@ -10,6 +10,8 @@ namespace {
 
 // How long a second module may take to show itself after the first one's reply has ended.
 constexpr std::chrono::milliseconds SecondVoiceAllowance{50};
+// How many reads of the readings look for a second module at the address found.
+constexpr int CollisionReads = 3;
 // Between address requests while the line is empty or settling.
 constexpr std::chrono::milliseconds SearchPause{100};
 // Garbled answers in a row that make a collision rather than the noise of a module being plugged in.
@@ -120,19 +122,22 @@ std::optional<AssignStep> Assigner::secondVoice(int found) {
         return step;
     }
     // Two modules at one address answer the address request with the same bytes; their readings
-    // differ, so a read there comes garbled.
-    const Transaction reading = readAt(found);
-    if (reading.ending == Ending::Aborted) {
-        return Ended(AssignFault::Aborted, reading);
-    }
-    if (reading.ending == Ending::LineFailure) {
-        return Ended(AssignFault::LineLost, reading);
-    }
-    heard = m_session.master().listen(window);
-    if (!reading.answered() || !heard.bytes.isEmpty()) {
-        AssignStep step = Ended(AssignFault::Collision, reading);
-        step.found = found;
-        return step;
+    // differ, so a read there comes garbled. Two modules in the same air can read alike at one
+    // moment, so the readings are asked more than once.
+    for (int read = 0; read < CollisionReads; ++read) {
+        const Transaction reading = readAt(found);
+        if (reading.ending == Ending::Aborted) {
+            return Ended(AssignFault::Aborted, reading);
+        }
+        if (reading.ending == Ending::LineFailure) {
+            return Ended(AssignFault::LineLost, reading);
+        }
+        heard = m_session.master().listen(window);
+        if (!reading.answered() || !heard.bytes.isEmpty()) {
+            AssignStep step = Ended(AssignFault::Collision, reading);
+            step.found = found;
+            return step;
+        }
     }
     return std::nullopt;
 }
