@@ -169,6 +169,7 @@ MainWindow::MainWindow(QWidget* parent)
     const QFont applicationFont = QApplication::font();
     QApplication::setFont(font());
     createControls();
+    findRoles();
     QApplication::setFont(applicationFont);
     fillLists();
     createLamp();
@@ -419,20 +420,36 @@ void MainWindow::showCentred() {
     show();
 }
 
+void MainWindow::findRoles() {
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        m_fields[i] = m_controls.value(FieldName(static_cast<Field>(i)));
+    }
+    for (std::size_t i = 0; i < m_captions.size(); ++i) {
+        m_captions[i] = control<QLabel>(CaptionName(static_cast<Caption>(i)));
+    }
+    for (std::size_t i = 0; i < m_lists.size(); ++i) {
+        m_lists[i] = control<DropDownCombo>(ListName(static_cast<List>(i)));
+    }
+    for (std::size_t i = 0; i < m_lamps.size(); ++i) {
+        m_lamps[i] = control<QLabel>(LampName(static_cast<Lamp>(i)));
+    }
+    Q_ASSERT(std::all_of(m_fields.cbegin(), m_fields.cend(), [](const QWidget* w) { return w != nullptr; }));
+}
+
 QWidget* MainWindow::fieldWidget(Field field) const {
-    return m_controls.value(FieldName(field));
+    return m_fields[static_cast<std::size_t>(field)];
 }
 
 QLabel* MainWindow::captionLabel(Caption label) const {
-    return control<QLabel>(CaptionName(label));
+    return m_captions[static_cast<std::size_t>(label)];
 }
 
 DropDownCombo* MainWindow::listBox(List list) const {
-    return control<DropDownCombo>(ListName(list));
+    return m_lists[static_cast<std::size_t>(list)];
 }
 
 QLabel* MainWindow::lampImage(Lamp lamp) const {
-    return control<QLabel>(LampName(lamp));
+    return m_lamps[static_cast<std::size_t>(lamp)];
 }
 
 QString MainWindow::text(Field field) const {

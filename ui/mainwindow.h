@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include <QHash>
@@ -86,7 +87,14 @@ private:
     DropDownCombo* listBox(List list) const;
     QLabel* lampImage(Lamp lamp) const;
 
+    void findRoles();
+
     QHash<QString, QWidget*> m_controls;
+    // The controls the controller reaches by their role, found once: a poll reaches a dozen of them.
+    std::array<QWidget*, static_cast<int>(Field::txtSetID1) + 1> m_fields{};
+    std::array<QLabel*, 2> m_captions{};
+    std::array<DropDownCombo*, 2> m_lists{};
+    std::array<QLabel*, 3> m_lamps{};
     QTimer m_timer2;
     int m_timerInterval = 0;    // as the window defines Timer2: Interval 0 ...
     bool m_timerEnabled = true; // ... and Enabled true, so it does not tick yet
