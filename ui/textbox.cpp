@@ -1,8 +1,10 @@
 #include "ui/textbox.h"
 
+#include <utility>
+#include <vector>
+
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QProxyStyle>
 #include <QStyleOptionFrame>
 
@@ -29,32 +31,49 @@ public:
         }
         const QColor behind = widget->palette().color(QPalette::Window);
         const qreal ratio = painter->device()->devicePixelRatioF();
-        const QString key = QStringLiteral("vt28c71-textbox %1x%2 %3 %4 %5 %6 %7 %8")
-                                .arg(frame->rect.width())
-                                .arg(frame->rect.height())
-                                .arg(int(frame->state))
-                                .arg(frame->palette.cacheKey())
-                                .arg(behind.rgba())
-                                .arg(frame->lineWidth)
-                                .arg(int(frame->features))
-                                .arg(ratio);
-        QPixmap panel;
-        if (!QPixmapCache::find(key, &panel)) {
-            panel = QPixmap(frame->rect.size() * ratio);
-            panel.setDevicePixelRatio(ratio);
-            panel.fill(behind);
-            QPainter onPanel(&panel);
-            QStyleOptionFrame at(*frame);
-            at.rect.moveTopLeft(QPoint(0, 0));
-            QProxyStyle::drawPrimitive(element, &at, &onPanel, widget);
-            onPanel.end();
-            QPixmapCache::insert(key, panel);
-        }
-        painter->drawPixmap(frame->rect.topLeft(), panel);
+        const PanelLook look{frame->rect.size(), int(frame->state), frame->palette.cacheKey(), behind.rgba(),
+                             frame->lineWidth,   int(frame->features), ratio};
+        painter->drawPixmap(frame->rect.topLeft(), panel(look, *frame, widget));
     }
 
 private:
+    // What the panel's pixels depend on. The boxes of a window come in a handful of looks.
+    struct PanelLook {
+        QSize size;
+        int state = 0;
+        qint64 palette = 0;
+        QRgb behind = 0;
+        int lineWidth = 0;
+        int features = 0;
+        qreal ratio = 1;
+        bool operator==(const PanelLook&) const = default;
+    };
+    static constexpr std::size_t MaxPanels = 64; // a bound against a style or palette that churns
+
     PanelCacheStyle() = default;
+
+    const QPixmap& panel(const PanelLook& look, const QStyleOptionFrame& frame, const QWidget* widget) const {
+        for (const auto& [known, pixels] : m_panels) {
+            if (known == look) {
+                return pixels;
+            }
+        }
+        if (m_panels.size() >= MaxPanels) {
+            m_panels.clear();
+        }
+        QPixmap pixels(look.size * look.ratio);
+        pixels.setDevicePixelRatio(look.ratio);
+        pixels.fill(QColor::fromRgba(look.behind));
+        QPainter onPanel(&pixels);
+        QStyleOptionFrame at(frame);
+        at.rect.moveTopLeft(QPoint(0, 0));
+        QProxyStyle::drawPrimitive(PE_PanelLineEdit, &at, &onPanel, widget);
+        onPanel.end();
+        m_panels.emplace_back(look, std::move(pixels));
+        return m_panels.back().second;
+    }
+
+    mutable std::vector<std::pair<PanelLook, QPixmap>> m_panels;
 };
 } // namespace
 
