@@ -352,26 +352,24 @@ void Reader::findDecimal() {
 }
 
 double Reader::findScale() {
+    using From = ReferenceUnit::From;
     // Given, or named in the column's name or a unit line under it.
     if (m_options.unit) {
-        const bool milligram = *m_options.unit == ConcentrationUnit::Milligram;
-        m_out.unit = milligram ? QStringLiteral("mg/m3 (given), read as ug/m3") : QStringLiteral("ug/m3 (given)");
-        return milligram ? 1000 : 1;
+        m_out.unit = {*m_options.unit, From::Given};
+    } else {
+        QString named;
+        for (std::size_t i = m_header.value_or(m_dataStart); i < m_dataStart; ++i) {
+            if (m_rows[i].fields.size() > std::size_t(m_value)) // a unit line under the column line
+                named += Text(m_rows[i].fields[std::size_t(m_value)]).toLower() + u' ';
+        }
+        if (named.contains(QStringLiteral("mg/m")) || named.contains(QStringLiteral("mg m")))
+            m_out.unit = {ConcentrationUnit::Milligram, From::ColumnName};
+        else if (named.contains(QStringLiteral("ug")) || named.contains(QChar(0xB5)) || named.contains(QChar(0x3BC)))
+            m_out.unit = {ConcentrationUnit::Microgram, From::ColumnName};
+        else
+            m_out.unit = {ConcentrationUnit::Microgram, From::Assumed};
     }
-    QString named;
-    for (std::size_t i = m_header.value_or(m_dataStart); i < m_dataStart; ++i) {
-        if (m_rows[i].fields.size() > std::size_t(m_value)) // a unit line under the column line
-            named += Text(m_rows[i].fields[std::size_t(m_value)]).toLower() + u' ';
-    }
-    if (named.contains(QStringLiteral("mg/m")) || named.contains(QStringLiteral("mg m"))) {
-        m_out.unit = QStringLiteral("mg/m3 (from the column's name), read as ug/m3");
-        return 1000;
-    }
-    if (named.contains(QStringLiteral("ug")) || named.contains(QChar(0xB5)) || named.contains(QChar(0x3BC)))
-        m_out.unit = QStringLiteral("ug/m3 (from the column's name)");
-    else
-        m_out.unit = QStringLiteral("ug/m3 (assumed; give --unit mg for mg/m3)");
-    return 1;
+    return m_out.unit.unit == ConcentrationUnit::Milligram ? 1000 : 1;
 }
 
 bool Reader::readRows() {
@@ -454,6 +452,20 @@ Quantity QuantityNamed(const QString& column) {
     return name.startsWith(QStringLiteral("pm10")) && !name.startsWith(QStringLiteral("pm100"))
                ? Quantity::Pm10
                : Quantity::Pm25;
+}
+
+QString UnitText(const ReferenceUnit& unit) {
+    const bool milligram = unit.unit == ConcentrationUnit::Milligram;
+    switch (unit.from) {
+    case ReferenceUnit::From::Given:
+        return milligram ? QStringLiteral("mg/m3 (given), read as ug/m3") : QStringLiteral("ug/m3 (given)");
+    case ReferenceUnit::From::ColumnName:
+        return milligram ? QStringLiteral("mg/m3 (from the column's name), read as ug/m3")
+                         : QStringLiteral("ug/m3 (from the column's name)");
+    case ReferenceUnit::From::Assumed:
+        break;
+    }
+    return QStringLiteral("ug/m3 (assumed; give --unit mg for mg/m3)");
 }
 
 } // namespace analysis

@@ -58,6 +58,21 @@ void ReferenceTools::say(const QString& text, bool problem) {
     m_message->setText(text);
 }
 
+// The unit the file was read in, and what said so, in the window's words.
+QString ReferenceTools::unitText(const analysis::ReferenceUnit& unit) {
+    using From = analysis::ReferenceUnit::From;
+    const bool milligram = unit.unit == analysis::ConcentrationUnit::Milligram;
+    switch (unit.from) {
+    case From::Given:
+        return milligram ? tr("mg/m³（指定），换算为 ug/m³") : tr("ug/m³（指定）");
+    case From::ColumnName:
+        return milligram ? tr("mg/m³（据列名），换算为 ug/m³") : tr("ug/m³（据列名）");
+    case From::Assumed:
+        break;
+    }
+    return tr("列名未注明单位，按 ug/m³ 读入");
+}
+
 bool ReferenceTools::addReference(const QString& path) {
     // The reading the value column found names: PM2.5, or PM10 for a file with only that.
     analysis::ReferenceOptions options;
@@ -79,7 +94,7 @@ bool ReferenceTools::addReference(const QString& path) {
     say(tr("已添加参比 %1：%2 个读数（%3 列“%4”，%5）")
             .arg(QFileInfo(path).fileName())
             .arg(m_reference->series.size())
-            .arg(analysis::QuantityName(m_quantity), m_reference->valueColumn, m_reference->unit),
+            .arg(analysis::QuantityName(m_quantity), m_reference->valueColumn, unitText(m_reference->unit)),
         false);
     return true;
 }

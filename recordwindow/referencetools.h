@@ -42,6 +42,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static QString unitText(const analysis::ReferenceUnit& unit);
     void sayTexts();
     void say(const QString& text, bool problem);
 

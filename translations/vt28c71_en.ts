@@ -824,6 +824,26 @@ Check that the folder exists and is writable and that the disk is not full, or c
         <source>已添加参比 %1：%2 个读数（%3 列“%4”，%5）</source>
         <translation>Reference %1 added: %2 readings (%3 column &quot;%4&quot;, %5)</translation>
     </message>
+    <message>
+        <source>mg/m³（指定），换算为 ug/m³</source>
+        <translation>mg/m³ (as chosen), converted to ug/m³</translation>
+    </message>
+    <message>
+        <source>ug/m³（指定）</source>
+        <translation>ug/m³ (as chosen)</translation>
+    </message>
+    <message>
+        <source>mg/m³（据列名），换算为 ug/m³</source>
+        <translation>mg/m³ (from the column&apos;s name), converted to ug/m³</translation>
+    </message>
+    <message>
+        <source>ug/m³（据列名）</source>
+        <translation>ug/m³ (from the column&apos;s name)</translation>
+    </message>
+    <message>
+        <source>列名未注明单位，按 ug/m³ 读入</source>
+        <translation>no unit named in the column, read as ug/m³</translation>
+    </message>
 </context>
 <context>
     <name>RunSwitch</name>

@@ -630,6 +630,10 @@ private slots:
         child<QPushButton>("addReferenceButton")->click();
         QVERIFY2(label("recordMessage").startsWith(QStringLiteral("已添加参比")),
                  qPrintable(label("recordMessage")));
+        // The unit in the window's words, not the command line's (whose hint names an option).
+        QVERIFY2(label("recordMessage").contains(QStringLiteral("按 ug/m³ 读入")) &&
+                     !label("recordMessage").contains(QStringLiteral("--unit")),
+                 qPrintable(label("recordMessage")));
         child<QPushButton>("compareButton")->click();
         QVERIFY2(label("recordMessage").contains(QStringLiteral("开始记录")),
                  qPrintable(label("recordMessage")));
