@@ -74,13 +74,6 @@ QString CaptionName(MainView::Caption label) {
                                                   : QStringLiteral("lblErrCounter");
 }
 
-// The counts and the port and baud lists are the controller's; their texts are data, never captions.
-bool ControllerOwned(const QString& name) {
-    return name == CaptionName(MainView::Caption::lblCounter) ||
-           name == CaptionName(MainView::Caption::lblErrCounter) || name == QLatin1String("Combo1") ||
-           name == QLatin1String("Combo2");
-}
-
 QString ListName(MainView::List list) {
     return list == MainView::List::Combo1 ? QStringLiteral("Combo1") : QStringLiteral("Combo2");
 }
@@ -303,7 +296,7 @@ void MainWindow::retranslate() {
     setWindowTitle(Translated(WindowTitle));
     for (const ControlEntry& entry : ControlTable()) {
         QWidget* widget = m_controls.value(QString::fromUtf8(entry.name));
-        if (ControllerOwned(widget->objectName()))
+        if (controllerOwned(widget))
             continue;
         const QString text = Translated(entry.text);
         switch (entry.kind) {
@@ -325,7 +318,7 @@ void MainWindow::retranslate() {
     }
     for (const ListEntry& entry : ListTable()) {
         auto* box = control<DropDownCombo>(QString::fromUtf8(entry.name));
-        if (!ControllerOwned(box->objectName()))
+        if (!controllerOwned(box))
             retranslateList(box, entry);
     }
 }
@@ -434,6 +427,12 @@ void MainWindow::findRoles() {
         m_lamps[i] = control<QLabel>(LampName(static_cast<Lamp>(i)));
     }
     Q_ASSERT(std::all_of(m_fields.cbegin(), m_fields.cend(), [](const QWidget* w) { return w != nullptr; }));
+}
+
+// The counts and the port and baud lists are the controller's; their texts are data, never captions.
+bool MainWindow::controllerOwned(const QWidget* widget) const {
+    return std::find(m_captions.cbegin(), m_captions.cend(), widget) != m_captions.cend() ||
+           std::find(m_lists.cbegin(), m_lists.cend(), widget) != m_lists.cend();
 }
 
 QWidget* MainWindow::fieldWidget(Field field) const {

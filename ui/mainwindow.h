@@ -88,6 +88,7 @@ private:
     QLabel* lampImage(Lamp lamp) const;
 
     void findRoles();
+    bool controllerOwned(const QWidget* widget) const;
 
     QHash<QString, QWidget*> m_controls;
     // The controls the controller reaches by their role, found once: a poll reaches a dozen of them.
