@@ -352,7 +352,7 @@ void Reader::findDecimal() {
 }
 
 double Reader::findScale() {
-    using From = ReferenceUnit::From;
+    using From = ConcentrationUnitRead::From;
     // Given, or named in the column's name or a unit line under it.
     if (m_options.unit) {
         m_out.unit = {*m_options.unit, From::Given};
@@ -454,15 +454,15 @@ Quantity QuantityNamed(const QString& column) {
                : Quantity::Pm25;
 }
 
-QString UnitText(const ReferenceUnit& unit) {
+QString ConcentrationUnitText(const ConcentrationUnitRead& unit) {
     const bool milligram = unit.unit == ConcentrationUnit::Milligram;
     switch (unit.from) {
-    case ReferenceUnit::From::Given:
+    case ConcentrationUnitRead::From::Given:
         return milligram ? QStringLiteral("mg/m3 (given), read as ug/m3") : QStringLiteral("ug/m3 (given)");
-    case ReferenceUnit::From::ColumnName:
+    case ConcentrationUnitRead::From::ColumnName:
         return milligram ? QStringLiteral("mg/m3 (from the column's name), read as ug/m3")
                          : QStringLiteral("ug/m3 (from the column's name)");
-    case ReferenceUnit::From::Assumed:
+    case ConcentrationUnitRead::From::Assumed:
         break;
     }
     return QStringLiteral("ug/m3 (assumed; give --unit mg for mg/m3)");

@@ -27,15 +27,14 @@ struct ReferenceOptions {
 };
 
 // The unit the file's values were read in, and what said so. The series is in ug/m3 whatever it was.
-struct ReferenceUnit {
+struct ConcentrationUnitRead {
     enum class From { Given, ColumnName, Assumed };
     ConcentrationUnit unit = ConcentrationUnit::Microgram;
     From from = From::Assumed;
-    bool operator==(const ReferenceUnit&) const = default;
 };
 
 // The unit in the command line's and the reports' words: "ug/m3 (from the column's name)" and so on.
-QString UnitText(const ReferenceUnit& unit);
+QString ConcentrationUnitText(const ConcentrationUnitRead& unit);
 
 // A reference instrument's series, and how its file was read (for the report).
 struct ReferenceFile {
@@ -47,7 +46,7 @@ struct ReferenceFile {
     char decimal = '.';
     QString timeFormat; // its description
     QString timeZone;   // "from the file" or the zone given
-    ReferenceUnit unit;
+    ConcentrationUnitRead unit;
     int skippedLines = 0; // leading lines before the column line (or the data), '#' lines not counted
     qint64 gaps = 0;      // lines without a value
     QStringList notes;

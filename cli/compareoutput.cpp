@@ -58,7 +58,7 @@ QString ReferenceText(const analysis::ComparisonSources& sources) {
     if (ref.isUnit)
         return QStringLiteral("the unit %1").arg(ref.label);
     return QStringLiteral("%1 (time column \"%2\", value column \"%3\" in %4; times %5, zone %6)")
-        .arg(ref.label, ref.file.timeColumn, ref.file.valueColumn, analysis::UnitText(ref.file.unit), ref.file.timeFormat, ref.file.timeZone);
+        .arg(ref.label, ref.file.timeColumn, ref.file.valueColumn, analysis::ConcentrationUnitText(ref.file.unit), ref.file.timeFormat, ref.file.timeZone);
 }
 
 } // namespace
@@ -150,7 +150,7 @@ QString CompareJson(const analysis::Comparison& comparison, const analysis::Comp
     if (!ref.isUnit) {
         reference[QStringLiteral("time_column")] = ref.file.timeColumn;
         reference[QStringLiteral("value_column")] = ref.file.valueColumn;
-        reference[QStringLiteral("unit")] = analysis::UnitText(ref.file.unit);
+        reference[QStringLiteral("unit")] = analysis::ConcentrationUnitText(ref.file.unit);
         reference[QStringLiteral("time_format")] = ref.file.timeFormat;
         reference[QStringLiteral("time_zone")] = ref.file.timeZone;
         reference[QStringLiteral("gaps")] = ref.file.gaps;

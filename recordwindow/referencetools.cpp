@@ -59,8 +59,8 @@ void ReferenceTools::say(const QString& text, bool problem) {
 }
 
 // The unit the file was read in, and what said so, in the window's words.
-QString ReferenceTools::unitText(const analysis::ReferenceUnit& unit) {
-    using From = analysis::ReferenceUnit::From;
+QString ReferenceTools::concentrationUnitText(const analysis::ConcentrationUnitRead& unit) {
+    using From = analysis::ConcentrationUnitRead::From;
     const bool milligram = unit.unit == analysis::ConcentrationUnit::Milligram;
     switch (unit.from) {
     case From::Given:
@@ -94,7 +94,7 @@ bool ReferenceTools::addReference(const QString& path) {
     say(tr("已添加参比 %1：%2 个读数（%3 列“%4”，%5）")
             .arg(QFileInfo(path).fileName())
             .arg(m_reference->series.size())
-            .arg(analysis::QuantityName(m_quantity), m_reference->valueColumn, unitText(m_reference->unit)),
+            .arg(analysis::QuantityName(m_quantity), m_reference->valueColumn, concentrationUnitText(m_reference->unit)),
         false);
     return true;
 }

@@ -42,7 +42,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static QString unitText(const analysis::ReferenceUnit& unit);
+    static QString concentrationUnitText(const analysis::ConcentrationUnitRead& unit);
     void sayTexts();
     void say(const QString& text, bool problem);
 

@@ -75,7 +75,7 @@ QString Inputs(const analysis::Comparison& comparison, const analysis::Compariso
         out += QStringLiteral(", time column <i>%1</i> (%2, zone %3), values <i>%4</i> in %5; %6 lines skipped before "
                               "the data, %7 lines without a value")
                    .arg(E(ref.file.timeColumn), E(ref.file.timeFormat), E(ref.file.timeZone), E(ref.file.valueColumn),
-                        E(analysis::UnitText(ref.file.unit)))
+                        E(analysis::ConcentrationUnitText(ref.file.unit)))
                    .arg(ref.file.skippedLines)
                    .arg(ref.file.gaps);
     }
