@@ -25,8 +25,8 @@
 #include "bench/common/stallmeter.h"
 #include "protocol/linetiming.h"
 #include "protocol/requestframe.h"
-#include "station/stationwindow.h"
 #include "station/slotspage.h"
+#include "station/stationwindow.h"
 #include "tests/support/recordfilereader.h"
 
 namespace {
@@ -37,14 +37,16 @@ constexpr int Modules = 8;
 constexpr int TurnaroundMs = 2;
 
 void Measure(double testSeconds) {
-    const auto sim = bench::StartSimulator({"--modules", "1-8", "--pace", "--baud", QString::number(Baud),
-                                            "--turnaround", QString::number(TurnaroundMs), "--seed", "1"});
+    const bench::Simulator sim({"--modules", "1-8", "--pace", "--baud", QString::number(Baud), "--turnaround",
+                                QString::number(TurnaroundMs), "--seed", "1"});
     QTemporaryDir folder;
     const QString planPath = folder.filePath(QStringLiteral("plan.json"));
     QFile plan(planPath);
     if (!plan.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the plan");
-    plan.write(QStringLiteral(R"({"warm_up_s": 1, "test_s": %1, "poll_interval_s": 0.01})").arg(testSeconds).toUtf8());
+    plan.write(QStringLiteral(R"({"warm_up_s": 1, "test_s": %1, "poll_interval_s": 0.01})")
+                   .arg(testSeconds)
+                   .toUtf8());
     plan.close();
 
     const QString stationDir = folder.filePath(QStringLiteral("station"));
@@ -54,7 +56,7 @@ void Measure(double testSeconds) {
     QList<int> addresses;
     for (int address = 1; address <= Modules; ++address)
         addresses.append(address);
-    page->setAddresses(sim->devicePath(), addresses);
+    page->setAddresses(sim.devicePath(), addresses);
     page->findChild<QLineEdit*>(QStringLiteral("planFile"))->setText(planPath);
     for (int slot = 0; slot < Modules; ++slot)
         page->serialField(slot)->setText(QStringLiteral("B%1").arg(slot + 1));
@@ -72,13 +74,15 @@ void Measure(double testSeconds) {
     stalls.stop();
     for (int slot = 0; slot < Modules; ++slot) {
         if (page->verdictText(slot) != QStringLiteral("通过"))
-            throw std::runtime_error("slot " + std::to_string(slot + 1) + ": " + page->verdictText(slot).toStdString());
+            throw std::runtime_error("slot " + std::to_string(slot + 1) + ": " +
+                                     page->verdictText(slot).toStdString());
     }
 
     const QStringList records = QDir(stationDir).entryList({QStringLiteral("batch *.csv")}, QDir::Files);
     if (records.size() != 1)
         throw std::runtime_error("no record of the batch");
-    const testsupport::RecordFile record = testsupport::ReadRecordFile(QDir(stationDir).filePath(records.first()));
+    const testsupport::RecordFile record =
+        testsupport::ReadRecordFile(QDir(stationDir).filePath(records.first()));
     if (!record.ok() || record.rows.size() < 2 * Modules)
         throw std::runtime_error("the batch's record did not parse");
     const qsizetype rows = record.rows.size();
@@ -93,18 +97,22 @@ void Measure(double testSeconds) {
     const double roundMs = spanMs / static_cast<double>(rounds);
     const double charMs = Milliseconds(protocol::CharacterTime(Baud, protocol::PlainCharacterBits)).count();
     const double boundMs =
-        Modules * ((protocol::RequestLength + protocol::MeasurementReplyLength(2) + 3.5) * charMs + TurnaroundMs);
+        Modules *
+        ((protocol::RequestLength + protocol::MeasurementReplyLength(2) + 3.5) * charMs + TurnaroundMs);
     const std::vector<double>& gaps = stalls.gaps();
     const auto longest = std::max_element(gaps.begin(), gaps.end());
     if (longest != gaps.end())
         std::printf("# the longest stall, %.2f ms, came at tick %lld of %lld\n", *longest,
                     static_cast<long long>(longest - gaps.begin()), static_cast<long long>(gaps.size()));
-    std::printf("# batch of %d: %lld rounds of %.2f ms (%d exchanges not ok); the wire bound %.2f ms a round\n",
-                Modules, static_cast<long long>(rounds), roundMs, notOk, boundMs);
-    bench::PrintRow(bench::JudgedRow("station batch test, 8 modules at 9600: a poll round", "ms", roundMs, boundMs,
-                                     "wire bound", "<= 1.05 x", roundMs <= 1.05 * boundMs && notOk == 0));
-    bench::PrintRow(bench::JudgedRow("station window's longest stall during a batch", "ms", stalls.longestGapMs(), 16,
-                                     "a frame", "<= 16 ms", stalls.longestGapMs() <= 16));
+    std::printf(
+        "# batch of %d: %lld rounds of %.2f ms (%d exchanges not ok); the wire bound %.2f ms a round\n",
+        Modules, static_cast<long long>(rounds), roundMs, notOk, boundMs);
+    bench::PrintRow(bench::JudgedRow("station batch test, 8 modules at 9600: a poll round", "ms", roundMs,
+                                     boundMs, "wire bound", "<= 1.05 x",
+                                     roundMs <= 1.05 * boundMs && notOk == 0));
+    bench::PrintRow(bench::JudgedRow("station window's longest stall during a batch", "ms",
+                                     stalls.longestGapMs(), 16, "a frame", "<= 16 ms",
+                                     stalls.longestGapMs() <= 16));
 }
 
 } // namespace

@@ -41,10 +41,10 @@
 #include "cli/commandline.h"
 #include "master/session.h"
 #include "protocol/linetiming.h"
-#include "record/exchange.h"
 #include "protocol/modbus.h"
 #include "protocol/replyparser.h"
 #include "protocol/requestframe.h"
+#include "record/exchange.h"
 #include "tests/support/recordfilereader.h"
 
 namespace {
@@ -115,8 +115,8 @@ void Read(int runs) {
     const IdleProcesses idle(ProcessesForRead);
     std::printf("# read: %d processes on the machine (%zu idle ones started)\n", CountProcesses(),
                 idle.started());
-    const auto sim = bench::StartSimulator({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
-    const std::string device = sim->devicePath().toStdString();
+    const bench::Simulator sim({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
+    const std::string device = sim.devicePath().toStdString();
     const std::vector<std::string> tool{Tool, "read", "-p", device, "-b", std::to_string(Baud)};
     // Holding registers 0 and 1 of device 1 (-0: numbered from 0), 8N1, one poll.
     const std::vector<std::string> mbpoll{"mbpoll", "-m",   "rtu", "-a",  "1",  "-b", std::to_string(Baud),
@@ -137,11 +137,11 @@ void Read(int runs) {
 }
 
 void Log(int polls, int blocks) {
-    const auto sim = bench::StartSimulator({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
-    const std::string device = sim->devicePath().toStdString();
+    const bench::Simulator sim({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
+    const std::string device = sim.devicePath().toStdString();
     cpu_set_t before;
     sched_getaffinity(0, sizeof before, &before);
-    std::printf("# %s\n", bench::PinProcessors({sim->process().processId()}).c_str());
+    std::printf("# %s\n", bench::PinProcessors({sim.processId()}).c_str());
     QTemporaryDir folder;
     double toolExchanges = 0, toolSeconds = 0, peerPolls = 0, peerSeconds = 0;
     int notOk = 0, peerFailed = 0;
@@ -195,7 +195,8 @@ testsupport::RecordFile LogRecord(const std::string& file) {
 void Bus(int rounds) {
     constexpr int Modules = 8;
     constexpr int TurnaroundMs = 2;
-    const double charMs = Milliseconds(protocol::CharacterTime(Baud, protocol::PlainCharacterBits)).count(); // the bus runs 8N1
+    const double charMs =
+        Milliseconds(protocol::CharacterTime(Baud, protocol::PlainCharacterBits)).count(); // the bus runs 8N1
     const double exchangeMs =
         (protocol::RequestLength + protocol::MeasurementReplyLength(2) + 3.5) * charMs + TurnaroundMs;
     const QStringList paced{"--modules",
@@ -209,10 +210,10 @@ void Bus(int rounds) {
                             "1"};
     QTemporaryDir folder;
     {
-        const auto sim = bench::StartSimulator(paced);
+        const bench::Simulator sim(paced);
         const std::string file = folder.filePath(QStringLiteral("bus.csv")).toStdString();
-        MustRun({Tool, "log", "-p", sim->devicePath().toStdString(), "-a", "1-8", "--interval", "0",
-                 "--count", std::to_string(rounds), "--output", file},
+        MustRun({Tool, "log", "-p", sim.devicePath().toStdString(), "-a", "1-8", "--interval", "0", "--count",
+                 std::to_string(rounds), "--output", file},
                 "");
         const testsupport::RecordFile record = LogRecord(file);
         int notOk = 0;
@@ -227,12 +228,12 @@ void Bus(int rounds) {
         bench::PrintRow(bench::JudgedRow("vt28c71 log, 8 modules at 9600", "exch/s", rate, bound,
                                          "wire bound", ">= 0.95 x", rate >= 0.95 * bound && notOk == 0));
     }
-    const auto sim = bench::StartSimulator(paced + QStringList{"--module", "8:silent"});
+    const bench::Simulator sim(paced + QStringList{"--module", "8:silent"});
     const std::string file = folder.filePath(QStringLiteral("silent.csv")).toStdString();
     // Rounds 1 to 3 ask the silent module, then one in ten: 13, 23, ...
     // Exit 2: module 8 never answered.
     const bench::ChildRun silent =
-        bench::RunChild({Tool, "log", "-p", sim->devicePath().toStdString(), "-a", "1-8", "--interval", "0",
+        bench::RunChild({Tool, "log", "-p", sim.devicePath().toStdString(), "-a", "1-8", "--interval", "0",
                          "--count", std::to_string(std::max(rounds, 24)), "--output", file});
     if (silent.exitCode != 2)
         throw std::runtime_error("vt28c71 log with a silent module: exit " + std::to_string(silent.exitCode) +
@@ -272,12 +273,12 @@ void Bus(int rounds) {
 
 void Scan(int from) {
     constexpr int Module = 250;
-    const auto sim = bench::StartSimulator(
+    const bench::Simulator sim(
         {"--address", QString::number(Module), "--pace", "--baud", QString::number(Baud), "--seed", "1"});
-    const std::string device = sim->devicePath().toStdString();
+    const std::string device = sim.devicePath().toStdString();
     // The timeout the scan waits at an address where nothing answers, as the program works it out.
     master::LineOptions line;
-    line.port = sim->devicePath();
+    line.port = sim.devicePath();
     line.baud = Baud;
     const master::Session session(line);
     const protocol::RequestFrame poll =
@@ -285,7 +286,8 @@ void Scan(int from) {
     const int replyBytes = protocol::ExpectedReplyLength(poll);
     const double bits = record::CharacterBits(line.settings(Baud));
     const double timeoutMs = Milliseconds(session.scanTimeout(replyBytes)).count();
-    const double requestMs = Milliseconds(protocol::WireTime(static_cast<int>(poll.size()), Baud, bits)).count();
+    const double requestMs =
+        Milliseconds(protocol::WireTime(static_cast<int>(poll.size()), Baud, bits)).count();
     const double replyMs = Milliseconds(protocol::WireTime(replyBytes, Baud, bits)).count();
     const int addresses = Module - from + 1;
 

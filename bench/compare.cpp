@@ -18,10 +18,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "bench/common/childrun.h"
@@ -87,7 +87,8 @@ void WriteRecord(const std::string& path, const QString& port, int firstUnit, in
             const bool answered = noise.next() > -2.2; // about 1.5 % no reply
             exchange.result = answered ? record::Result::Ok : record::Result::NoReply;
             if (answered) {
-                const double value = std::max(0.0, (0.8 + 0.05 * unit) * Air(s) + unit - 3 + 1.5 * noise.next());
+                const double value =
+                    std::max(0.0, (0.8 + 0.05 * unit) * Air(s) + unit - 3 + 1.5 * noise.next());
                 exchange.pm25 = std::uint16_t(std::lround(value * 10));
                 exchange.pm10 = std::uint16_t(std::lround(value * 16));
             } else {
@@ -129,7 +130,8 @@ std::vector<std::pair<std::string, double>> ToolSlopes(const std::string& json) 
         if (interval[QStringLiteral("interval")].toString() != QStringLiteral("1 h"))
             continue;
         for (const QJsonValue& unit : interval[QStringLiteral("units")].toArray())
-            slopes.emplace_back(unit[QStringLiteral("unit")].toString().toStdString(), unit[QStringLiteral("slope")].toDouble());
+            slopes.emplace_back(unit[QStringLiteral("unit")].toString().toStdString(),
+                                unit[QStringLiteral("slope")].toDouble());
     }
     std::sort(slopes.begin(), slopes.end());
     return slopes;
@@ -137,7 +139,8 @@ std::vector<std::pair<std::string, double>> ToolSlopes(const std::string& json) 
 
 std::vector<std::pair<std::string, double>> PandasSlopes(const std::string& json) {
     std::vector<std::pair<std::string, double>> slopes;
-    const QJsonObject hourly = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object()[QStringLiteral("1h")].toObject();
+    const QJsonObject hourly =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json)).object()[QStringLiteral("1h")].toObject();
     for (auto it = hourly.begin(); it != hourly.end(); ++it)
         slopes.emplace_back(it.key().toStdString(), it.value()[QStringLiteral("slope")].toDouble());
     std::sort(slopes.begin(), slopes.end());
@@ -166,27 +169,32 @@ int main(int argc, char** argv) {
     const int runs = std::max(1, int(options.number("--runs", 3)));
     const std::string python = Python();
     if (python.empty()) {
-        std::fprintf(stderr, "bench-compare: python3 cannot import pandas: install python3-pandas (scripts/install-deps)\n");
+        std::fprintf(
+            stderr,
+            "bench-compare: python3 cannot import pandas: install python3-pandas (scripts/install-deps)\n");
         return 1;
     }
     // Central European time, so that the month crosses the change to summer time (29 March).
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
     QTemporaryDir dir;
-    const QDateTime start = QDateTime::fromString(QStringLiteral("2026-03-15T00:00:00.000+01:00"), Qt::ISODateWithMs);
+    const QDateTime start =
+        QDateTime::fromString(QStringLiteral("2026-03-15T00:00:00.000+01:00"), Qt::ISODateWithMs);
     const std::string folder = dir.path().toStdString();
     const std::vector<std::string> records{folder + "/ttyUSB0.csv", folder + "/ttyUSB1.csv"};
     Noise noise;
     WriteRecord(records[0], QStringLiteral("COM1 = /dev/ttyUSB0"), 0, units / 2, days, start, noise);
-    WriteRecord(records[1], QStringLiteral("COM2 = /dev/ttyUSB1"), units / 2, units - units / 2, days, start, noise);
+    WriteRecord(records[1], QStringLiteral("COM2 = /dev/ttyUSB1"), units / 2, units - units / 2, days, start,
+                noise);
     const std::string reference = folder + "/reference.csv";
     WriteReference(reference, days, start);
     qint64 bytes = 0;
     for (const std::string& path : records)
         bytes += QFileInfo(QString::fromStdString(path)).size();
     const double lines = double(units) * days * 86400 / PollSeconds;
-    std::printf("# %d units x %d days at %d s: %.2f million record lines, %.0f MB, against %d reference lines\n", units,
-                days, PollSeconds, lines / 1e6, double(bytes) / 1e6, days * 1440);
+    std::printf(
+        "# %d units x %d days at %d s: %.2f million record lines, %.0f MB, against %d reference lines\n",
+        units, days, PollSeconds, lines / 1e6, double(bytes) / 1e6, days * 1440);
 
     std::vector<std::string> tool{VT_CLI_PATH, "compare"};
     tool.insert(tool.end(), records.begin(), records.end());
@@ -209,20 +217,22 @@ int main(int argc, char** argv) {
         toolPeakMiB = std::max(toolPeakMiB, ours.peakMiB);
         toolOut = ours.output;
         peerOut = theirs.output;
-        std::printf("# run %d: compare %.0f ms (%.0f MiB at most), pandas %.0f ms\n", run + 1, ours.milliseconds,
-                    ours.peakMiB, theirs.milliseconds);
+        std::printf("# run %d: compare %.0f ms (%.0f MiB at most), pandas %.0f ms\n", run + 1,
+                    ours.milliseconds, ours.peakMiB, theirs.milliseconds);
     }
     // The two must have computed the same thing for their times to be compared.
     const auto ourSlopes = ToolSlopes(toolOut);
     const auto theirSlopes = PandasSlopes(peerOut);
     bool agree = ourSlopes.size() == std::size_t(units) && ourSlopes.size() == theirSlopes.size();
     for (std::size_t i = 0; agree && i < ourSlopes.size(); ++i) {
-        agree = ourSlopes[i].first == theirSlopes[i].first &&
-                std::abs(ourSlopes[i].second - theirSlopes[i].second) <= 1e-9 * std::abs(theirSlopes[i].second);
+        agree =
+            ourSlopes[i].first == theirSlopes[i].first &&
+            std::abs(ourSlopes[i].second - theirSlopes[i].second) <= 1e-9 * std::abs(theirSlopes[i].second);
         std::printf("# %s: hourly slope %.6f, pandas %.6f\n", ourSlopes[i].first.c_str(), ourSlopes[i].second,
                     theirSlopes[i].second);
     }
-    const std::string figure = "compare: " + std::to_string(units) + " units x " + std::to_string(days) + " days at 10 s";
+    const std::string figure =
+        "compare: " + std::to_string(units) + " units x " + std::to_string(days) + " days at 10 s";
     bench::Row row = bench::RatioRow(figure, "s", bench::Median(toolMs) / 1000, bench::Median(peerMs) / 1000,
                                      "pandas script", 1.0);
     if (!agree) {

@@ -211,9 +211,9 @@ int main(int argc, char** argv) {
     const int interval = static_cast<int>(options.number("--interval", 50));
 
     try {
-        const auto sim = bench::StartSimulator({"--seed", "1"});
-        sim->mapToCom1();
-        const std::string device = sim->devicePath().toStdString();
+        const bench::Simulator sim({"--seed", "1"});
+        sim.mapToCom1();
+        const std::string device = sim.devicePath().toStdString();
         if (options.flag("--headless")) {
             bench::HeadlessTool tool;
             if (!tool.portOpen())

@@ -36,15 +36,21 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 // unanswered, the first half minute flagged warm-up.
 void WriteDay(const QString& path, long lines) {
     const Clock::time_point started = Clock::now();
-    const QDateTime wall = QDateTime::fromString(QStringLiteral("2026-12-31T00:00:00.000+08:00"), Qt::ISODateWithMs);
-    record::RecordHeader header{QStringLiteral("vt28c71 0.2.0"), QStringLiteral("COM1 = /dev/ttyUSB0"),
-                                QStringLiteral("9600 8N1"), wall, started, record::WallClock{wall.toMSecsSinceEpoch(), started}};
+    const QDateTime wall =
+        QDateTime::fromString(QStringLiteral("2026-12-31T00:00:00.000+08:00"), Qt::ISODateWithMs);
+    record::RecordHeader header{QStringLiteral("vt28c71 0.2.0"),
+                                QStringLiteral("COM1 = /dev/ttyUSB0"),
+                                QStringLiteral("9600 8N1"),
+                                wall,
+                                started,
+                                record::WallClock{wall.toMSecsSinceEpoch(), started}};
     record::RecordFormat format(header);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write " + path.toStdString());
     std::string out = format.header();
-    const protocol::RequestFrame frame = protocol::MeasurementPollFrame(1, protocol::FunctionReadHolding, 0, 2);
+    const protocol::RequestFrame frame =
+        protocol::MeasurementPollFrame(1, protocol::FunctionReadHolding, 0, 2);
     record::Exchange exchange;
     exchange.request = QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
     std::uint64_t state = 1;
@@ -70,7 +76,8 @@ void WriteDay(const QString& path, long lines) {
             exchange.reply[5] = char(pm10 >> 8);
             exchange.reply[6] = char(pm10 & 0xFF);
             exchange.reply.chop(1);
-            const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(exchange.reply.constData()), 7);
+            const auto bytes =
+                std::span(reinterpret_cast<const std::uint8_t*>(exchange.reply.constData()), 7);
             const protocol::CrcBytes crc = protocol::Crc16(bytes, 6);
             exchange.reply.append(char(crc.HiByte));
             exchange.reply.append(char(crc.LoByte));
@@ -179,13 +186,14 @@ void PastDay(long lines) {
     stalls.stop();
     const long after = CurrentRssKiB();
     const double growthMiB = double(after - before) / 1024.0;
-    std::printf("# the day opened to its trend drawn in %.0f ms, pandas read it in %.0f ms; the longest stall "
-                "%.1f ms; RSS %ld -> %ld KiB\n",
-                openMs, pandasMs, stalls.longestGapMs(), before, after);
+    std::printf(
+        "# the day opened to its trend drawn in %.0f ms, pandas read it in %.0f ms; the longest stall "
+        "%.1f ms; RSS %ld -> %ld KiB\n",
+        openMs, pandasMs, stalls.longestGapMs(), before, after);
     PrintRow(RatioRow("record: a day's file opened, to the trend drawn", "s", openMs / 1000, pandasMs / 1000,
                       "pandas read_csv", 1.0));
-    PrintRow(JudgedRow("record: longest stall while a day's file opens", "ms", stalls.longestGapMs(), 50, "limit",
-                       "<= 50 ms", stalls.longestGapMs() <= 50));
+    PrintRow(JudgedRow("record: longest stall while a day's file opens", "ms", stalls.longestGapMs(), 50,
+                       "limit", "<= 50 ms", stalls.longestGapMs() <= 50));
     PrintRow(JudgedRow("record: a day's file opened, RSS growth", "MiB", growthMiB, 64, "limit", "<= 64 MiB",
                        growthMiB <= 64));
 
@@ -206,21 +214,21 @@ void PastDay(long lines) {
         for (int round = 0; round < 2; ++round) {
             for (const int index : {1, 0}) {
                 longestSwitch = std::max(longestSwitch, Timed([&] {
-                    choice->setCurrentIndex(index);
-                    ShownTrend(window)->viewport()->repaint();
-                }));
+                                             choice->setCurrentIndex(index);
+                                             ShownTrend(window)->viewport()->repaint();
+                                         }));
                 QCoreApplication::processEvents();
             }
             for (int i = 0; i < 5; ++i)
                 longestPaint = std::max(longestPaint, Timed([&] { trend->viewport()->repaint(); }));
         }
     }
-    std::printf("# the loaded day: trend repaint up to %.2f ms, a switch between runs up to %.2f ms\n", longestPaint,
-                longestSwitch);
+    std::printf("# the loaded day: trend repaint up to %.2f ms, a switch between runs up to %.2f ms\n",
+                longestPaint, longestSwitch);
     PrintRow(JudgedRow("record: trend repaint, a day's file", "ms", longestPaint, 16, "limit", "<= 16 ms",
                        longestPaint <= 16));
-    PrintRow(JudgedRow("record: switch between runs, a day's file", "ms", longestSwitch, 50, "limit", "<= 50 ms",
-                       longestSwitch <= 50));
+    PrintRow(JudgedRow("record: switch between runs, a day's file", "ms", longestSwitch, 50, "limit",
+                       "<= 50 ms", longestSwitch <= 50));
     delete window;
 }
 

@@ -104,11 +104,13 @@ double Feed(record::Session& session, Clock::time_point& now, long exchanges, in
 
 // The rows' names for a run of a day or of a month.
 struct RunShape {
-    std::string what;    // "a day", "30 days"
-    bool judgeFeedRate;  // against a day's fed into a fresh session right after (the same conditions)
+    std::string what;   // "a day", "30 days"
+    bool judgeFeedRate; // against a day's fed into a fresh session right after (the same conditions)
     int modules = 1;
     // ", 8 modules" after the rows' span, none for one
-    std::string of() const { return modules > 1 ? ", " + std::to_string(modules) + " modules" : std::string(); }
+    std::string of() const {
+        return modules > 1 ? ", " + std::to_string(modules) + " modules" : std::string();
+    }
 };
 
 // The splitter that the trend's pane stands in.
@@ -133,8 +135,8 @@ void LongRun(long exchanges, const RunShape& shape) {
         throw std::runtime_error("the history holds fewer exchanges than were fed in");
     const std::string what = shape.what;
     const std::string of = shape.of();
-    bench::PrintRow(bench::JudgedRow("record: " + what + " of history" + of + ", RSS growth", "MiB", growthMiB, 64,
-                                     "limit", "<= 64 MiB", growthMiB <= 64));
+    bench::PrintRow(bench::JudgedRow("record: " + what + " of history" + of + ", RSS growth", "MiB",
+                                     growthMiB, 64, "limit", "<= 64 MiB", growthMiB <= 64));
     if (shape.judgeFeedRate) {
         // A history that grew without bound slowed nothing down as it grew; a bounded one must not
         // either: the month's rate against a day's.
@@ -202,8 +204,8 @@ void LongRun(long exchanges, const RunShape& shape) {
             switchAt = width;
         }
     }
-    bench::PrintRow(bench::JudgedRow("record: trend repaint, " + what + of + ", on all", "ms", longestPaint, 16,
-                                     "limit (widest at " + std::to_string(paintAt) + " px)", "<= 16 ms",
+    bench::PrintRow(bench::JudgedRow("record: trend repaint, " + what + of + ", on all", "ms", longestPaint,
+                                     16, "limit (widest at " + std::to_string(paintAt) + " px)", "<= 16 ms",
                                      longestPaint <= 16));
     bench::PrintRow(bench::JudgedRow("record: sliding-window switch, " + what + of, "ms", longestSwitch, 50,
                                      "limit (widest at " + std::to_string(switchAt) + " px)", "<= 50 ms",

@@ -48,15 +48,13 @@ int main(int argc, char** argv) {
     const double turnaroundChars = options.number("--turnaround-chars", 3.5);
 
     try {
-        const auto toolSim = bench::StartSimulator(SimArguments(baud, paced));
-        const auto peerSim = bench::StartSimulator(SimArguments(baud, paced));
-        std::printf(
-            "# %s\n",
-            bench::PinProcessors({toolSim->process().processId(), peerSim->process().processId()}).c_str());
-        bench::ToolMaster tool(toolSim->devicePath().toStdString(), baud);
+        const bench::Simulator toolSim(SimArguments(baud, paced));
+        const bench::Simulator peerSim(SimArguments(baud, paced));
+        std::printf("# %s\n", bench::PinProcessors({toolSim.processId(), peerSim.processId()}).c_str());
+        bench::ToolMaster tool(toolSim.devicePath().toStdString(), baud);
         if (!tool.error().empty())
             throw std::runtime_error("tool: " + tool.error());
-        bench::LibmodbusMaster peer(peerSim->devicePath().toStdString(), baud);
+        bench::LibmodbusMaster peer(peerSim.devicePath().toStdString(), baud);
         if (!peer.error().empty())
             throw std::runtime_error("libmodbus: " + peer.error());
 

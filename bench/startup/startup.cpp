@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
            1);
 
     try {
-        const auto sim = bench::StartSimulator({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
-        sim->mapToCom1(); // the tool's runs inherit the environment
+        const bench::Simulator sim({"--pm25", "12.3", "--pm10", "45.6", "--seed", "1"});
+        sim.mapToCom1(); // the tool's runs inherit the environment
 
         // One unmeasured launch of each first: the font cache and the shared libraries warm up.
         Run(tool);
