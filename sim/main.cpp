@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include "sim/pseudoterminal.h"
 #include "sim/simoptions.h"
@@ -59,6 +60,11 @@ int main(int argc, char** argv) {
     const std::uint64_t seed =
         options.seed.value_or((std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}());
 
+    if (options.faults.pace) {
+        // A wire's bytes come at their times to the microsecond; the kernel's default timer slack
+        // would let each paced byte's wake-up come up to 50 us late.
+        (void)prctl(PR_SET_TIMERSLACK, 1UL);
+    }
     const sigset_t waitMask = CatchStopSignals();
     auto line = std::make_unique<sim::PseudoTerminal>();
     std::string error;
