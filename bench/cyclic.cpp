@@ -25,6 +25,7 @@
 #include "bench/common/barewindow.h"
 #include "bench/common/headlesstool.h"
 #include "bench/common/options.h"
+#include "bench/common/pinning.h"
 #include "bench/common/repaintcounter.h"
 #include "bench/common/report.h"
 #include "bench/common/simulator.h"
@@ -139,7 +140,22 @@ void Measure(const Subject& tool, bench::BareWindow& peer, double seconds, int i
             periods.push_back(std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count());
         return cpu;
     };
+    auto peerBlock = [&](int milliseconds) {
+        peer.start(interval);
+        const double cpu = CpuSecondsRunning(milliseconds);
+        peer.stop();
+        bench::RunEventLoop(SettleMs);
+        return cpu;
+    };
+    // The bare window's first polls pay for its first paints of changing texts (glyphs, layouts),
+    // which the tool's start-up has paid already: a turn of it before the measured blocks.
+    peerBlock(1000);
     for (int block = 0; block < blocks; ++block) {
+        // Every other block the bare window goes first, so that a drift in the machine's speed
+        // within a block's turn falls on both alike.
+        const bool peerFirst = block % 2 == 1;
+        if (peerFirst)
+            peerCpu += peerBlock(blockMs);
         toolCpu += toolBlock(false);
         if (tool.recordWindow) {
             tool.recordWindow(true);
@@ -147,11 +163,8 @@ void Measure(const Subject& tool, bench::BareWindow& peer, double seconds, int i
             tool.recordWindow(false);
             bench::RunEventLoop(SettleMs);
         }
-
-        peer.start(interval);
-        peerCpu += CpuSecondsRunning(blockMs);
-        peer.stop();
-        bench::RunEventLoop(SettleMs);
+        if (!peerFirst)
+            peerCpu += peerBlock(blockMs);
         peerPolls += peer.polls();
         peerReplies += peer.replies();
     }
@@ -214,6 +227,9 @@ int main(int argc, char** argv) {
         const bench::Simulator sim({"--seed", "1"});
         sim.mapToCom1();
         const std::string device = sim.devicePath().toStdString();
+        // The windows on one processor and the simulator on another, as in the round trip: a block
+        // that moves between processors pays for it, and would tell nothing of the tool.
+        std::printf("# %s\n", bench::PinProcessors({sim.processId()}).c_str());
         if (options.flag("--headless")) {
             bench::HeadlessTool tool;
             if (!tool.portOpen())
