@@ -7,17 +7,6 @@ namespace analysis {
 
 namespace {
 
-// "2 h 59 min", "29 min", "under a minute"
-QString SpanText(std::int64_t ms) {
-    const std::int64_t minutes = (ms + OneMinuteMs / 2) / OneMinuteMs;
-    if (minutes < 1)
-        return QStringLiteral("under a minute");
-    if (minutes < 60)
-        return QStringLiteral("%1 min").arg(minutes);
-    return minutes % 60 ? QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60)
-                        : QStringLiteral("%1 h").arg(minutes / 60);
-}
-
 bool Passes(Verdict verdict) { return verdict == Verdict::Pass || verdict == Verdict::NoTarget; }
 
 // The units' means over the reference's, at the median: about 1000 (or 1/1000) when the reference
@@ -57,7 +46,7 @@ std::optional<double> MeanR2At(const IntervalComparison& interval, std::int64_t 
 
 // A time zone wrong on one side shows as the units agreeing far better with the reference moved by
 // whole hours. The note, or none.
-std::optional<QString> LikelyShift(const IntervalComparison& interval) {
+std::optional<ComparisonNote> LikelyShift(const IntervalComparison& interval) {
     if (interval.intervalMs > OneHourMs)
         return std::nullopt;
     const double atZero = MeanR2At(interval, 0).value_or(0);
@@ -73,12 +62,8 @@ std::optional<QString> LikelyShift(const IntervalComparison& interval) {
     // Far better: R² higher by 0.2, or a third of the variance left unexplained.
     if (best == 0 || bestR2 < 0.7 || (bestR2 < atZero + 0.2 && 1 - bestR2 > (1 - atZero) / 3))
         return std::nullopt;
-    return QStringLiteral("the units agree far better with the reference's times moved by %1%2 h (R² %3 against "
-                          "%4): the time zone of the reference or of the records is likely wrong (--time-zone)")
-        .arg(best > 0 ? QStringLiteral("+") : QStringLiteral("-"))
-        .arg(std::abs(best))
-        .arg(bestR2, 0, 'f', 2)
-        .arg(atZero, 0, 'f', 2);
+    return ComparisonNote{
+        .kind = ComparisonNote::Kind::LikelyTimeShift, .hours = best, .movedR2 = bestR2, .unmovedR2 = atZero};
 }
 
 void Explain(const ComparisonInput& input, const LabeledSeries& unit, UnitComparison& result,
@@ -87,21 +72,18 @@ void Explain(const ComparisonInput& input, const LabeledSeries& unit, UnitCompar
         return;
     const Series& a = unit.series;
     const Series& r = input.reference.series;
+    Shortfall& reason = result.agreement.reason;
     if (a.empty()) {
-        result.agreement.reason = QStringLiteral("the unit has no readings");
+        reason = {.kind = Shortfall::Kind::NoReadings};
     } else if (a.utcMs.back() < r.utcMs.front() || r.utcMs.back() < a.utcMs.front()) {
-        result.agreement.reason = QStringLiteral("the unit's readings and the reference's do not overlap in time "
-                                                 "(a wrong time zone?)");
+        reason = {.kind = Shortfall::Kind::NoOverlap};
     } else if (const std::int64_t span = std::min(a.utcMs.back(), r.utcMs.back()) - std::max(a.utcMs.front(), r.utcMs.front());
                double(span) < Completeness * double(interval.intervalMs)) {
-        result.agreement.reason = QStringLiteral("the unit and the reference overlap for %1, less than 75 % of %2")
-                                      .arg(SpanText(span), IntervalName(interval.intervalMs));
+        reason = {.kind = Shortfall::Kind::ShortOverlap, .intervalMs = interval.intervalMs, .overlapMs = span};
     } else {
-        result.agreement.reason +=
-            QStringLiteral(" (%1 counted %2 means of the unit, %3 of the reference)")
-                .arg(result.means.starts.size())
-                .arg(IntervalName(interval.intervalMs))
-                .arg(interval.reference.starts.size());
+        reason.intervalMs = interval.intervalMs;
+        reason.unitMeans = int(result.means.starts.size());
+        reason.referenceMeans = int(interval.reference.starts.size());
     }
 }
 
@@ -146,13 +128,13 @@ QString IntervalName(std::int64_t intervalMs) {
     return QStringLiteral("%1 s").arg(double(intervalMs) / 1000);
 }
 
-QStringList IntervalComparison::reasonsForNone() const {
-    QStringList reasons;
+std::vector<Shortfall> IntervalComparison::reasonsForNone() const {
+    std::vector<Shortfall> reasons;
     for (const UnitComparison& unit : units) {
         if (unit.agreement.pairs > 0)
             return {};
-        if (!reasons.contains(unit.agreement.reason))
-            reasons.append(unit.agreement.reason);
+        if (std::find(reasons.begin(), reasons.end(), unit.agreement.reason) == reasons.end())
+            reasons.push_back(unit.agreement.reason);
     }
     return reasons;
 }
@@ -174,27 +156,23 @@ Comparison Compare(const ComparisonInput& input) {
 
     const QuantityTargets& targets = input.targets.of(input.quantity);
     if (!targets.given)
-        out.notes.append(QStringLiteral("no targets for %1: there is no public default; give them with --targets FILE")
-                             .arg(QuantityName(input.quantity)));
+        out.notes.push_back({.kind = ComparisonNote::Kind::NoTargets, .quantity = input.quantity});
     // The finest interval with pairs shows a wrong unit best.
     for (const IntervalComparison& interval : out.intervals) {
         const std::optional<double> ratio = MedianRatio(interval);
         if (!ratio)
             continue;
         if (*ratio > 300 && *ratio < 3000)
-            out.notes.append(QStringLiteral("the units read about %1 × the reference: the reference is likely in "
-                                            "mg/m3, not ug/m3 (give --unit mg)")
-                                 .arg(std::round(*ratio)));
+            out.notes.push_back({.kind = ComparisonNote::Kind::ReferenceLikelyMilligram, .factor = std::round(*ratio)});
         else if (*ratio > 1.0 / 3000 && *ratio < 1.0 / 300)
-            out.notes.append(QStringLiteral("the reference reads about %1 × the units: it is likely in ug/m3, not "
-                                            "mg/m3 (leave out --unit mg)")
-                                 .arg(std::round(1 / *ratio)));
+            out.notes.push_back(
+                {.kind = ComparisonNote::Kind::ReferenceLikelyMicrogram, .factor = std::round(1 / *ratio)});
         break;
     }
 
     if (!out.intervals.empty()) {
-        if (const std::optional<QString> shift = LikelyShift(out.intervals.front()))
-            out.notes.append(*shift);
+        if (const std::optional<ComparisonNote> shift = LikelyShift(out.intervals.front()))
+            out.notes.push_back(*shift);
     }
     const IntervalComparison* deciding = out.deciding();
     out.passed = deciding && targets.given && !deciding->units.empty();

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <QString>
-#include <QStringList>
 
 #include "analysis/averaging.h"
 #include "analysis/metrics.h"
@@ -50,7 +49,7 @@ struct UnitComparison {
 
 struct IntervalComparison {
     // No unit has a paired mean here: the distinct reasons, to be said once instead of a table.
-    QStringList reasonsForNone() const;
+    std::vector<Shortfall> reasonsForNone() const;
 
     std::int64_t intervalMs = 0;
     bool deciding = false;
@@ -60,11 +59,31 @@ struct IntervalComparison {
     Verdict precisionVerdict = Verdict::NoTarget; // SD or CV
 };
 
+// What the reader of a comparison must know, as facts: the command line and the reports word it in
+// English (NoteText), the record window in its own language.
+struct ComparisonNote {
+    enum class Kind {
+        NoTargets,                // for quantity: there is no public default
+        ReferenceLikelyMilligram, // the units read about factor × the reference
+        ReferenceLikelyMicrogram, // the reference reads about factor × the units, read as mg/m3
+        LikelyTimeShift,          // the units agree far better with the reference moved by hours
+        DayFirstGuessed,          // no day above 12 in the reference's dates: read day first
+        LastLineCut,              // the record file at path: its last line was cut short, left out
+    };
+    Kind kind = Kind::NoTargets;
+    Quantity quantity = Quantity::Pm25;
+    double factor = 0; // whole
+    int hours = 0;
+    double movedR2 = 0;
+    double unmovedR2 = 0;
+    QString path = {};
+};
+
 struct Comparison {
     Quantity quantity = Quantity::Pm25;
     QString referenceLabel;
     std::vector<IntervalComparison> intervals;
-    QStringList notes; // what the reader must know: a likely wrong unit, no targets, no overlap
+    std::vector<ComparisonNote> notes; // a likely wrong unit or time zone, no targets, ...
     bool passed = false;  // every deciding verdict passes
 
     const IntervalComparison* deciding() const;

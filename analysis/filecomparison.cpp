@@ -121,11 +121,11 @@ std::variant<FileComparison, FileComparisonError> CompareFiles(const FileCompari
     input.intervalsMs.push_back(OneDayMs);
 
     result.comparison = Compare(input);
-    result.comparison.notes += sources.reference.file.notes;
+    if (sources.reference.file.dayFirstGuessed)
+        result.comparison.notes.push_back({.kind = ComparisonNote::Kind::DayFirstGuessed});
     for (const RecordFileSummary& file : sources.files) {
         if (file.droppedCutLine)
-            result.comparison.notes.append(
-                QStringLiteral("%1: its last line was cut short and is left out").arg(file.path));
+            result.comparison.notes.push_back({.kind = ComparisonNote::Kind::LastLineCut, .path = file.path});
     }
     return result;
 }

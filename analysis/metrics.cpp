@@ -9,7 +9,7 @@ Agreement Agree(const PairedMeans& pairs, int minPairs) {
     out.pairs = int(pairs.size());
     const std::size_t n = pairs.size();
     if (out.pairs < minPairs || n == 0) {
-        out.reason = QStringLiteral("%1 paired mean%2, %3 needed").arg(out.pairs).arg(out.pairs == 1 ? "" : "s").arg(minPairs);
+        out.reason = {.kind = Shortfall::Kind::TooFewPairs, .count = out.pairs, .needed = minPairs};
         return out;
     }
     double meanX = 0, meanY = 0;
@@ -34,10 +34,10 @@ Agreement Agree(const PairedMeans& pairs, int minPairs) {
     if (meanX > 0)
         out.nrmse = *out.rmse / meanX * 100;
     else
-        out.reason = QStringLiteral("the reference's mean is not above 0: no NRMSE");
+        out.reason = {.kind = Shortfall::Kind::ReferenceMeanNotAbove0};
     // Spread of the reference too small against its size: a slope would be noise.
     if (sxx <= 1e-12 * std::max(1.0, meanX * meanX) * double(n)) {
-        out.reason = QStringLiteral("the reference's means do not vary: no slope, intercept or R²");
+        out.reason = {.kind = Shortfall::Kind::ReferenceFlat};
         return out;
     }
     out.slope = sxy / sxx;
@@ -45,7 +45,7 @@ Agreement Agree(const PairedMeans& pairs, int minPairs) {
     if (syy > 0)
         out.r2 = sxy * sxy / (sxx * syy);
     else
-        out.reason = QStringLiteral("the unit's means do not vary: no R²");
+        out.reason = {.kind = Shortfall::Kind::UnitFlat};
     return out;
 }
 
@@ -53,7 +53,7 @@ Precision PrecisionOf(const std::vector<const Means*>& units, int minIntervals) 
     Precision out;
     out.units = int(units.size());
     if (units.size() < 2) {
-        out.reason = QStringLiteral("one unit: no precision between units");
+        out.reason = {.kind = Shortfall::Kind::OneUnit};
         return out;
     }
     // Walk all units' counted intervals together; keep those in which every unit has a mean.
@@ -94,10 +94,7 @@ Precision PrecisionOf(const std::vector<const Means*>& units, int minIntervals) 
         ++out.intervals;
     }
     if (out.intervals < minIntervals || out.intervals == 0) {
-        out.reason = QStringLiteral("%1 interval%2 in which every unit has a mean, %3 needed")
-                         .arg(out.intervals)
-                         .arg(out.intervals == 1 ? "" : "s")
-                         .arg(minIntervals);
+        out.reason = {.kind = Shortfall::Kind::TooFewCommonIntervals, .count = out.intervals, .needed = minIntervals};
         return out;
     }
     const double count = double(out.intervals) * double(units.size());
@@ -106,7 +103,7 @@ Precision PrecisionOf(const std::vector<const Means*>& units, int minIntervals) 
     if (*out.mean > 0)
         out.cv = *out.sd / *out.mean * 100;
     else
-        out.reason = QStringLiteral("the units' mean is not above 0: no CV");
+        out.reason = {.kind = Shortfall::Kind::UnitsMeanNotAbove0};
     return out;
 }
 

@@ -331,9 +331,7 @@ bool Reader::findTimeFormat() {
                                        "--time-format (a pattern such as dd.MM.yyyy HH:mm:ss)")
                             .arg(m_out.timeColumn, Text(texts.front())));
         m_format = *detected;
-        if (ambiguous)
-            m_out.notes.append(QStringLiteral("no day above 12 in the reference's dates: read day first; give "
-                                              "--time-format month-first if they are month first"));
+        m_out.dayFirstGuessed = ambiguous;
     }
     m_out.timeFormat = m_format.description();
     return true;

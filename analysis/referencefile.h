@@ -49,7 +49,7 @@ struct ReferenceFile {
     ConcentrationUnitRead unit;
     int skippedLines = 0; // leading lines before the column line (or the data), '#' lines not counted
     qint64 gaps = 0;      // lines without a value
-    QStringList notes;
+    bool dayFirstGuessed = false; // no day above 12 in its dates: read day first
 };
 
 // The reading a column's name says: PM10 for "PM10", "pm10 (ug/m3)" and the like, else PM2.5.

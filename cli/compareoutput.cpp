@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "analysis/comparisontext.h"
+
 namespace cli {
 
 namespace {
@@ -82,8 +84,8 @@ QString CompareText(const analysis::Comparison& comparison, const analysis::Comp
     for (const analysis::IntervalComparison& interval : comparison.intervals) {
         out += QStringLiteral("\n%1 means (counted at 75 % of their readings)%2\n")
                    .arg(analysis::IntervalName(interval.intervalMs), interval.deciding ? QStringLiteral(", deciding") : QString());
-        if (const QStringList none = interval.reasonsForNone(); !none.isEmpty()) {
-            out += QStringLiteral("  — for every unit: %1\n").arg(none.join(QStringLiteral("; ")));
+        if (const std::vector<analysis::Shortfall> none = interval.reasonsForNone(); !none.empty()) {
+            out += QStringLiteral("  — for every unit: %1\n").arg(analysis::ShortfallsText(none));
             continue;
         }
         QList<QStringList> rows{{QStringLiteral("unit"), QStringLiteral("pairs"), QStringLiteral("slope"),
@@ -94,7 +96,7 @@ QString CompareText(const analysis::Comparison& comparison, const analysis::Comp
             rows.append({unit.label, QString::number(a.pairs), Judged(a.slope, 3, unit.verdicts.slope),
                          Judged(a.intercept, 2, unit.verdicts.intercept), Judged(a.r2, 3, unit.verdicts.r2),
                          Value(a.rmse, 2), Judged(a.nrmse, 1, unit.verdicts.error, QStringLiteral(" %")),
-                         Value(a.bias, 2), a.reason});
+                         Value(a.bias, 2), analysis::ShortfallText(a.reason)});
         }
         out += Table(rows);
         const analysis::Precision& p = interval.precision;
@@ -106,12 +108,12 @@ QString CompareText(const analysis::Comparison& comparison, const analysis::Comp
                             : interval.precisionVerdict == Verdict::Miss ? QStringLiteral(": MISS")
                                                                          : QString());
         else
-            out += QStringLiteral("  between units: — (%1)\n").arg(p.reason);
+            out += QStringLiteral("  between units: — (%1)\n").arg(analysis::ShortfallText(p.reason));
     }
-    if (!comparison.notes.isEmpty()) {
+    if (!comparison.notes.empty()) {
         out += QStringLiteral("\nnotes:\n");
-        for (const QString& note : comparison.notes)
-            out += QStringLiteral("  - ") + note + u'\n';
+        for (const analysis::ComparisonNote& note : comparison.notes)
+            out += QStringLiteral("  - ") + analysis::NoteText(note) + u'\n';
     }
     out += comparison.passed ? QStringLiteral("\nresult: PASS (every unit meets every target)\n")
                              : QStringLiteral("\nresult: MISS (a target missed, or a metric could not be computed: —)\n");
@@ -175,7 +177,7 @@ QString CompareJson(const analysis::Comparison& comparison, const analysis::Comp
                                                          {QStringLiteral("intercept"), analysis::VerdictName(unit.verdicts.intercept)},
                                                          {QStringLiteral("r2"), analysis::VerdictName(unit.verdicts.r2)},
                                                          {QStringLiteral("error"), analysis::VerdictName(unit.verdicts.error)}}},
-                {QStringLiteral("reason"), a.reason}});
+                {QStringLiteral("reason"), analysis::ShortfallText(a.reason)}});
         }
         const analysis::Precision& p = interval.precision;
         averages.append(QJsonObject{
@@ -190,12 +192,12 @@ QString CompareJson(const analysis::Comparison& comparison, const analysis::Comp
                                                       {QStringLiteral("cv"), Json(p.cv)},
                                                       {QStringLiteral("mean"), Json(p.mean)},
                                                       {QStringLiteral("verdict"), analysis::VerdictName(interval.precisionVerdict)},
-                                                      {QStringLiteral("reason"), p.reason}}}});
+                                                      {QStringLiteral("reason"), analysis::ShortfallText(p.reason)}}}});
     }
     root[QStringLiteral("averages")] = averages;
     QJsonArray notes;
-    for (const QString& note : comparison.notes)
-        notes.append(note);
+    for (const analysis::ComparisonNote& note : comparison.notes)
+        notes.append(analysis::NoteText(note));
     root[QStringLiteral("notes")] = notes;
     root[QStringLiteral("passed")] = comparison.passed;
     return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));

@@ -16,6 +16,8 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 
+#include "recordwindow/comparisonwords.h"
+
 namespace recordwindow {
 
 namespace {
@@ -149,7 +151,10 @@ void ComparisonView::recompare() {
                                 comparison.passed ? tr("全部达标") : tr("有指标未达标或无法计算（—）")));
     showTable(comparison);
     showScatters(comparison);
-    m_notes->setText(comparison.notes.join(u'\n'));
+    QStringList notes;
+    for (const analysis::ComparisonNote& note : comparison.notes)
+        notes.append(ComparisonWords::note(note));
+    m_notes->setText(notes.join(u'\n'));
 }
 
 void ComparisonView::showTable(const analysis::Comparison& comparison) {
@@ -182,7 +187,7 @@ void ComparisonView::showTable(const analysis::Comparison& comparison) {
             add(row, Nrmse, a.nrmse ? Value(a.nrmse, 1) + QStringLiteral(" %") : Value(a.nrmse, 1),
                 unit.verdicts.error);
             add(row, Bias, Value(a.bias, 2));
-            add(row, Reason, a.reason);
+            add(row, Reason, ComparisonWords::reason(a.reason));
         }
         const int row = m_table->rowCount();
         m_table->insertRow(row);
@@ -196,7 +201,7 @@ void ComparisonView::showTable(const analysis::Comparison& comparison) {
                       .arg(Value(p.sd, 2), p.cv ? Value(p.cv, 1) + QStringLiteral(" %") : QStringLiteral("—"))
                 : QStringLiteral("—"),
             interval.precisionVerdict);
-        add(row, Reason, p.reason);
+        add(row, Reason, ComparisonWords::reason(p.reason));
         m_table->setSpan(row, Slope, 1, Bias - Slope + 1);
     }
 }

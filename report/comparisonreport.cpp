@@ -1,5 +1,6 @@
 #include "report/comparisonreport.h"
 
+#include "analysis/comparisontext.h"
 #include "report/svgchart.h"
 
 namespace report {
@@ -106,8 +107,8 @@ QString MetricsTable(const analysis::IntervalComparison& interval) {
     const QString title = QStringLiteral("<h3>%1 means%2</h3>\n")
                               .arg(analysis::IntervalName(interval.intervalMs),
                                    interval.deciding ? QStringLiteral(" (deciding)") : QString());
-    if (const QStringList none = interval.reasonsForNone(); !none.isEmpty())
-        return title + QStringLiteral("<p class=\"none\">— for every unit: %1</p>\n").arg(E(none.join(QStringLiteral("; "))));
+    if (const std::vector<analysis::Shortfall> none = interval.reasonsForNone(); !none.empty())
+        return title + QStringLiteral("<p class=\"none\">— for every unit: %1</p>\n").arg(E(analysis::ShortfallsText(none)));
     QString out = title + QStringLiteral("<table><tr><th class=\"l\">unit</th><th>pairs</th><th>slope</th>"
                                  "<th>intercept</th><th>R²</th><th>RMSE</th><th>NRMSE</th><th>bias</th>"
                                  "<th class=\"l\">why —</th></tr>\n");
@@ -117,7 +118,7 @@ QString MetricsTable(const analysis::IntervalComparison& interval) {
         out += Cell(a.slope, 3, unit.verdicts.slope) + Cell(a.intercept, 2, unit.verdicts.intercept) +
                Cell(a.r2, 3, unit.verdicts.r2) + Cell(a.rmse, 2, unit.verdicts.error) +
                Cell(a.nrmse, 1, unit.verdicts.error, QStringLiteral(" %")) + Cell(a.bias, 2, Verdict::NoTarget);
-        out += QStringLiteral("<td class=\"l none\">%1</td></tr>\n").arg(E(a.reason));
+        out += QStringLiteral("<td class=\"l none\">%1</td></tr>\n").arg(E(analysis::ShortfallText(a.reason)));
     }
     out += QStringLiteral("</table>\n");
     const analysis::Precision& p = interval.precision;
@@ -128,7 +129,7 @@ QString MetricsTable(const analysis::IntervalComparison& interval) {
                    .arg(Cell(p.sd, 2, interval.precisionVerdict, QStringLiteral(" µg/m³")),
                         Cell(p.cv, 1, interval.precisionVerdict, QStringLiteral(" %")));
     else
-        out += QStringLiteral("<p>Precision between units: — (%1)</p>\n").arg(E(p.reason));
+        out += QStringLiteral("<p>Precision between units: — (%1)</p>\n").arg(E(analysis::ShortfallText(p.reason)));
     return out;
 }
 
@@ -199,10 +200,10 @@ QString ComparisonHtml(const analysis::Comparison& comparison, const analysis::C
                : QStringLiteral("<p class=\"verdict miss\">MISS: a target is missed, or a metric could not be computed "
                                 "(—), at %1 means</p>\n")
                      .arg(deciding ? analysis::IntervalName(deciding->intervalMs) : QString());
-    if (!comparison.notes.isEmpty()) {
+    if (!comparison.notes.empty()) {
         out += QStringLiteral("<ul>");
-        for (const QString& note : comparison.notes)
-            out += QStringLiteral("<li class=\"miss\">%1</li>").arg(E(note));
+        for (const analysis::ComparisonNote& note : comparison.notes)
+            out += QStringLiteral("<li class=\"miss\">%1</li>").arg(E(analysis::NoteText(note)));
         out += QStringLiteral("</ul>\n");
     }
     out += Inputs(comparison, sources);

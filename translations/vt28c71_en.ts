@@ -105,6 +105,93 @@
     </message>
 </context>
 <context>
+    <name>ComparisonWords</name>
+    <message>
+        <source>不到一分钟</source>
+        <translation>under a minute</translation>
+    </message>
+    <message>
+        <source>%1 分钟</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1 小时 %2 分钟</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>%1 小时</source>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>%1 个配对均值，需要 %2 个</source>
+        <translation>paired means: %1 of the %2 needed</translation>
+    </message>
+    <message>
+        <source>（计入的 %1 均值：模块 %2 个，参比 %3 个）</source>
+        <translation> (%1 means counted: %2 of the module, %3 of the reference)</translation>
+    </message>
+    <message>
+        <source>参比均值不大于 0：无 NRMSE</source>
+        <translation>the reference&apos;s mean is not above 0: no NRMSE</translation>
+    </message>
+    <message>
+        <source>参比均值没有变化：无斜率、截距和 R²</source>
+        <translation>the reference&apos;s means do not vary: no slope, intercept or R²</translation>
+    </message>
+    <message>
+        <source>模块均值没有变化：无 R²</source>
+        <translation>the module&apos;s means do not vary: no R²</translation>
+    </message>
+    <message>
+        <source>模块没有读数</source>
+        <translation>the module has no readings</translation>
+    </message>
+    <message>
+        <source>模块与参比的读数在时间上不重叠（时区有误？）</source>
+        <translation>the module&apos;s readings and the reference&apos;s do not overlap in time (a wrong time zone?)</translation>
+    </message>
+    <message>
+        <source>模块与参比只重叠 %1，不到 %2 的 75 %</source>
+        <translation>the module and the reference overlap for only %1, less than 75 % of %2</translation>
+    </message>
+    <message>
+        <source>只有一个模块：无模块间精密度</source>
+        <translation>one module only: no precision between modules</translation>
+    </message>
+    <message>
+        <source>每个模块都有均值的区间 %1 个，需要 %2 个</source>
+        <translation>intervals in which every module has a mean: %1 of the %2 needed</translation>
+    </message>
+    <message>
+        <source>模块均值不大于 0：无 CV</source>
+        <translation>the modules&apos; mean is not above 0: no CV</translation>
+    </message>
+    <message>
+        <source>%1 没有目标值：没有公开的默认值（可用 vt28c71 compare --targets 文件 给出）</source>
+        <translation>no targets for %1: there is no public default (vt28c71 compare --targets FILE gives them)</translation>
+    </message>
+    <message>
+        <source>模块读数约为参比的 %1 倍：参比很可能是 mg/m³，而不是 ug/m³（可用 vt28c71 compare --unit mg 对比）</source>
+        <translation>the modules read about %1 × the reference: the reference is likely in mg/m³, not ug/m³ (vt28c71 compare --unit mg compares it so)</translation>
+    </message>
+    <message>
+        <source>参比读数约为模块的 %1 倍：参比很可能是 ug/m³，而不是按列名读入的 mg/m³</source>
+        <translation>the reference reads about %1 × the modules: it is likely in ug/m³, not in mg/m³ as its column&apos;s name says</translation>
+    </message>
+    <message>
+        <source>参比的时间移动 %1 小时后，模块与它吻合得多（R² %2，不移动时 %3）：参比或记录的时区很可能有误</source>
+        <translation>the modules agree far better with the reference&apos;s times moved by %1 h (R² %2, unmoved %3): the time zone of the reference or of the records is likely wrong</translation>
+    </message>
+    <message>
+        <source>参比的日期中没有大于 12 的日：按日在前读入（若是月在前，可用 vt28c71 compare --time-format month-first 对比）</source>
+        <translation>no day above 12 in the reference&apos;s dates: read day first (if they are month first, vt28c71 compare --time-format month-first compares them so)</translation>
+    </message>
+    <message>
+        <source>%1：最后一行不完整，未计入</source>
+        <translation>%1: its last line was cut short and is left out</translation>
+    </message>
+</context>
+<context>
     <name>MarkerPanel</name>
     <message>
         <source>导出区间…</source>

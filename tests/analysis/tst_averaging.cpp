@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include "analysis/comparison.h"
+#include "analysis/comparisontext.h"
 #include "analysis/recordset.h"
 #include "analysis/referencefile.h"
 
@@ -157,12 +158,12 @@ private slots:
 
         const analysis::Agreement few = analysis::Agree(pairs, 4);
         QVERIFY(!few.slope && !few.rmse);
-        QCOMPARE(few.reason, QStringLiteral("3 paired means, 4 needed"));
+        QCOMPARE(analysis::ShortfallText(few.reason), QStringLiteral("3 paired means, 4 needed"));
         pairs.reference = {20, 20, 20};
         const analysis::Agreement flat = analysis::Agree(pairs, 3);
         QVERIFY(!flat.slope && !flat.r2);
         QVERIFY(flat.rmse);
-        QVERIFY(flat.reason.contains(QStringLiteral("do not vary")));
+        QCOMPARE(flat.reason.kind, analysis::Shortfall::Kind::ReferenceFlat);
     }
 
     void precisionOnlyWhereAllReported() {
@@ -179,7 +180,8 @@ private slots:
         QVERIFY(std::abs(*p.cv - std::sqrt(2.0) / (114.0 / 9) * 100) < 1e-12);
         const analysis::Precision short_ = analysis::PrecisionOf({&a, &b, &c}, 4);
         QVERIFY(!short_.sd);
-        QCOMPARE(short_.reason, QStringLiteral("3 intervals in which every unit has a mean, 4 needed"));
+        QCOMPARE(analysis::ShortfallText(short_.reason),
+                 QStringLiteral("3 intervals in which every unit has a mean, 4 needed"));
         QVERIFY(!analysis::PrecisionOf({&a}, 1).sd);
     }
 
@@ -228,10 +230,13 @@ private slots:
         WriteFile(m_dir.filePath("zone.csv"), Record("COM1 = /dev/ttyUSB0", QTimeZone(0), from, from + 12 * Hour, 60));
         WriteFile(m_dir.filePath("zone-ref.csv"), WallClockReference(QTimeZone(2 * 3600), from, from + 12 * Hour));
         const analysis::Comparison wrong = CompareFiles({m_dir.filePath("zone.csv")}, m_dir.filePath("zone-ref.csv"), "UTC");
-        QVERIFY2(wrong.notes.join(' ').contains(QStringLiteral("moved by -2 h")), qPrintable(wrong.notes.join(' ')));
+        QStringList said;
+        for (const analysis::ComparisonNote& note : wrong.notes)
+            said.append(analysis::NoteText(note));
+        QVERIFY2(said.join(' ').contains(QStringLiteral("moved by -2 h")), qPrintable(said.join(' ')));
         const analysis::Comparison right =
             CompareFiles({m_dir.filePath("zone.csv")}, m_dir.filePath("zone-ref.csv"), "+02:00");
-        QVERIFY2(right.notes.isEmpty(), qPrintable(right.notes.join(' ')));
+        QVERIFY(right.notes.empty());
     }
 
     // A reference with half an hour missing, and a second unit that stops after 90 minutes.
@@ -253,7 +258,8 @@ private slots:
         QCOMPARE(minutes.units[1].agreement.pairs, 90);
         QCOMPARE(hours.units[0].agreement.pairs, 2);
         QCOMPARE(hours.units[1].agreement.pairs, 1); // its second hour holds 30 minutes of 60
-        QCOMPARE(hours.units[0].agreement.reason, QStringLiteral("2 paired means, 3 needed (3 counted 1 h means of the unit, 2 of the reference)"));
+        QCOMPARE(analysis::ShortfallText(hours.units[0].agreement.reason),
+                 QStringLiteral("2 paired means, 3 needed (3 counted 1 h means of the unit, 2 of the reference)"));
         QCOMPARE(minutes.precision.intervals, 90);
         QCOMPARE(hours.precision.intervals, 1);
         QVERIFY(!c.passed); // too few hourly pairs: "—" decides

@@ -106,7 +106,7 @@ private slots:
         const auto read = analysis::ReadReferenceFile(path, {});
         const analysis::ReferenceFile& ref = std::get<analysis::ReferenceFile>(read);
         QCOMPARE(ref.series.utcMs.front(), 1769932800000LL); // 1 February, read day first
-        QVERIFY(ref.notes.join(' ').contains(QStringLiteral("month-first")));
+        QVERIFY(ref.dayFirstGuessed);
     }
 
     void aSkippedHourIsNamed() {

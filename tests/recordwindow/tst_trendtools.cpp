@@ -15,11 +15,14 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include "analysis/comparisontext.h"
 #include "analysis/filecomparison.h"
+#include "app/translations.h"
 #include "record/historyexport.h"
 #include "record/recordreader.h"
 #include "record/session.h"
 #include "recordwindow/comparisonview.h"
+#include "recordwindow/comparisonwords.h"
 #include "recordwindow/liverangesource.h"
 #include "recordwindow/markerpanel.h"
 #include "recordwindow/referencetools.h"
@@ -461,6 +464,52 @@ private slots:
         QVERIFY(panel.findChild<QLabel*>("markerMessage")->text().contains(path));
     }
 
+    // A reason where the command gives one, in the window's words, not the command's English.
+    static void SaysReasonInItsLanguage(const QTableWidgetItem* item, const QString& commandReason) {
+        QVERIFY(item);
+        QCOMPARE(item->text().isEmpty(), commandReason.isEmpty());
+        QVERIFY2(commandReason.isEmpty() || item->text() != commandReason, qPrintable(item->text()));
+        QVERIFY2(!item->text().contains(QStringLiteral("the ")) && !item->text().contains(QStringLiteral("needed")),
+                 qPrintable(item->text()));
+    }
+
+    // Every reason and note the comparison can give has the window's own words, in both languages.
+    void everyReasonAndNoteIsWorded_data() {
+        QTest::addColumn<app::Language>("language");
+        QTest::newRow("Chinese") << app::Language::Chinese;
+        QTest::newRow("English") << app::Language::English;
+    }
+    void everyReasonAndNoteIsWorded() {
+        QFETCH(app::Language, language);
+        app::UseLanguage(*qApp, language);
+        using Kind = analysis::Shortfall::Kind;
+        for (const Kind kind : {Kind::TooFewPairs, Kind::ReferenceMeanNotAbove0, Kind::ReferenceFlat, Kind::UnitFlat,
+                                Kind::NoReadings, Kind::NoOverlap, Kind::ShortOverlap, Kind::OneUnit,
+                                Kind::TooFewCommonIntervals, Kind::UnitsMeanNotAbove0}) {
+            const analysis::Shortfall reason{.kind = kind, .count = 2, .needed = 3, .intervalMs = analysis::OneHourMs,
+                                             .overlapMs = 29 * 60'000, .unitMeans = 3, .referenceMeans = 2};
+            const QString said = recordwindow::ComparisonWords::reason(reason);
+            QVERIFY2(!said.isEmpty(), qPrintable(analysis::ShortfallText(reason)));
+            if (language == app::Language::Chinese)
+                QVERIFY2(!said.contains(QStringLiteral("the ")) && !said.contains(QStringLiteral("needed")),
+                         qPrintable(said));
+        }
+        using Note = analysis::ComparisonNote::Kind;
+        for (const Note kind : {Note::NoTargets, Note::ReferenceLikelyMilligram, Note::ReferenceLikelyMicrogram,
+                                Note::LikelyTimeShift, Note::DayFirstGuessed, Note::LastLineCut}) {
+            const analysis::ComparisonNote note{.kind = kind, .factor = 1000, .hours = -2, .movedR2 = 0.9,
+                                                .unmovedR2 = 0.1, .path = QStringLiteral("/tmp/a.csv")};
+            const QString said = recordwindow::ComparisonWords::note(note);
+            QVERIFY2(!said.isEmpty(), qPrintable(analysis::NoteText(note)));
+            // The window has none of the command's options: where one is the remedy, the command is named.
+            QVERIFY2(!said.contains(QStringLiteral("--")) || said.contains(QStringLiteral("vt28c71 compare --")),
+                     qPrintable(said));
+            if (language == app::Language::Chinese)
+                QVERIFY2(!said.contains(QStringLiteral("the ")), qPrintable(said));
+        }
+        app::UseLanguage(*qApp, app::Language::Chinese);
+    }
+
     // The comparison view's table against `vt28c71 compare --format json` on the same files: every
     // metric as the command gives it, and every verdict, at each averaging; a scatter per module.
     void comparisonAsTheCommand_data() {
@@ -522,6 +571,7 @@ private slots:
                                  unit["verdicts"][verdicts[m]].toString());
                     compared += unit[metrics[m]].isNull() ? 0 : 1;
                 }
+                SaysReasonInItsLanguage(table->item(row, 9), unit["reason"].toString());
                 ++row;
             }
             const QJsonValue precision = interval["precision"];
@@ -529,6 +579,7 @@ private slots:
             QCOMPARE(table->item(row, 3)->data(Qt::UserRole).toString(), precision["verdict"].toString());
             if (!precision["sd"].isNull())
                 QVERIFY(table->item(row, 3)->text().contains(Number(precision["sd"], 2)));
+            SaysReasonInItsLanguage(table->item(row, 9), precision["reason"].toString());
             ++row;
         }
         QCOMPARE(table->rowCount(), row);
