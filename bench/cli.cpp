@@ -308,7 +308,7 @@ void Scan(int from) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv); // for the simulator's QProcess
+    QCoreApplication app(argc, argv);
     const bench::Options options(argc, argv, {"--runs", "--polls", "--blocks", "--scan-from", "--bus-rounds"},
                                  {});
     try {

@@ -39,7 +39,7 @@ Launch Run(const std::string& program) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv); // for the simulator's QProcess
+    QCoreApplication app(argc, argv);
     const bench::Options options(argc, argv, {"--runs"}, {});
     const int runs = static_cast<int>(options.number("--runs", 11));
     const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe").parent_path();
