@@ -56,8 +56,8 @@ std::optional<FileComparisonError> TakeReference(const FileComparisonRequest& re
     ReferenceOptions referenceOptions = request.reference;
     referenceOptions.quantity = input.quantity;
     auto reference = ReadReferenceFile(request.referenceFile, referenceOptions);
-    if (const auto* error = std::get_if<QString>(&reference))
-        return FileComparisonError{Input::Reference, *error};
+    if (const auto* error = std::get_if<ReferenceError>(&reference))
+        return FileComparisonError{Input::Reference, ReferenceErrorText(*error), *error};
     ReferenceFile& file = std::get<ReferenceFile>(reference);
     input.reference = {QFileInfo(file.path).fileName(), std::move(file.series)};
     sources.reference.label = input.reference.label;

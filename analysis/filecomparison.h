@@ -34,7 +34,8 @@ struct FileComparison {
 struct FileComparisonError {
     enum class Input { Targets, Records, Reference, ReferenceUnit, Units };
     Input input;
-    QString text;
+    QString text;                                         // in the command line's words
+    std::optional<ReferenceError> reference = std::nullopt; // the facts, when the reference file could not be read
 };
 
 // Reads the files and compares: the means at the deciding interval (and 1 h and 24 h), every

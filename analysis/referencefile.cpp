@@ -103,10 +103,12 @@ bool IsMissing(const std::string& text) {
     return false;
 }
 
+using Kind = ReferenceError::Kind;
+
 class Reader {
 public:
     Reader(const QString& path, const ReferenceOptions& options) : m_options(options) { m_out.path = path; }
-    std::variant<ReferenceFile, QString> read();
+    std::variant<ReferenceFile, ReferenceError> read();
 
 private:
     bool load();
@@ -117,8 +119,8 @@ private:
     void findDecimal();
     double findScale(); // the factor to ug/m3
     bool readRows();
-    bool fail(const QString& why) {
-        m_error = why;
+    bool fail(ReferenceError why) {
+        m_error = std::move(why);
         return false;
     }
     std::string timeText(const Row& row) const {
@@ -128,7 +130,7 @@ private:
 
     const ReferenceOptions& m_options;
     ReferenceFile m_out;
-    QString m_error;
+    ReferenceError m_error;
     std::vector<std::pair<qint64, std::string>> m_lines; // number and text of each line that is not '#'
     std::vector<Row> m_rows;
     std::size_t m_dataStart = 0;
@@ -142,7 +144,7 @@ private:
 bool Reader::load() {
     QFile file(m_out.path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
+        return fail({.kind = Kind::CannotOpen, .text = file.errorString()});
     const QByteArray bytes = file.readAll();
     std::string_view text(bytes.constData(), std::size_t(bytes.size()));
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
@@ -160,7 +162,7 @@ bool Reader::load() {
         m_lines.emplace_back(number, std::string(line));
     }
     if (m_lines.empty())
-        return fail(QStringLiteral("the file holds no lines of data"));
+        return fail({.kind = Kind::NoLines});
     return true;
 }
 
@@ -188,8 +190,7 @@ bool Reader::findSeparator() {
             }
         }
         if (best == 0)
-            return fail(QStringLiteral("cannot tell how the fields are separated (no tab, ';', ',' or '|' in the "
-                                       "last line); give --separator"));
+            return fail({.kind = Kind::NoSeparator});
     }
     m_rows.reserve(m_lines.size());
     for (const auto& [number, text] : m_lines)
@@ -202,11 +203,10 @@ bool Reader::findSeparator() {
              (start + 1 == m_rows.size() || m_rows[start + 1].fields.size() == count)))
         ++start;
     if (start >= m_rows.size() || start > std::size_t(MostLeadingLines))
-        return fail(QStringLiteral("no data found in the first %1 lines (%2 fields separated by %3 and a "
-                                   "number among them)")
-                        .arg(MostLeadingLines)
-                        .arg(count)
-                        .arg(SeparatorName(m_out.separator)));
+        return fail({.kind = Kind::NoData,
+                     .number = MostLeadingLines,
+                     .count = int(count),
+                     .separator = m_out.separator});
     m_dataStart = start;
     for (std::size_t i = 0; i < start; ++i) {
         if (m_rows[i].fields.size() == count) {
@@ -224,7 +224,7 @@ std::optional<int> Reader::column(const QString& given, const char* what) {
     const int number = given.toInt(&isNumber);
     if (isNumber) {
         if (number < 1 || number > count) {
-            fail(QStringLiteral("--%1-column %2: the reference has columns 1 to %3").arg(QLatin1String(what)).arg(number).arg(count));
+            fail({.kind = Kind::ColumnOutOfRange, .option = QLatin1String(what), .number = number, .count = count});
             return std::nullopt;
         }
         return number - 1;
@@ -242,10 +242,10 @@ std::optional<int> Reader::column(const QString& given, const char* what) {
                 return int(i);
         }
     }
-    fail(m_header ? QStringLiteral("--%1-column '%2': the reference has no such column (its columns: %3)")
-                        .arg(QLatin1String(what), given, names.join(QStringLiteral(", ")))
-                  : QStringLiteral("--%1-column '%2': the reference has no column line; give the column's number")
-                        .arg(QLatin1String(what), given));
+    fail({.kind = m_header ? Kind::NoSuchColumn : Kind::NoColumnLine,
+          .option = QLatin1String(what),
+          .text = given,
+          .detail = names.join(QStringLiteral(", "))});
     return std::nullopt;
 }
 
@@ -273,7 +273,7 @@ bool Reader::findColumns() {
                 m_time = i;
         }
         if (m_time < 0)
-            return fail(QStringLiteral("no time column found; give --time-column NAME or NUMBER"));
+            return fail({.kind = Kind::NoTimeColumn});
     }
     // A date column followed by a time of day column, as many loggers write them.
     const std::string& date = first.fields[std::size_t(m_time)];
@@ -298,10 +298,10 @@ bool Reader::findColumns() {
         if (m_value < 0 && count == (m_dateAndTime ? 3 : 2))
             m_value = count - 1;
         if (m_value < 0)
-            return fail(QStringLiteral("no %1 column found; give --value-column NAME or NUMBER").arg(QuantityName(m_options.quantity)));
+            return fail({.kind = Kind::NoValueColumn, .quantity = m_options.quantity});
     }
     if (m_value == m_time || (m_dateAndTime && m_value == m_time + 1))
-        return fail(QStringLiteral("the value column is the time column; give --value-column"));
+        return fail({.kind = Kind::ValueIsTime});
     m_out.valueColumn = name(m_value);
     return true;
 }
@@ -327,9 +327,7 @@ bool Reader::findTimeFormat() {
         if (!detected)
             detected = DetectTimeFormat({samples.front()}, ambiguous);
         if (!detected)
-            return fail(QStringLiteral("the times of column %1 ('%2') are in no form this reader knows; give "
-                                       "--time-format (a pattern such as dd.MM.yyyy HH:mm:ss)")
-                            .arg(m_out.timeColumn, Text(texts.front())));
+            return fail({.kind = Kind::UnknownTimeForm, .text = Text(texts.front()), .column = m_out.timeColumn});
         m_format = *detected;
         m_out.dayFirstGuessed = ambiguous;
     }
@@ -377,33 +375,30 @@ bool Reader::readRows() {
     if (!m_options.timeZone.isEmpty()) {
         clock = WallClock::fromName(m_options.timeZone);
         if (!clock)
-            return fail(QStringLiteral("--time-zone '%1' is no UTC offset (+08:00) and no time zone this system "
-                                       "knows (Europe/Berlin)")
-                            .arg(m_options.timeZone));
+            return fail({.kind = Kind::UnknownTimeZone, .text = m_options.timeZone});
     }
     m_out.timeZone = QStringLiteral("from the file");
     const std::size_t count = m_rows.back().fields.size();
     std::string number;
     for (std::size_t i = m_dataStart; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
-        const QString where = QStringLiteral("line %1: ").arg(row.lineNumber);
         if (row.fields.size() != count)
-            return fail(where + QStringLiteral("%1 fields where the data has %2").arg(row.fields.size()).arg(count));
+            return fail(
+                {.kind = Kind::FieldCount, .line = row.lineNumber, .number = int(row.fields.size()), .count = int(count)});
         const std::string text = timeText(row);
         std::optional<record::ParsedTime> time = ParseTime(text, m_format);
         if (!time)
-            return fail(where + QStringLiteral("the time '%1' is not in the file's form (%2); give --time-format")
-                                    .arg(Text(text), m_format.description()));
+            return fail({.kind = Kind::TimeNotInForm,
+                         .line = row.lineNumber,
+                         .text = Text(text),
+                         .detail = m_format.description()});
         if (!time->offsetMinutes) {
             if (!clock)
-                return fail(where + QStringLiteral("the time '%1' carries no UTC offset; give --time-zone (+08:00, UTC "
-                                                   "or a zone such as Europe/Berlin)")
-                                        .arg(Text(text)));
+                return fail({.kind = Kind::NoOffset, .line = row.lineNumber, .text = Text(text)});
             const std::optional<std::int64_t> utc = clock->toUtc(time->utcMs);
             if (!utc)
-                return fail(where + QStringLiteral("the time '%1' does not exist in %2 (the hour skipped when the "
-                                                   "clocks go forward)")
-                                        .arg(Text(text), clock->name()));
+                return fail(
+                    {.kind = Kind::SkippedHour, .line = row.lineNumber, .text = Text(text), .detail = clock->name()});
             time->utcMs = *utc;
             m_out.timeZone = clock->name() + QStringLiteral(" (given)");
         }
@@ -418,17 +413,20 @@ bool Reader::readRows() {
         double reading = 0;
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), reading);
         if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(reading))
-            return fail(where + QStringLiteral("the value '%1' in column %2 is no number (decimal mark '%3')")
-                                    .arg(Text(value), m_out.valueColumn, QString(QLatin1Char(m_out.decimal))));
+            return fail({.kind = Kind::NotANumber,
+                         .line = row.lineNumber,
+                         .text = Text(value),
+                         .column = m_out.valueColumn,
+                         .decimal = m_out.decimal});
         m_out.series.append(time->utcMs, reading * scale);
     }
     if (m_out.series.empty())
-        return fail(QStringLiteral("column %1 holds no values").arg(m_out.valueColumn));
+        return fail({.kind = Kind::NoValues, .column = m_out.valueColumn});
     m_out.series.sortByTime();
     return true;
 }
 
-std::variant<ReferenceFile, QString> Reader::read() {
+std::variant<ReferenceFile, ReferenceError> Reader::read() {
     if (load() && findSeparator() && findColumns() && findTimeFormat() && readRows())
         return std::move(m_out);
     return m_error;
@@ -436,12 +434,93 @@ std::variant<ReferenceFile, QString> Reader::read() {
 
 } // namespace
 
-std::variant<ReferenceFile, QString> ReadReferenceFile(const QString& path, const ReferenceOptions& options) {
+std::variant<ReferenceFile, ReferenceError> ReadReferenceFile(const QString& path, const ReferenceOptions& options) {
     Reader reader(path, options);
     auto result = reader.read();
-    if (auto* error = std::get_if<QString>(&result))
-        *error = QStringLiteral("%1: %2").arg(path, *error);
+    if (auto* error = std::get_if<ReferenceError>(&result))
+        error->path = path;
     return result;
+}
+
+QString ReferenceErrorText(const ReferenceError& error) {
+    using Kind = ReferenceError::Kind;
+    const QString where = QStringLiteral("line %1: ").arg(error.line);
+    QString why;
+    switch (error.kind) {
+    case Kind::CannotOpen:
+        why = error.text;
+        break;
+    case Kind::NoLines:
+        why = QStringLiteral("the file holds no lines of data");
+        break;
+    case Kind::NoSeparator:
+        why = QStringLiteral("cannot tell how the fields are separated (no tab, ';', ',' or '|' in the last line); "
+                             "give --separator");
+        break;
+    case Kind::NoData:
+        why = QStringLiteral("no data found in the first %1 lines (%2 fields separated by %3 and a number among them)")
+                  .arg(error.number)
+                  .arg(error.count)
+                  .arg(SeparatorName(error.separator));
+        break;
+    case Kind::ColumnOutOfRange:
+        why = QStringLiteral("--%1-column %2: the reference has columns 1 to %3")
+                  .arg(error.option)
+                  .arg(error.number)
+                  .arg(error.count);
+        break;
+    case Kind::NoSuchColumn:
+        why = QStringLiteral("--%1-column '%2': the reference has no such column (its columns: %3)")
+                  .arg(error.option, error.text, error.detail);
+        break;
+    case Kind::NoColumnLine:
+        why = QStringLiteral("--%1-column '%2': the reference has no column line; give the column's number")
+                  .arg(error.option, error.text);
+        break;
+    case Kind::NoTimeColumn:
+        why = QStringLiteral("no time column found; give --time-column NAME or NUMBER");
+        break;
+    case Kind::NoValueColumn:
+        why = QStringLiteral("no %1 column found; give --value-column NAME or NUMBER").arg(QuantityName(error.quantity));
+        break;
+    case Kind::ValueIsTime:
+        why = QStringLiteral("the value column is the time column; give --value-column");
+        break;
+    case Kind::UnknownTimeForm:
+        why = QStringLiteral("the times of column %1 ('%2') are in no form this reader knows; give --time-format (a "
+                             "pattern such as dd.MM.yyyy HH:mm:ss)")
+                  .arg(error.column, error.text);
+        break;
+    case Kind::UnknownTimeZone:
+        why = QStringLiteral("--time-zone '%1' is no UTC offset (+08:00) and no time zone this system knows "
+                             "(Europe/Berlin)")
+                  .arg(error.text);
+        break;
+    case Kind::FieldCount:
+        why = where + QStringLiteral("%1 fields where the data has %2").arg(error.number).arg(error.count);
+        break;
+    case Kind::TimeNotInForm:
+        why = where + QStringLiteral("the time '%1' is not in the file's form (%2); give --time-format")
+                          .arg(error.text, error.detail);
+        break;
+    case Kind::NoOffset:
+        why = where + QStringLiteral("the time '%1' carries no UTC offset; give --time-zone (+08:00, UTC or a zone "
+                                     "such as Europe/Berlin)")
+                          .arg(error.text);
+        break;
+    case Kind::SkippedHour:
+        why = where + QStringLiteral("the time '%1' does not exist in %2 (the hour skipped when the clocks go forward)")
+                          .arg(error.text, error.detail);
+        break;
+    case Kind::NotANumber:
+        why = where + QStringLiteral("the value '%1' in column %2 is no number (decimal mark '%3')")
+                          .arg(error.text, error.column, QString(QLatin1Char(error.decimal)));
+        break;
+    case Kind::NoValues:
+        why = QStringLiteral("column %1 holds no values").arg(error.column);
+        break;
+    }
+    return QStringLiteral("%1: %2").arg(error.path, why);
 }
 
 Quantity QuantityNamed(const QString& column) {

@@ -14,8 +14,8 @@ ReferenceMeans FileReference(const QString& path, std::int64_t fromUtcMs, std::i
         ReferenceOptions options;
         options.quantity = quantity;
         const auto file = ReadReferenceFile(path, options);
-        if (const QString* problem = std::get_if<QString>(&file)) {
-            missing.append(QStringLiteral("%1: %2").arg(QuantityName(quantity), *problem));
+        if (const ReferenceError* problem = std::get_if<ReferenceError>(&file)) {
+            missing.append(QStringLiteral("%1: %2").arg(QuantityName(quantity), ReferenceErrorText(*problem)));
             continue;
         }
         const Series& series = std::get<ReferenceFile>(file).series;

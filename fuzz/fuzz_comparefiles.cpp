@@ -72,9 +72,11 @@ void ReadReference(const QString& path, QByteArrayView bytes, std::uint8_t setti
     if (settings & 32)
         options.quantity = analysis::Quantity::Pm10;
     const auto read = analysis::ReadReferenceFile(path, options);
-    if (const auto* error = std::get_if<QString>(&read)) {
-        FUZZ_CHECK(!error->isEmpty(), QString());
-        CheckLineNumber(*error, LineCount(bytes));
+    if (const auto* error = std::get_if<analysis::ReferenceError>(&read)) {
+        const QString text = analysis::ReferenceErrorText(*error);
+        FUZZ_CHECK(!text.isEmpty(), QString());
+        FUZZ_CHECK(error->line >= 0 && error->line <= LineCount(bytes), text);
+        CheckLineNumber(text, LineCount(bytes));
         return;
     }
     const analysis::Series& series = std::get<analysis::ReferenceFile>(read).series;

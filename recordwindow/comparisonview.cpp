@@ -1,6 +1,7 @@
 #include "recordwindow/comparisonview.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -138,7 +139,12 @@ void ComparisonView::recompare() {
         m_table->setRowCount(0);
         m_notes->clear();
         m_summary->setStyleSheet(QStringLiteral("color: #a00000;"));
-        m_summary->setText(tr("无法对比：%1").arg(error->text));
+        m_summary->setText(
+            tr("无法对比：%1")
+                .arg(error->reference ? tr("参比文件 %1：%2")
+                                            .arg(QDir::toNativeSeparators(error->reference->path),
+                                                 ComparisonWords::referenceError(*error->reference))
+                                      : error->text));
         return;
     }
     m_shown = std::get<analysis::FileComparison>(std::move(compared));

@@ -82,4 +82,60 @@ QString ComparisonWords::note(const analysis::ComparisonNote& note) {
     return {};
 }
 
+QString ComparisonWords::referenceError(const analysis::ReferenceError& error) {
+    using Kind = analysis::ReferenceError::Kind;
+    switch (error.kind) {
+    case Kind::CannotOpen:
+        return error.text;
+    case Kind::NoLines:
+        return tr("文件中没有数据行");
+    case Kind::NoSeparator:
+        return tr("看不出字段的分隔方式（最后一行中没有制表符、;、, 或 |）");
+    case Kind::NoData:
+        return tr("前 %1 行中没有数据（%2 个以 %3 分隔、含有数字的字段）")
+            .arg(error.number)
+            .arg(error.count)
+            .arg(error.separator == '\t' ? tr("制表符") : QString(QLatin1Char(error.separator)));
+    case Kind::ColumnOutOfRange:
+        return tr("没有第 %1 列：文件只有第 1 到 %2 列").arg(error.number).arg(error.count);
+    case Kind::NoSuchColumn:
+        return tr("没有名为“%1”的列（各列：%2）").arg(error.text, error.detail);
+    case Kind::NoColumnLine:
+        return tr("文件没有列名行，找不到名为“%1”的列").arg(error.text);
+    case Kind::NoTimeColumn:
+        return tr("找不到时间列（可用 vt28c71 compare --time-column 指定）");
+    case Kind::NoValueColumn:
+        return tr("找不到 %1 列（可用 vt28c71 compare --value-column 指定）")
+            .arg(analysis::QuantityName(error.quantity));
+    case Kind::ValueIsTime:
+        return tr("读数列就是时间列（可用 vt28c71 compare --value-column 指定）");
+    case Kind::UnknownTimeForm:
+        return tr("%1 列的时间（“%2”）格式无法识别（可用 vt28c71 compare --time-format 指定）")
+            .arg(error.column, error.text);
+    case Kind::UnknownTimeZone:
+        return tr("“%1”既不是 UTC 偏移（+08:00），也不是本系统认识的时区（Europe/Berlin）").arg(error.text);
+    case Kind::FieldCount:
+        return tr("第 %1 行：%2 个字段，数据应有 %3 个").arg(error.line).arg(error.number).arg(error.count);
+    case Kind::TimeNotInForm:
+        return tr("第 %1 行：时间“%2”不符合文件的格式（%3）").arg(error.line).arg(error.text, error.detail);
+    case Kind::NoOffset:
+        return tr("第 %1 行：时间“%2”没有 UTC 偏移，窗口不知它是哪个时区的时间（可用 vt28c71 compare "
+                  "--time-zone "
+                  "给出时区）")
+            .arg(error.line)
+            .arg(error.text);
+    case Kind::SkippedHour:
+        return tr("第 %1 行：时间“%2”在 %3 不存在（拨快时钟时跳过的一小时）")
+            .arg(error.line)
+            .arg(error.text, error.detail);
+    case Kind::NotANumber:
+        return tr("第 %1 行：%2 列的值“%3”不是数字（小数点为“%4”）")
+            .arg(error.line)
+            .arg(error.column, error.text, QString(QLatin1Char(error.decimal)));
+    case Kind::NoValues:
+        return tr("%1 列没有读数").arg(error.column);
+    }
+    return {};
+}
+
 } // namespace recordwindow

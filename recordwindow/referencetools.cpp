@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "recordwindow/comparisonview.h"
+#include "recordwindow/comparisonwords.h"
 #include "recordwindow/trendview.h"
 
 namespace recordwindow {
@@ -82,8 +83,9 @@ bool ReferenceTools::addReference(const QString& path) {
         options.quantity = analysis::Quantity::Pm10;
         read = analysis::ReadReferenceFile(path, options);
     }
-    if (const auto* error = std::get_if<QString>(&read)) {
-        say(tr("无法读取参比文件 %1：%2").arg(QDir::toNativeSeparators(path), *error), true);
+    if (const auto* error = std::get_if<analysis::ReferenceError>(&read)) {
+        say(tr("无法读取参比文件 %1：%2").arg(QDir::toNativeSeparators(path), ComparisonWords::referenceError(*error)),
+            true);
         return false;
     }
     m_reference = std::get<analysis::ReferenceFile>(std::move(read));

@@ -103,6 +103,10 @@
         <source>模块 (ug/m³)</source>
         <translation>Module (ug/m³)</translation>
     </message>
+    <message>
+        <source>参比文件 %1：%2</source>
+        <translation>reference file %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>ComparisonWords</name>
@@ -189,6 +193,78 @@
     <message>
         <source>%1：最后一行不完整，未计入</source>
         <translation>%1: its last line was cut short and is left out</translation>
+    </message>
+    <message>
+        <source>文件中没有数据行</source>
+        <translation>the file holds no lines of data</translation>
+    </message>
+    <message>
+        <source>看不出字段的分隔方式（最后一行中没有制表符、;、, 或 |）</source>
+        <translation>cannot tell how the fields are separated (no tab, &apos;;&apos;, &apos;,&apos; or &apos;|&apos; in the last line)</translation>
+    </message>
+    <message>
+        <source>前 %1 行中没有数据（%2 个以 %3 分隔、含有数字的字段）</source>
+        <translation>no data in the first %1 lines (%2 fields separated by %3, a number among them)</translation>
+    </message>
+    <message>
+        <source>制表符</source>
+        <translation>tab</translation>
+    </message>
+    <message>
+        <source>没有第 %1 列：文件只有第 1 到 %2 列</source>
+        <translation>no column %1: the file has columns 1 to %2</translation>
+    </message>
+    <message>
+        <source>没有名为“%1”的列（各列：%2）</source>
+        <translation>no column named &apos;%1&apos; (its columns: %2)</translation>
+    </message>
+    <message>
+        <source>文件没有列名行，找不到名为“%1”的列</source>
+        <translation>the file has no column line: no column named &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>找不到时间列（可用 vt28c71 compare --time-column 指定）</source>
+        <translation>no time column found (vt28c71 compare --time-column names it)</translation>
+    </message>
+    <message>
+        <source>找不到 %1 列（可用 vt28c71 compare --value-column 指定）</source>
+        <translation>no %1 column found (vt28c71 compare --value-column names it)</translation>
+    </message>
+    <message>
+        <source>读数列就是时间列（可用 vt28c71 compare --value-column 指定）</source>
+        <translation>the value column is the time column (vt28c71 compare --value-column names another)</translation>
+    </message>
+    <message>
+        <source>%1 列的时间（“%2”）格式无法识别（可用 vt28c71 compare --time-format 指定）</source>
+        <translation>the times of column %1 (&apos;%2&apos;) are in no form this reader knows (vt28c71 compare --time-format gives it)</translation>
+    </message>
+    <message>
+        <source>“%1”既不是 UTC 偏移（+08:00），也不是本系统认识的时区（Europe/Berlin）</source>
+        <translation>&apos;%1&apos; is no UTC offset (+08:00) and no time zone this system knows (Europe/Berlin)</translation>
+    </message>
+    <message>
+        <source>第 %1 行：%2 个字段，数据应有 %3 个</source>
+        <translation>line %1: %2 fields where the data has %3</translation>
+    </message>
+    <message>
+        <source>第 %1 行：时间“%2”不符合文件的格式（%3）</source>
+        <translation>line %1: the time &apos;%2&apos; is not in the file&apos;s form (%3)</translation>
+    </message>
+    <message>
+        <source>第 %1 行：时间“%2”没有 UTC 偏移，窗口不知它是哪个时区的时间（可用 vt28c71 compare --time-zone 给出时区）</source>
+        <translation>line %1: the time &apos;%2&apos; carries no UTC offset, so the window cannot tell its time zone (vt28c71 compare --time-zone gives it)</translation>
+    </message>
+    <message>
+        <source>第 %1 行：时间“%2”在 %3 不存在（拨快时钟时跳过的一小时）</source>
+        <translation>line %1: the time &apos;%2&apos; does not exist in %3 (the hour skipped when the clocks go forward)</translation>
+    </message>
+    <message>
+        <source>第 %1 行：%2 列的值“%3”不是数字（小数点为“%4”）</source>
+        <translation>line %1: the value &apos;%3&apos; in column %2 is no number (decimal mark &apos;%4&apos;)</translation>
+    </message>
+    <message>
+        <source>%1 列没有读数</source>
+        <translation>column %1 holds no values</translation>
     </message>
 </context>
 <context>

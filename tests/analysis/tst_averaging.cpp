@@ -62,8 +62,8 @@ analysis::Comparison CompareFiles(const QStringList& records, const QString& ref
     analysis::ReferenceOptions options;
     options.timeZone = zone;
     auto ref = analysis::ReadReferenceFile(reference, options);
-    if (auto* error = std::get_if<QString>(&ref))
-        qWarning() << *error;
+    if (auto* error = std::get_if<analysis::ReferenceError>(&ref))
+        qWarning() << analysis::ReferenceErrorText(*error);
     analysis::ComparisonInput input;
     input.targets = analysis::DefaultTargets();
     for (analysis::RecordedUnit& unit : std::get<analysis::RecordSet>(set).units)

@@ -82,8 +82,8 @@ private slots:
         QFETCH(QString, valueColumn);
         const QString path = write("ref.csv", text);
         const auto read = analysis::ReadReferenceFile(path, options);
-        if (const auto* error = std::get_if<QString>(&read))
-            QFAIL(qPrintable(*error));
+        if (const auto* error = std::get_if<analysis::ReferenceError>(&read))
+            QFAIL(qPrintable(analysis::ReferenceErrorText(*error)));
         const analysis::ReferenceFile& ref = std::get<analysis::ReferenceFile>(read);
         QCOMPARE(ref.valueColumn, valueColumn);
         QCOMPARE(int(ref.series.size()), readings);
@@ -112,7 +112,10 @@ private slots:
     void aSkippedHourIsNamed() {
         const QString path = write("gap.csv", "time,pm2_5\n2026-03-29 01:59,1\n2026-03-29 02:30,1\n");
         const auto read = analysis::ReadReferenceFile(path, Options("Europe/Berlin"));
-        QVERIFY(std::get<QString>(read).contains(QStringLiteral("line 3: the time '2026-03-29 02:30' does not exist in Europe/Berlin")));
+        const auto& error = std::get<analysis::ReferenceError>(read);
+        QCOMPARE(error.kind, analysis::ReferenceError::Kind::SkippedHour);
+        QVERIFY(analysis::ReferenceErrorText(error).contains(
+            QStringLiteral("line 3: the time '2026-03-29 02:30' does not exist in Europe/Berlin")));
     }
 
 private:

@@ -650,6 +650,40 @@ private slots:
         QCOMPARE(message.text(), QStringLiteral("record first"));
     }
 
+    // A reference file the reader refuses: the window says why in its own words; where the remedy
+    // is an option of the command line, it names the command, never a bare option.
+    void referenceRefusedInTheWindowsWords_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("local times, no zone") << QByteArray("time,pm2_5\n2026-12-31 08:00,1\n2026-12-31 08:01,2\n")
+                                              << "第 2 行：时间“2026-12-31 08:00”没有 UTC 偏移";
+        QTest::newRow("no time column") << QByteArray("a,pm2_5\nx,1\ny,2\n") << "找不到时间列";
+        QTest::newRow("a value no number")
+            << QByteArray("time,pm2_5\n2026-12-31T08:00Z,1\n2026-12-31T08:01Z,zwei\n")
+            << "第 3 行：pm2_5 列的值“zwei”不是数字";
+    }
+    void referenceRefusedInTheWindowsWords() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, said);
+        const QString path = m_dir.filePath("refused.csv");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        makeHistoryTrend();
+        QLabel message;
+        recordwindow::ReferenceTools tools(
+            *m_trend, [] { return std::variant<QStringList, QString>(QStringLiteral("record first")); },
+            &message, nullptr);
+        QVERIFY(!tools.addReference(path));
+        QVERIFY2(message.text().startsWith(QStringLiteral("无法读取参比文件")) && message.text().contains(said),
+                 qPrintable(message.text()));
+        const bool bareOption = message.text().contains(QStringLiteral(" --")) &&
+                                !message.text().contains(QStringLiteral("vt28c71 compare --"));
+        QVERIFY2(!message.text().contains(QStringLiteral("give")) && !bareOption,
+                 qPrintable(message.text()));
+    }
+
     // A file that cannot be written: the panel says so, and nothing else changes.
     void exportRangeFails() {
         record::Session session("vt28c71-tester test");
