@@ -122,14 +122,25 @@ void TestSimLine::modulesAnswerMbpoll() {
                         // units apart by their calibration, so the twins at 3 never send one same frame
                         "--spread", "30"}),
              qPrintable(sim.error()));
-    QProcess poll;
-    poll.start(mbpoll, {"-m", "rtu", "-b", "9600", "-P", "none", "-a", QString::number(address), "-r", "1",
-                        "-c", "2", "-t", "4", "-o", "0.5", "-1", link});
-    QVERIFY(poll.waitForFinished(30000));
-    const QString output = QString::fromLocal8Bit(poll.readAllStandardOutput() + poll.readAllStandardError());
-    QVERIFY2(output.contains(QRegularExpression(expect, QRegularExpression::DotMatchesEverythingOption)),
-             qPrintable(output));
-    QCOMPARE(poll.exitCode() == 0, !expect.contains("CRC") && !expect.contains("timed"));
+    const QRegularExpression expected(expect, QRegularExpression::DotMatchesEverythingOption);
+    // The twins' replies meet on the line as their wired AND, which now and then is a frame with a
+    // right CRC (about one read in 200 with readings of the simulated air): a collision is asked
+    // about up to three times, a second apart, when the air has stepped and the readings are others.
+    const int tries = expect.contains("CRC") ? 3 : 1;
+    QString output;
+    int exitCode = -1;
+    for (int attempt = 0; attempt < tries && !output.contains(expected); ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(1100);
+        QProcess poll;
+        poll.start(mbpoll, {"-m", "rtu", "-b", "9600", "-P", "none", "-a", QString::number(address), "-r", "1",
+                            "-c", "2", "-t", "4", "-o", "0.5", "-1", link});
+        QVERIFY(poll.waitForFinished(30000));
+        output = QString::fromLocal8Bit(poll.readAllStandardOutput() + poll.readAllStandardError());
+        exitCode = poll.exitCode();
+    }
+    QVERIFY2(output.contains(expected), qPrintable(output));
+    QCOMPARE(exitCode == 0, !expect.contains("CRC") && !expect.contains("timed"));
 }
 
 // Module 4 moved to 3 by the address change over the line; a read at 3 then meets both.
