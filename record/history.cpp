@@ -6,6 +6,7 @@ namespace record {
 
 History::History(Clock::time_point start, std::size_t wholeRows)
     : m_start(start), m_wholeRows(std::min(wholeRows, FullRows)) {
+    m_lastRequestMs.fill(NoRequest);
     m_tiers.reserve(TierShapes.size());
     for (const TierShape& shape : TierShapes)
         m_tiers.emplace_back(shape.interval, shape.capacity);
@@ -120,12 +121,14 @@ void History::noteGap(const Sample& s, bool isRequest) {
         m_lastReadingMs = s.ms();
         m_broken = false;
     }
-    // The poll interval as the requests came before this one: a pause in polling is a gap by the
-    // interval before it, not the long one it makes.
+    // The poll interval as the requests to the same module came before this one: a pause in polling
+    // is a gap by the interval before it, not the long one it makes; and the rounds of a bus, whose
+    // modules are asked a few milliseconds apart, are no gaps.
     if (isRequest) {
-        if (m_lastRequestMs)
-            m_pollIntervalMs = s.ms() - *m_lastRequestMs;
-        m_lastRequestMs = s.ms();
+        std::uint64_t& last = m_lastRequestMs[s.address];
+        if (last != NoRequest)
+            m_pollIntervalMs = s.ms() - last;
+        last = s.ms();
     }
 }
 

@@ -177,7 +177,10 @@ private:
     std::size_t m_droppedEvents = 0;
     std::deque<Gap> m_gaps;
     std::optional<std::uint64_t> m_lastReadingMs;
-    std::optional<std::uint64_t> m_lastRequestMs;
+    // The time of the last request to each address (NoRequest before the first): on a bus the
+    // modules are asked a few milliseconds apart, and each again a round later.
+    static constexpr std::uint64_t NoRequest = ~std::uint64_t{0};
+    std::array<std::uint64_t, 256> m_lastRequestMs;
     std::uint64_t m_pollIntervalMs = 0;
     bool m_broken = false; // the line was lost or closed since the last reading
 };

@@ -86,6 +86,30 @@ private slots:
         QVERIFY2(lines.at(7 + 5).contains(",5184000.050,1,10.5,20.0,ok,"), lines.at(7 + 5).constData());
     }
 
+    // Four modules on a bus, asked 5 ms apart, a round every 10 s: the rounds are no gaps in the
+    // line's history (its readings come 10 s apart as each module's do), a stop of a minute is one.
+    // The first round to the second is one too, as for one module polled every 10 s: before it no
+    // interval is known, and MinGap judges.
+    void busRoundsAreNoGaps() {
+        History history(Origin);
+        auto round = [&history](std::chrono::milliseconds at) {
+            for (std::uint8_t address = 1; address <= 4; ++address) {
+                Exchange e = Reading(0, 100, 200);
+                e.sent = Origin + at + std::chrono::milliseconds(5 * address);
+                e.request[0] = char(address);
+                e.reply[0] = char(address);
+                history.add(e);
+            }
+        };
+        for (int i = 0; i < 10; ++i)
+            round(10s * i);
+        QCOMPARE(history.gaps().size(), 1u);
+        QCOMPARE(history.gaps().front().toMs, std::uint64_t(std::chrono::milliseconds(10s + 5ms).count()));
+        round(10s * 9 + 60s);
+        QCOMPARE(history.gaps().size(), 2u);
+        QCOMPARE(history.gaps().back().toMs, std::uint64_t(std::chrono::milliseconds(10s * 9 + 60s + 5ms).count()));
+    }
+
     // Three days at 1 s with failures and a stop of two hours: each tier's buckets hold the lowest,
     // highest and summed readings and the failures of their interval, the stop leaves its buckets empty
     // and stays a gap, and the samples kept are the last hour's and the latest whole rows, no more.
