@@ -62,6 +62,9 @@ Simulator::Simulator(const QStringList& options) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    // Nothing else of the benchmark's: a descriptor of a device it has open would make the simulator
+    // one of that device's holders.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t pid = -1;
     std::fflush(nullptr);
     const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
