@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace bench {
 
 // One run of a program as a child process, measured from just before it is spawned to just after
@@ -17,8 +19,14 @@ struct ChildRun {
 // CLOCK_MONOTONIC in nanoseconds, the clock a child can report its own moments on.
 long long MonotonicNs();
 
-// Runs argv[0] (looked up on PATH when it has no slash) with the arguments, its standard error
-// going to ours, and waits for it; throws std::runtime_error when it cannot be started.
+// Starts argv[0] (looked up on PATH when it has no slash) with the arguments, its standard output
+// on standardOutput, its standard error ours, and no other descriptor of this process (one of a
+// device the benchmark has open would make the child a holder of it). Returns its pid; throws
+// std::runtime_error when it cannot be started.
+pid_t SpawnChild(const std::vector<std::string>& argv, int standardOutput);
+
+// Runs argv[0] as SpawnChild does and waits for it; throws std::runtime_error when it cannot be
+// started.
 ChildRun RunChild(const std::vector<std::string>& argv);
 
 } // namespace bench

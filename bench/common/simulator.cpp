@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -13,13 +12,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/common/childrun.h"
 #include "tests/support/simprocess.h"
-
-extern char** environ;
 
 namespace bench {
 
@@ -54,26 +51,12 @@ Simulator::Simulator(const QStringList& options) {
     std::vector<std::string> argv{binary};
     for (const QString& option : options)
         argv.push_back(option.toStdString());
-    std::vector<char*> args;
-    for (std::string& arg : argv)
-        args.push_back(arg.data());
-    args.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    // Nothing else of the benchmark's: a descriptor of a device it has open would make the simulator
-    // one of that device's holders.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    pid_t pid = -1;
-    std::fflush(nullptr);
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    try {
+        m_pid = SpawnChild(argv, output);
+    } catch (const std::runtime_error& e) {
         close(output);
-        throw std::runtime_error("simulator: cannot start " + binary + ": " + std::strerror(spawned));
+        throw std::runtime_error(std::string("simulator: ") + e.what());
     }
-    m_pid = pid;
 
     std::string line;
     const auto deadline = Clock::now() + StartTimeout;
