@@ -18,6 +18,10 @@ inline constexpr std::int64_t OneHourMs = 3'600'000;
 inline constexpr std::int64_t OneDayMs = 86'400'000;
 // "1 min", "1 h", "24 h"
 QString IntervalName(std::int64_t intervalMs);
+// A span as the comparison's texts give it: to the nearest whole minute.
+inline std::int64_t WholeMinutes(std::int64_t ms) {
+    return (ms + OneMinuteMs / 2) / OneMinuteMs;
+}
 
 struct LabeledSeries {
     QString label;

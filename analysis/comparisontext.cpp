@@ -13,7 +13,7 @@ QString Plural(int count) {
 } // namespace
 
 QString SpanText(std::int64_t ms) {
-    const std::int64_t minutes = (ms + OneMinuteMs / 2) / OneMinuteMs;
+    const std::int64_t minutes = WholeMinutes(ms);
     if (minutes < 1)
         return QStringLiteral("under a minute");
     if (minutes < 60)

@@ -7,7 +7,7 @@
 namespace recordwindow {
 
 QString ComparisonWords::span(std::int64_t ms) {
-    const std::int64_t minutes = (ms + analysis::OneMinuteMs / 2) / analysis::OneMinuteMs;
+    const std::int64_t minutes = analysis::WholeMinutes(ms);
     if (minutes < 1)
         return tr("不到一分钟");
     if (minutes < 60)
