@@ -9,6 +9,26 @@ void AppendHex(QString& text, std::uint8_t bb) {
     text.append(QLatin1Char(Digits[bb >> 4]));
     text.append(QLatin1Char(Digits[bb & 0x0F]));
 }
+
+enum class Blank { Before, After };
+
+// Each byte as two digits with one blank beside it. Every request and reply is shown this way, so
+// the text is written into its place at once rather than appended a character at a time.
+QString SpacedHex(std::span<const std::uint8_t> bytes, Blank blank) {
+    QString text(static_cast<qsizetype>(bytes.size() * 3), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const std::uint8_t bb : bytes) {
+        if (blank == Blank::Before) {
+            *out++ = u' ';
+        }
+        *out++ = QLatin1Char(Digits[bb >> 4]);
+        *out++ = QLatin1Char(Digits[bb & 0x0F]);
+        if (blank == Blank::After) {
+            *out++ = u' ';
+        }
+    }
+    return text;
+}
 } // namespace
 
 void AppendHexDigits(std::string& out, std::uint8_t bb) {
@@ -24,23 +44,13 @@ QString FormatHex(std::uint8_t bb) {
 }
 
 QString EchoText(std::span<const std::uint8_t> bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size() * 3));
-    for (std::uint8_t bb : bytes) {
-        AppendHex(text, bb);
-        text.append(QLatin1Char(' '));
-    }
-    return text;
+    return SpacedHex(bytes, Blank::After);
 }
 
 QString ReceiveText(const QByteArray& bytes) {
-    QString text;
-    text.reserve(bytes.size() * 3);
-    for (char c : bytes) {
-        text.append(QLatin1Char(' '));
-        AppendHex(text, static_cast<std::uint8_t>(c));
-    }
-    return text;
+    return SpacedHex(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                               static_cast<std::size_t>(bytes.size())),
+                     Blank::Before);
 }
 
 } // namespace protocol

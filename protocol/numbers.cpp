@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -97,6 +98,30 @@ bool ParseGrammar(QStringView text, long& decimalExponent) {
     return true;
 }
 
+// A whole number of up to 15 digits is exact in a double and needs no decimal conversion: the
+// texts checked on every poll (address, function, register, count) are such numbers.
+std::optional<double> SmallWholeNumber(QStringView number) {
+    const char16_t* p = number.utf16();
+    const char16_t* const end = p + number.size();
+    const bool negative = *p == u'-';
+    if (*p == u'+' || *p == u'-') {
+        ++p;
+    }
+    constexpr std::ptrdiff_t MaxDigits = 15;
+    if (end - p > MaxDigits) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (; p < end; ++p) {
+        if (!IsDigit(*p)) {
+            return std::nullopt;
+        }
+        value = value * 10 + (*p - u'0');
+    }
+    const auto whole = static_cast<double>(value);
+    return negative ? -whole : whole;
+}
+
 template <typename T> std::optional<T> RoundToRange(double x) {
     if (!std::isfinite(x)) {
         return std::nullopt;
@@ -121,6 +146,9 @@ std::optional<double> TextToNumber(QStringView text) {
     long decimalExponent = 0;
     if (!ParseGrammar(number, decimalExponent)) {
         return std::nullopt;
+    }
+    if (const std::optional<double> whole = SmallWholeNumber(number)) {
+        return whole;
     }
     // from_chars reads ASCII (all that the grammar lets through) and takes no leading '+'. Only an
     // uncommonly long number needs the heap.
@@ -182,6 +210,13 @@ QString NumberText(double x) {
     }
     if (std::isinf(x)) {
         return x > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    }
+    // Counts and whole readings are written as integers, which is what the shortest form is for them.
+    constexpr double ExactWholeLimit = 1e15;
+    if (std::fabs(x) < ExactWholeLimit && x == std::trunc(x)) {
+        char digits[24];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(x));
+        return QString::fromLatin1(digits, end - digits);
     }
     char buffer[400];
     const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);

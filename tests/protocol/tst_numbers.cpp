@@ -35,6 +35,10 @@ private slots:
         QTest::newRow("5.") << "5." << true << 5.0;
         QTest::newRow("underflow reads as 0") << "1e-400" << true << 0.0;
         QTest::newRow("long, leading zeros") << "+" + QString(200, u'0') + "12.5" << true << 12.5;
+        // Whole numbers of up to 15 digits are read without a decimal conversion; longer ones with it.
+        QTest::newRow("15 digits") << "-999999999999999" << true << -999999999999999.0;
+        QTest::newRow("16 digits") << "9007199254740993" << true << 9007199254740992.0;
+        QTest::newRow("leading zeros") << "007" << true << 7.0;
         QTest::newRow("long underflow") << "-0." + QString(400, u'0') + "1" << true << -0.0;
         QTest::newRow("long, letter at the end") << QString(200, u'1') + "x" << false << NotANumber;
         QTest::newRow("empty") << "" << false << NotANumber;
@@ -160,6 +164,10 @@ private slots:
         QTest::newRow("2147483647") << 2147483647.0 << "2147483647";
         QTest::newRow("-3") << -3.0 << "-3";
         QTest::newRow("9600") << 9600.0 << "9600";
+        // Below 1e15 a whole number is written as an integer, from it as a decimal: the same digits.
+        QTest::newRow("999999999999999") << 999999999999999.0 << "999999999999999";
+        QTest::newRow("-1e15") << -1e15 << "-1000000000000000";
+        QTest::newRow("2^53") << 9007199254740992.0 << "9007199254740992";
     }
     void numberText() {
         QFETCH(double, x);
