@@ -218,6 +218,24 @@ QString NumberText(double x) {
         const auto [end, error] = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(x));
         return QString::fromLatin1(digits, end - digits);
     }
+    // Readings are tenths. When x is the double nearest to n / 10, "q.r" reads back as x and no
+    // shorter text does (whole numbers are 0.1 away, far more than the spacing of doubles here).
+    constexpr double ExactTenthsLimit = 1e14;
+    if (std::fabs(x) < ExactTenthsLimit) {
+        const double tenths = std::round(x * 10);
+        if (tenths / 10 == x) {
+            const auto magnitude = static_cast<long long>(std::fabs(tenths));
+            char digits[24];
+            char* end = digits;
+            if (x < 0) {
+                *end++ = '-';
+            }
+            end = std::to_chars(end, digits + sizeof digits - 2, magnitude / 10).ptr;
+            *end++ = '.';
+            *end++ = static_cast<char>('0' + magnitude % 10);
+            return QString::fromLatin1(digits, end - digits);
+        }
+    }
     char buffer[400];
     const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
     if (ec != std::errc()) {
