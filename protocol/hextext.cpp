@@ -36,6 +36,23 @@ void AppendHexDigits(std::string& out, std::uint8_t bb) {
     out += Digits[bb & 0x0F];
 }
 
+void AppendHexWithBlanks(std::string& out, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    // Two lines of the record a poll carry these: they are written in place, not a character at a time.
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size() * 3 - 1);
+    char* digits = out.data() + start;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) {
+            *digits++ = ' ';
+        }
+        *digits++ = Digits[bytes[i] >> 4];
+        *digits++ = Digits[bytes[i] & 0x0F];
+    }
+}
+
 QString FormatHex(std::uint8_t bb) {
     QString text;
     text.reserve(2);

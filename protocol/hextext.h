@@ -13,6 +13,8 @@ namespace protocol {
 QString FormatHex(std::uint8_t bb);
 // The same two digits appended to a byte text (the record file is written as one).
 void AppendHexDigits(std::string& out, std::uint8_t bb);
+// Each byte's two digits with one blank between bytes ("01 03 04"), appended to a byte text.
+void AppendHexWithBlanks(std::string& out, std::span<const std::uint8_t> bytes);
 
 // Echo text of a request: each byte followed by one space ("01 03 " for 01 03).
 QString EchoText(std::span<const std::uint8_t> bytes);

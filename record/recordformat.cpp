@@ -37,11 +37,8 @@ void AppendFixed(std::string& out, std::int64_t value, int decimals) {
 }
 
 void AppendHex(std::string& out, const QByteArray& bytes) {
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (i > 0)
-            out += ' ';
-        protocol::AppendHexDigits(out, static_cast<std::uint8_t>(bytes[i]));
-    }
+    protocol::AppendHexWithBlanks(out, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                 static_cast<std::size_t>(bytes.size())));
 }
 
 // Quoted, with inner quotes doubled, when the text holds a comma, a quote or a line break.

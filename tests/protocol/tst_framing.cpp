@@ -132,24 +132,28 @@ private slots:
         QTEST(protocol::FormatHex(static_cast<std::uint8_t>(byte)), "text");
     }
 
+    // The window's echo and receive texts and the record file's form of the same bytes.
     void texts_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("echo");
         QTest::addColumn<QString>("receive");
-        QTest::newRow("none") << QByteArray() << ""
-                              << "";
-        QTest::newRow("one") << QByteArray::fromHex("05") << "05 "
-                             << " 05";
-        QTest::newRow("several") << QByteArray::fromHex("02030FA0") << "02 03 0F A0 "
-                                 << " 02 03 0F A0";
+        QTest::addColumn<QString>("record");
+        QTest::newRow("none") << QByteArray() << "" << "" << "";
+        QTest::newRow("one") << QByteArray::fromHex("05") << "05 " << " 05" << "05";
+        QTest::newRow("several") << QByteArray::fromHex("02030FA0") << "02 03 0F A0 " << " 02 03 0F A0"
+                                 << "02 03 0F A0";
         QTest::newRow("lower-case letters never") << QByteArray::fromHex("abcdef00ff") << "AB CD EF 00 FF "
-                                                  << " AB CD EF 00 FF";
+                                                  << " AB CD EF 00 FF" << "AB CD EF 00 FF";
     }
     void texts() {
         QFETCH(QByteArray, bytes);
         const std::vector<std::uint8_t> raw(bytes.begin(), bytes.end());
         QTEST(protocol::EchoText(raw), "echo");
         QTEST(protocol::ReceiveText(bytes), "receive");
+        std::string line = "x,"; // appended after what the line holds already
+        protocol::AppendHexWithBlanks(line, raw);
+        QFETCH(QString, record);
+        QCOMPARE(QString::fromStdString(line), "x," + record);
     }
 };
 
