@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,8 +103,17 @@ QFont WindowFont() {
     return font;
 }
 
+// Arial where the computer has it, else its metric twin that the package installs. Asking for an
+// Arial that is not there would have the toolkit search every font for a stand-in, twice, at each
+// start (about a millisecond), only to arrive at the same face.
+QString ArialFamily() {
+    const QString arial = QStringLiteral("Arial");
+    return QFontDatabase::families().contains(arial, Qt::CaseInsensitive) ? arial
+                                                                          : QStringLiteral("Liberation Sans");
+}
+
 QFont RedArialFont() {
-    QFont font(QStringLiteral("Arial"));
+    QFont font(ArialFamily());
     font.setPointSizeF(10.5);
     font.setWeight(QFont::Normal);
     return font;

@@ -1,6 +1,7 @@
 // The window as it is created, before start-up: every control's place, size, kind and text, the
 // looks that differ from the defaults, the stacking, the lines, the tab order and the window itself.
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,7 +239,10 @@ private slots:
         if (fontFamily.isEmpty()) {
             QCOMPARE(w->font(), windowFont);
         } else {
-            QCOMPARE(w->font().family(), fontFamily);
+            // The face drawn: Arial, or where the computer has none its metric twin Liberation Sans.
+            const QString drawn = QFontInfo(w->font()).family();
+            QVERIFY2(drawn == fontFamily || (fontFamily == u"Arial" && drawn == u"Liberation Sans"),
+                     qPrintable(drawn));
             QCOMPARE(w->font().pointSizeF(), pointSize);
             QCOMPARE(w->font().weight(), QFont::Normal);
             QVERIFY(!w->font().italic());
