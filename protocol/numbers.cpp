@@ -211,15 +211,9 @@ QString NumberText(double x) {
     if (std::isinf(x)) {
         return x > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
     }
-    // Counts and whole readings are written as integers, which is what the shortest form is for them.
-    constexpr double ExactWholeLimit = 1e15;
-    if (std::fabs(x) < ExactWholeLimit && x == std::trunc(x)) {
-        char digits[24];
-        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(x));
-        return QString::fromLatin1(digits, end - digits);
-    }
-    // Readings are tenths. When x is the double nearest to n / 10, "q.r" reads back as x and no
-    // shorter text does (whole numbers are 0.1 away, far more than the spacing of doubles here).
+    // Counts are whole numbers and readings tenths. When x is the double nearest to n / 10, its
+    // integer part, with a point and the tenth unless that is 0, reads back as x and no shorter text
+    // does (another text of as few digits is 0.1 away, far more than the spacing of doubles here).
     constexpr double ExactTenthsLimit = 1e14;
     if (std::fabs(x) < ExactTenthsLimit) {
         const double tenths = std::round(x * 10);
@@ -231,8 +225,10 @@ QString NumberText(double x) {
                 *end++ = '-';
             }
             end = std::to_chars(end, digits + sizeof digits - 2, magnitude / 10).ptr;
-            *end++ = '.';
-            *end++ = static_cast<char>('0' + magnitude % 10);
+            if (magnitude % 10 != 0) {
+                *end++ = '.';
+                *end++ = static_cast<char>('0' + magnitude % 10);
+            }
             return QString::fromLatin1(digits, end - digits);
         }
     }

@@ -164,15 +164,18 @@ private slots:
         QTest::newRow("2147483647") << 2147483647.0 << "2147483647";
         QTest::newRow("-3") << -3.0 << "-3";
         QTest::newRow("9600") << 9600.0 << "9600";
-        // Below 1e15 a whole number is written as an integer, from it as a decimal: the same digits.
+        // Whole numbers and tenths below 1e14 are written without a decimal conversion, larger ones
+        // with it: the same digits.
         QTest::newRow("999999999999999") << 999999999999999.0 << "999999999999999";
         QTest::newRow("-1e15") << -1e15 << "-1000000000000000";
         QTest::newRow("2^53") << 9007199254740992.0 << "9007199254740992";
-        // Tenths are written without a decimal conversion below 1e14; other fractions with it.
+        QTest::newRow("99999999999999") << 99999999999999.0 << "99999999999999";
+        QTest::newRow("1e14") << 1e14 << "100000000000000";
         QTest::newRow("-0.5") << -0.5 << "-0.5";
         QTest::newRow("-12.3") << -123 / 10.0 << "-12.3";
         QTest::newRow("99999999999999.9") << 999999999999999 / 10.0 << "99999999999999.9";
         QTest::newRow("100000000000000.1") << 1000000000000001 / 10.0 << "100000000000000.1";
+        // Other fractions go through the decimal conversion.
         QTest::newRow("0.25") << 0.25 << "0.25";
         QTest::newRow("1.05") << 1.05 << "1.05";
         QTest::newRow("0.30000000000000004") << 0.1 + 0.2 << "0.30000000000000004";
