@@ -1,9 +1,12 @@
 // Round trip of one measurement poll over a pseudo-terminal, against the simulated sensor: the tool
 // (real serial component and controller, headless view) beside libmodbus, or, with --pace, beside
 // the time the bytes need on a real wire. The two masters each talk to a simulator of their own and
-// take turns in blocks, so a change in the machine's load falls on both alike.
+// take turns in blocks, each going first in every other block, so a change in the machine's load
+// falls on both alike.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,28 +53,64 @@ int main(int argc, char** argv) {
     try {
         const bench::Simulator toolSim(SimArguments(baud, paced));
         const bench::Simulator peerSim(SimArguments(baud, paced));
-        std::printf("# %s\n", bench::PinProcessors({toolSim.processId(), peerSim.processId()}).c_str());
+        // With instant replies, a second libmodbus master is measured as the other two are: how far
+        // libmodbus differs from itself in the run is the noise that the run's ratios carry.
+        std::optional<bench::Simulator> controlSim;
+        if (!paced)
+            controlSim.emplace(SimArguments(baud, paced));
+        std::vector<long long> simulators{toolSim.processId(), peerSim.processId()};
+        if (controlSim)
+            simulators.push_back(controlSim->processId());
+        std::printf("# %s\n", bench::PinProcessors(simulators).c_str());
+
         bench::ToolMaster tool(toolSim.devicePath().toStdString(), baud);
         if (!tool.error().empty())
             throw std::runtime_error("tool: " + tool.error());
         bench::LibmodbusMaster peer(peerSim.devicePath().toStdString(), baud);
         if (!peer.error().empty())
             throw std::runtime_error("libmodbus: " + peer.error());
-
-        std::vector<double> toolMs, peerMs, discard;
-        tool.run(warmup, discard);
-        peer.run(warmup, discard);
-        int toolLost = 0, peerFailed = 0;
-        for (int done = 0; done < polls; done += BlockPolls) {
-            const int block = std::min(BlockPolls, polls - done);
-            toolLost += tool.run(block, toolMs);
-            peerFailed += peer.run(block, peerMs);
+        std::optional<bench::LibmodbusMaster> control;
+        if (controlSim) {
+            control.emplace(controlSim->devicePath().toStdString(), baud);
+            if (!control->error().empty())
+                throw std::runtime_error("libmodbus: " + control->error());
         }
 
-        const bench::Summary t = bench::Summarize(toolMs);
-        const bench::Summary p = bench::Summarize(peerMs);
+        // Each master's samples and failures; the tool's first, then libmodbus, then the control.
+        struct Turns {
+            std::function<int(int, std::vector<double>&)> run;
+            std::vector<double> ms{};
+            int lost = 0;
+        };
+        std::vector<Turns> masters;
+        masters.push_back({[&](int n, std::vector<double>& ms) { return tool.run(n, ms); }});
+        masters.push_back({[&](int n, std::vector<double>& ms) { return peer.run(n, ms); }});
+        if (control)
+            masters.push_back({[&](int n, std::vector<double>& ms) { return control->run(n, ms); }});
+        std::vector<double> discard;
+        for (Turns& master : masters)
+            master.run(warmup, discard);
+        // The master that goes first in a block meets the processors as the one before it left them,
+        // and that costs it a little at the tail: the masters take each place in turn.
+        for (int done = 0, block = 0; done < polls; done += BlockPolls, ++block) {
+            const int count = std::min(BlockPolls, polls - done);
+            for (std::size_t i = 0; i < masters.size(); ++i) {
+                Turns& next = masters[(block + i) % masters.size()];
+                next.lost += next.run(count, next.ms);
+            }
+        }
+
+        const bench::Summary t = bench::Summarize(masters[0].ms);
+        const bench::Summary p = bench::Summarize(masters[1].ms);
+        const int toolLost = masters[0].lost;
         Describe("tool", t, toolLost);
-        Describe("libmodbus", p, peerFailed);
+        Describe("libmodbus", p, masters[1].lost);
+        if (control) {
+            const bench::Summary c = bench::Summarize(masters[2].ms);
+            Describe("libmodbus", c, masters[2].lost);
+            std::printf("# libmodbus against itself in this run: median %.4f, p99 %.4f\n",
+                        c.median / p.median, c.p99 / p.p99);
+        }
         const bool complete = toolLost == 0 && static_cast<int>(t.count) == polls;
 
         bench::Row median, p99;
