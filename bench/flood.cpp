@@ -3,9 +3,9 @@
 // Measures the longest time the event loop stays away (a 1 ms timer's longest gap) and what the tool
 // keeps of the flood: its live heap (what is allocated and not freed, mallinfo2's uordblks + hblkhd,
 // so not what the allocator caches for later) after the flood against before it, and after four
-// floods against after one, as memory kept per flood would grow with each. --headless runs the same
-// without the window, to tell the window's share of a stall from the rest; --repeat N floods N times
-// (4 unless given).
+// floods against after one, as memory kept per flood would grow with each; each time with a new poll
+// pending and no reply shown. --headless runs the same without the window, to tell the window's
+// share of a stall from the rest; --repeat N floods N times (4 unless given).
 #include <malloc.h>
 
 #include <chrono>
@@ -32,7 +32,8 @@ long LiveHeapKiB() {
 
 // Floods the line of a tool whose port is open on `line` and prints the rows.
 template <typename Tool, typename View>
-void Measure(Tool& tool, View& view, bench::PtyWriter& line, std::size_t bytes, int repeat) {
+void Measure(Tool& tool, View& view, controller::MainView& window, bench::PtyWriter& line, std::size_t bytes,
+             int repeat) {
     int events = 0;
     double lostAtMs = -1; // when the tool closed the port, counted from the start of the flood
     std::chrono::steady_clock::time_point floodStart;
@@ -49,10 +50,20 @@ void Measure(Tool& tool, View& view, bench::PtyWriter& line, std::size_t bytes, 
         if (field == controller::MainView::Field::txtState)
             shown += text.size() / 3;
     };
-    tool.frm.comDoOnce_Click(); // a poll is pending: CmdMode 1, threshold 9
-    bench::RunEventLoop(500);
-    if (line.drain().size() != 8)
-        throw std::runtime_error("the poll did not reach the line");
+    // A poll is pending (CmdMode 1, threshold 9), and the window shows no reply. The heap is read in
+    // this state before the first flood and after each one, so that what the window shows of the
+    // flood's last bytes (a receive text, its layout) is not taken for memory the flood left behind.
+    auto pollPending = [&] {
+        // Equal counters: the flood's receive events outnumber the polls, and the single read would
+        // count the poll without sending it.
+        window.setCaption(controller::MainView::Caption::lblCounter, QStringLiteral("0"));
+        window.setCaption(controller::MainView::Caption::lblErrCounter, QStringLiteral("0"));
+        tool.frm.comDoOnce_Click();
+        bench::RunEventLoop(500);
+        if (line.drain().size() != 8)
+            throw std::runtime_error("the poll did not reach the line");
+    };
+    pollPending();
 
     bench::StallMeter idle;
     idle.start();
@@ -76,6 +87,8 @@ void Measure(Tool& tool, View& view, bench::PtyWriter& line, std::size_t bytes, 
         }
         meter.stop();
         bench::RunEventLoop(1000);
+        if (tool.portOpen())
+            pollPending();
         return LiveHeapKiB();
     };
     const long after = flood();
@@ -132,12 +145,12 @@ int main(int argc, char** argv) {
             bench::HeadlessTool tool;
             if (!tool.portOpen())
                 throw std::runtime_error("the port did not open on " + line.device());
-            Measure(tool, tool.view, line, bytes, repeat);
+            Measure(tool, tool.view, tool.view, line, bytes, repeat);
         } else {
             bench::WindowedTool tool;
             if (!tool.portOpen())
                 throw std::runtime_error("the port did not open on " + line.device());
-            Measure(tool, tool, line, bytes, repeat);
+            Measure(tool, tool, tool.window, line, bytes, repeat);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-flood: %s\n", e.what());

@@ -38,6 +38,15 @@ void MultiLineBox::replaceText(const QString& text) {
 }
 
 void MultiLineBox::edit(const QString& text) {
+    // The document keeps the text it took out until a good deal has gathered (after a flood of
+    // line garbage, a few hundred KiB). When the box is emptied after that much, the document starts
+    // afresh and gives it all back.
+    m_replaced += document()->characterCount();
+    if (text.isEmpty() && m_replaced > StartAfreshAfter) {
+        m_replaced = 0;
+        document()->clear();
+        return;
+    }
     // Through a cursor the document keeps its block, formats and layout, which setPlainText tears
     // down and builds anew; inside one edit block the text is laid out once, at its end, and not
     // for each step of the cursor.

@@ -31,6 +31,9 @@ private:
     void catchUp(const QEvent* event);
 
     bool m_emptyPending = false;
+    // Characters replaced since the document last started afresh.
+    qsizetype m_replaced = 0;
+    static constexpr qsizetype StartAfreshAfter = 16 * 1024;
 };
 
 } // namespace ui

@@ -145,6 +145,35 @@ private slots:
         }
     }
 
+    // A box emptied after a flood's worth of text starts afresh: its next text looks exactly as in a
+    // box that never held the flood.
+    void multiLineBoxAfterAFlood() {
+        QWidget window;
+        ui::MultiLineBox flooded(QString(), &window);
+        ui::MultiLineBox fresh(QString(), &window);
+        flooded.setGeometry(8, 8, 145, 65);
+        fresh.setGeometry(8, 80, 145, 65);
+        for (ui::MultiLineBox* box : {&flooded, &fresh}) {
+            box->setFocusPolicy(Qt::NoFocus); // no text cursor in either picture
+        }
+        ShowAndSettle(window);
+        const QString garbage = QStringLiteral(" 5A").repeated(4096);
+        for (int i = 0; i < 8; ++i) {
+            flooded.replaceText(garbage + QString::number(i));
+        }
+        flooded.replaceText(QString());
+        QTRY_COMPARE_WITH_TIMEOUT(flooded.toPlainText(), QString(), 5000);
+        const QString reply = QStringLiteral(" 01 03 04 00 7B 01 C8 FA 33").repeated(3);
+        flooded.replaceText(reply);
+        fresh.replaceText(reply);
+        QCoreApplication::processEvents();
+        QCOMPARE(flooded.toPlainText(), reply);
+        QCOMPARE(flooded.document()->documentMargin(), fresh.document()->documentMargin());
+        QCOMPARE(flooded.document()->defaultFont(), fresh.document()->defaultFont());
+        QVERIFY(!flooded.document()->isUndoAvailable());
+        QCOMPARE(flooded.grab().toImage(), fresh.grab().toImage());
+    }
+
     // Emptying a shown box waits for its next paint: a text that comes first replaces the old one in
     // a single edit, and what the program reads, a paint, a key or a click all find the box empty.
     void emptyingWaitsForThePaint_data() {
