@@ -1,8 +1,8 @@
 // Round trip of one measurement poll over a pseudo-terminal, against the simulated sensor: the tool
 // (real serial component and controller, headless view) beside libmodbus, or, with --pace, beside
-// the time the bytes need on a real wire. The two masters each talk to a simulator of their own and
-// take turns in blocks, each going first in every other block, so a change in the machine's load
-// falls on both alike.
+// the time the bytes need on a real wire. With instant replies a second libmodbus master runs too,
+// to show the run's noise. Each master talks to a simulator of its own; they take turns in blocks,
+// each taking every place in the order in turn, so a change in the machine's load falls on all alike.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
