@@ -54,10 +54,7 @@ void Measure(Tool& tool, View& view, controller::MainView& window, bench::PtyWri
     // this state before the first flood and after each one, so that what the window shows of the
     // flood's last bytes (a receive text, its layout) is not taken for memory the flood left behind.
     auto pollPending = [&] {
-        // Equal counters: the flood's receive events outnumber the polls, and the single read would
-        // count the poll without sending it.
-        window.setCaption(controller::MainView::Caption::lblCounter, QStringLiteral("0"));
-        window.setCaption(controller::MainView::Caption::lblErrCounter, QStringLiteral("0"));
+        bench::EvenCounters(window); // the flood's receive events outnumber the polls
         tool.frm.comDoOnce_Click();
         bench::RunEventLoop(500);
         if (line.drain().size() != 8)

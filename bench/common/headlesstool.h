@@ -24,4 +24,11 @@ struct HeadlessTool {
     bool portOpen() const { return testsupport::PortOpen(port); }
 };
 
+// Sets the poll and event counts equal, so that the single read's check (more events than polls:
+// the poll is counted, not sent) does not hold back the poll of the next click.
+inline void EvenCounters(controller::MainView& view) {
+    view.setCaption(controller::MainView::Caption::lblCounter, QStringLiteral("0"));
+    view.setCaption(controller::MainView::Caption::lblErrCounter, QStringLiteral("0"));
+}
+
 } // namespace bench

@@ -12,7 +12,6 @@ namespace bench {
 namespace {
 using Clock = std::chrono::steady_clock;
 using Field = controller::MainView::Field;
-using Caption = controller::MainView::Caption;
 using List = controller::MainView::List;
 } // namespace
 
@@ -56,9 +55,7 @@ int ToolMaster::run(int polls, std::vector<double>& milliseconds) {
             loop.quit();
             return;
         }
-        // Equal counters keep the event-count check of the single read from holding a poll back.
-        view.setCaption(Caption::lblCounter, "0");
-        view.setCaption(Caption::lblErrCounter, "0");
+        EvenCounters(view);
         ++sent;
         pending = true;
         watchdog.start();
